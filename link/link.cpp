@@ -1,0 +1,95 @@
+#include "link.h"
+
+#include <algorithm>
+
+#include "crc16.h"
+#include "link_listener.h"
+#include "record_decoder.h"
+#include "status_text.h"
+
+namespace volmar {
+
+const char* PortName(ComPort port) { return port == ComPort::Com1 ? "com1:" : "com2:"; }
+
+ComPort OtherPort(ComPort port) { return port == ComPort::Com1 ? ComPort::Com2 : ComPort::Com1; }
+
+uint16_t BaudReplyWaitFor(uint32_t baud) {
+  if (baud <= 9600) return 100;
+  if (baud <= 19200) return 75;
+  return 50;
+}
+
+Link::Link(Clock& clock, PortProvider& ports, LinkListener* listener)
+    : clock_(clock), ports_(ports), listener_(listener) {}
+
+PortSetupResult Link::SetupMainPort(ComPort port, uint32_t baud) {
+  MainPort = ports_.Open(PortName(port));
+  BaudReplyWait = BaudReplyWaitFor(baud);
+  const bool ok = MainPort && MainPort->Configure(baud);
+  return {ok, PortName(port)};
+}
+
+PortSetupResult Link::SetupAuxPort(ComPort main_port) {
+  const ComPort port = OtherPort(main_port);
+  AuxPort = ports_.Open(PortName(port));
+  const bool ok = AuxPort && AuxPort->Configure(kAuxBaud);
+  return {ok, PortName(port)};
+}
+
+uint16_t Link::Crc16(uint16_t count) const { return volmar::Crc16(RequestBuffer.data(), count); }
+
+void Link::Transact(uint8_t length, uint8_t address) {
+  ++LinkCounters.PS;
+  LinkFailed = true;
+  const size_t frame_length = BuildFrame(RequestBuffer, length, address, FrameArea);
+
+  for (int attempt = 0; attempt < kAttempts && LinkFailed; ++attempt) {
+    const size_t received = Attempt(frame_length);
+    if (received == 0) continue;
+    if (!CheckReply(ReplyArea, received, RequestBuffer)) continue;
+    UnpackReply(ReplyArea, received, RequestBuffer);
+    LinkFailed = false;
+    --LinkCounters.HPS;
+    Accept();
+  }
+  if (LinkFailed && listener_) listener_->StatusChanged(kLinkFailureText);
+}
+
+void Link::Drain() {
+  if (!MainPort) return;
+  // Only what waits now: a line that never falls silent cannot hold us here.
+  size_t stale = MainPort->Waiting();
+  while (stale > 0) {
+    const long got = MainPort->Read(ReplyArea.data(), std::min(stale, ReplyArea.size()));
+    if (got <= 0) break;
+    stale -= std::min(stale, static_cast<size_t>(got));
+  }
+}
+
+size_t Link::Attempt(size_t frame_length) {
+  Drain();
+  if (MainPort) MainPort->Write(FrameArea.data(), frame_length);
+  ++LinkCounters.TPS;
+  ++LinkCounters.HPS;
+  ReplyArea.fill(0);
+  clock_.SleepMs(ReplyWait);
+
+  if (!MainPort) return 0;
+  const size_t waiting = std::min(MainPort->Waiting(), ReplyArea.size());
+  if (waiting == 0) return 0;
+  const long got = MainPort->Read(ReplyArea.data(), waiting);
+  return got > 0 ? static_cast<size_t>(got) : 0;
+}
+
+void Link::Accept() {
+  const uint8_t flags = ReplyArea[3];
+  StatusCode = flags & kStatusMask;
+  if (listener_) listener_->StatusChanged(StatusText(StatusCode));
+  if ((flags & kFlagMotor) && listener_) listener_->MotorChanged(ReplyArea[kMotorPosition]);
+  if (flags & kFlagRecords) {
+    const uint8_t records_length = ReplyArea[RecordLengthPosition(flags)];
+    DecodeRecords(RequestBuffer, records_length, RecordStart(flags), DeviceState, listener_);
+  }
+}
+
+}  // namespace volmar

@@ -1,0 +1,90 @@
+// The console's link to its terminals: the two ports, the shared request
+// buffer and the exchange with its counters and decoded device state. The
+// window owns one Link; everything runs on the window's thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "clock.h"
+#include "device_state.h"
+#include "frame_codec.h"
+#include "port.h"
+
+namespace volmar {
+
+class LinkListener;
+
+struct LinkCounters {
+  int32_t PS = 0;   // exchanges started
+  int32_t TPS = 0;  // frames written, one per attempt
+  int32_t HPS = 0;  // attempts that ended without an accepted reply
+};
+
+enum class ComPort { Com1, Com2 };
+
+// "com1:" or "com2:", as the operator's messages write them.
+const char* PortName(ComPort port);
+ComPort OtherPort(ComPort port);
+
+// The default reply wait for a baud rate of the COM menu: 100 ms at 9600,
+// 75 at 19200, 50 above.
+uint16_t BaudReplyWaitFor(uint32_t baud);
+
+struct PortSetupResult {
+  bool ok = false;
+  const char* port_name = "";
+};
+
+class Link {
+ public:
+  static constexpr int kAttempts = 3;
+  static constexpr uint32_t kAuxBaud = 9600;
+
+  Link(Clock& clock, PortProvider& ports, LinkListener* listener = nullptr);
+
+  // Opens `port` as MainPort at `baud`, 8N1, and sets BaudReplyWait. A port
+  // that opens but refuses its settings stays the MainPort. ReplyWait is left
+  // to the caller, which sets it once the operator has seen the outcome.
+  PortSetupResult SetupMainPort(ComPort port, uint32_t baud);
+  // Opens the port MainPort does not use as AuxPort, at 9600 baud 8N1.
+  PortSetupResult SetupAuxPort(ComPort main_port);
+
+  // Sends RequestBuffer bytes 0..length-1 to `address` and takes the reply,
+  // with up to three attempts. Results: LinkFailed, StatusCode, DeviceState,
+  // LinkCounters and what the listener is told.
+  void Transact(uint8_t length, uint8_t address);
+
+  // CRC-16 of RequestBuffer bytes 0..count-1.
+  uint16_t Crc16(uint16_t count) const;
+
+  // A pause of the procedures (the console's Sleep).
+  void Pause(uint32_t ms) { clock_.SleepMs(ms); }
+  Clock& clock() { return clock_; }
+
+  void set_listener(LinkListener* listener) { listener_ = listener; }
+
+  RequestBufferArea RequestBuffer{};
+  FrameAreaBuffer FrameArea{};
+  ReplyAreaBuffer ReplyArea{};
+  volmar::LinkCounters LinkCounters;
+  bool LinkFailed = false;
+  uint8_t StatusCode = 0;
+  uint16_t ReplyWait = 0;
+  uint16_t BaudReplyWait = 0;
+  volmar::DeviceState DeviceState;
+  std::unique_ptr<Port> MainPort;
+  std::unique_ptr<Port> AuxPort;
+
+ private:
+  void Drain();
+  // One attempt: drain, write, wait, read. Returns the bytes read, 0 if none.
+  size_t Attempt(size_t frame_length);
+  void Accept();
+
+  Clock& clock_;
+  PortProvider& ports_;
+  LinkListener* listener_;
+};
+
+}  // namespace volmar

@@ -1,0 +1,52 @@
+// A serial device or pseudo-terminal through POSIX termios.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "clock.h"
+#include "port.h"
+
+namespace volmar {
+
+class PosixPort final : public Port {
+ public:
+  // Opens `path` for reading and writing, exclusively (TIOCEXCL and an
+  // advisory lock), as an existing device. nullptr on failure.
+  static std::unique_ptr<PosixPort> Open(const std::string& path, Clock& clock);
+  ~PosixPort() override;
+  PosixPort(const PosixPort&) = delete;
+  PosixPort& operator=(const PosixPort&) = delete;
+
+  bool Configure(uint32_t baud) override;
+  size_t Waiting() override;
+  long Read(uint8_t* data, size_t count) override;
+  void Write(const uint8_t* data, size_t count) override;
+
+  int fd() const { return fd_; }
+
+ private:
+  PosixPort(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
+
+  int fd_;
+  Clock& clock_;
+  uint32_t baud_ = 9600;
+};
+
+// Maps the console's port names ("com1:", "com2:") onto device paths.
+class PosixPortProvider final : public PortProvider {
+ public:
+  PosixPortProvider(std::map<std::string, std::string, std::less<>> devices, Clock& clock)
+      : devices_(std::move(devices)), clock_(clock) {}
+  std::unique_ptr<Port> Open(std::string_view name) override;
+
+ private:
+  std::map<std::string, std::string, std::less<>> devices_;
+  Clock& clock_;
+};
+
+// The devices chosen at build time (VOLMAR_COM1_DEVICE, VOLMAR_COM2_DEVICE).
+std::map<std::string, std::string, std::less<>> BuiltInPortDevices();
+
+}  // namespace volmar

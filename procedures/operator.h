@@ -1,0 +1,40 @@
+// What a service procedure needs of the window: the address, message boxes,
+// file dialogs, the progress bar and the few fields it writes. The window
+// implements it; tests script it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "byte_text.h"
+
+namespace volmar {
+
+enum class FileDialog {
+  Firmware,  // OpenDialog1, "*.qtn"
+  DataFile,  // OpenDialog2, "*.prn" then "*.msj"
+};
+
+class Operator {
+ public:
+  virtual ~Operator() = default;
+  // The low byte of the window's address field, read afresh for every request.
+  virtual uint8_t Address() = 0;
+  // The EEPROM start address of the window (badres, 0..65535).
+  virtual uint16_t EepromAddress() = 0;
+  // A modal message box with one button (UTF-8 text); returns when it is closed.
+  virtual void ShowMessage(std::string_view text) = 0;
+  // Shows the dialog with its file name cleared; the chosen path, or empty
+  // when the operator cancelled.
+  virtual std::string ChooseFile(FileDialog dialog) = 0;
+  virtual void SetProgress(int percent) = 0;
+  // The nvram field shows `text` up to its first zero byte.
+  virtual void ShowNvramText(const ByteText<16>& text) = 0;
+  // The keypad test tells the window while it waits for a key, and asks
+  // whether the operator has abandoned it.
+  virtual void WaitingForKey(bool waiting) = 0;
+  virtual bool AbandonRequested() = 0;
+};
+
+}  // namespace volmar
