@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Sets everything up and runs every test: installs the packages, builds the
+# console with warnings as errors and runs the whole suite, then builds the
+# Qt-free layers again under AddressSanitizer and UndefinedBehaviorSanitizer
+# and runs their tests there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLMAR_WERROR=ON
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVOLMAR_WERROR=ON \
+  -DVOLMAR_SANITIZE=ON -DVOLMAR_LINK_ONLY=ON
+cmake --build build-sanitize -j"$jobs"
+ctest --test-dir build-sanitize --output-on-failure -j"$jobs"

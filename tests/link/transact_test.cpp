@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "link.h"
+#include "recording_listener.h"
+#include "reply_frames.h"
+#include "scripted_port.h"
+
+namespace volmar {
+namespace {
+
+using testing::Bytes;
+using testing::ReplyFrame;
+
+const Bytes kPollFrame{0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x46, 0x81, 0xF2};
+
+class TransactTest : public ::testing::Test {
+ protected:
+  TransactTest() {
+    EXPECT_TRUE(link->SetupMainPort(ComPort::Com1, 57600).ok);
+    link->ReplyWait = link->BaudReplyWait;
+    port = ports.last;
+  }
+
+  // The next `n` frames written are answered with `reply`, after `delay_us`.
+  void AnswerWith(const Bytes& reply, uint64_t delay_us = 1000) {
+    port->responder = [reply, delay_us](const Bytes&, testing::ScriptedPort& p) {
+      p.Arrive(reply, delay_us);
+    };
+  }
+  // Answers only the attempts whose number (1, 2, 3 ...) is listed.
+  void AnswerAttempts(std::vector<int> attempts, const Bytes& reply) {
+    port->responder = [this, attempts, reply](const Bytes&, testing::ScriptedPort& p) {
+      if (std::find(attempts.begin(), attempts.end(), static_cast<int>(p.written.size())) !=
+          attempts.end())
+        p.Arrive(reply, 1000);
+    };
+  }
+  void Poll() {
+    link->RequestBuffer[0] = 70;
+    link->Transact(1, 1);
+  }
+
+  VirtualClock clock;
+  testing::ScriptedPorts ports{clock};
+  testing::RecordingListener listener;
+  std::unique_ptr<Link> link = std::make_unique<Link>(clock, ports, &listener);
+  testing::ScriptedPort* port = nullptr;
+};
+
+TEST_F(TransactTest, NoReplyAtAll) {
+  link->StatusCode = 2;
+  const uint64_t start = clock.NowUs();
+  Poll();
+  EXPECT_EQ(port->written, std::vector<Bytes>(3, kPollFrame));
+  EXPECT_EQ(link->LinkCounters.PS, 1);
+  EXPECT_EQ(link->LinkCounters.TPS, 3);
+  EXPECT_EQ(link->LinkCounters.HPS, 3);
+  EXPECT_TRUE(link->LinkFailed);
+  EXPECT_EQ(link->StatusCode, 2);
+  EXPECT_EQ(listener.status, "iletişim hatası");
+  EXPECT_FALSE(listener.motor);
+  // Three reply waits plus the line time of three 8-byte frames at 57600.
+  EXPECT_EQ(clock.NowUs() - start, 3 * (50'000 + 8 * ByteTimeUs(57600)));
+  // The request no longer stands at byte 0; its frame payload and CRC moved up.
+  EXPECT_EQ(link->RequestBuffer[5], 0x46);
+  EXPECT_EQ(link->RequestBuffer[6], 0x81);
+  EXPECT_EQ(link->RequestBuffer[7], 0xF2);
+}
+
+struct AttemptCase {
+  std::vector<int> answered;
+  int tps, hps;
+  bool failed;
+};
+
+class AttemptArithmetic : public TransactTest, public ::testing::WithParamInterface<AttemptCase> {};
+
+TEST_P(AttemptArithmetic, CountersFollowTheAttempts) {
+  AnswerAttempts(GetParam().answered, ReplyFrame({}));
+  Poll();
+  EXPECT_EQ(link->LinkCounters.PS, 1);
+  EXPECT_EQ(link->LinkCounters.TPS, GetParam().tps);
+  EXPECT_EQ(link->LinkCounters.HPS, GetParam().hps);
+  EXPECT_EQ(link->LinkFailed, GetParam().failed);
+  EXPECT_EQ(port->written.size(), static_cast<size_t>(GetParam().tps));
+}
+
+INSTANTIATE_TEST_SUITE_P(Attempts, AttemptArithmetic,
+                         ::testing::Values(AttemptCase{{1}, 1, 0, false},
+                                           AttemptCase{{2}, 2, 1, false},
+                                           AttemptCase{{3}, 3, 2, false},
+                                           AttemptCase{{}, 3, 3, true}));
+
+struct StatusCase {
+  uint8_t status;
+  const char* text;
+};
+
+class StatusTexts : public TransactTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusTexts, AcceptedReplyShowsItsStatus) {
+  AnswerWith(ReplyFrame({.status = GetParam().status}));
+  Poll();
+  EXPECT_FALSE(link->LinkFailed);
+  EXPECT_EQ(link->StatusCode, GetParam().status);
+  EXPECT_EQ(listener.status, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllCodes, StatusTexts,
+    ::testing::Values(StatusCase{0, "Tamam"}, StatusCase{1, "Setup Modu"},
+                      StatusCase{2, "Parametre Hatası"}, StatusCase{3, "EEPROM Yazma Hatası"},
+                      StatusCase{4, "Tanımsız Komut"}, StatusCase{5, "Gerçeklenemez İstek"},
+                      StatusCase{6, "Kalibrasyon Hatası"}, StatusCase{7, "NVRAM Yazma Hatası"},
+                      StatusCase{8, "ACK HATASI"}, StatusCase{12, "ACK HATASI"},
+                      StatusCase{15, "ACK HATASI"}));
+
+TEST_F(TransactTest, MotorByteWithoutRecords) {
+  AnswerWith({0xAA, 0x00, 0x00, 0x41, 0x00, 0x07});
+  Poll();
+  EXPECT_EQ(link->StatusCode, 1);
+  EXPECT_EQ(listener.status, "Setup Modu");
+  EXPECT_EQ(listener.motor, 7);
+  EXPECT_TRUE(listener.fields.empty());
+}
+
+TEST_F(TransactTest, MotorByteShiftsTheRecords) {
+  AnswerWith(ReplyFrame({.motor = 0xAA, .records = Bytes{5, 0x10, 0, 0, 0}}));
+  Poll();
+  EXPECT_EQ(listener.motor, 0xAA);
+  EXPECT_EQ(link->DeviceState.Counter0, 16);
+}
+
+TEST_F(TransactTest, RejectedRepliesAreRetried) {
+  const Bytes good = ReplyFrame({.records = Bytes{10, 9}});
+  for (const Bytes& bad : {Bytes{0xAB, 0, 0, 0, 0}, Bytes{0xAA, 0, 0, 0},
+                           ReplyFrame({.records = Bytes{10, 9}, .corrupt_index = 2})}) {
+    port->written.clear();
+    port->responder = [&](const Bytes&, testing::ScriptedPort& p) {
+      p.Arrive(p.written.size() == 1 ? bad : good, 1000);
+    };
+    Poll();
+    EXPECT_EQ(port->written.size(), 2u);
+    EXPECT_FALSE(link->LinkFailed);
+  }
+  EXPECT_EQ(link->DeviceState.DigitalInputs, 9);
+}
+
+TEST_F(TransactTest, FailedExchangeKeepsEarlierValues) {
+  AnswerWith(ReplyFrame({.status = 0, .motor = 9, .records = Bytes{10, 5}}));
+  Poll();
+  port->responder = nullptr;
+  Poll();
+  EXPECT_EQ(link->StatusCode, 0);
+  EXPECT_EQ(listener.motor, 9);
+  EXPECT_EQ(link->DeviceState.DigitalInputs, 5);
+  EXPECT_EQ(listener.status, "iletişim hatası");
+}
+
+TEST_F(TransactTest, StaleBytesAreDrainedBeforeTheWrite) {
+  port->Arrive(ReplyFrame({.records = Bytes{10, 1}}));  // left over from an earlier exchange
+  clock.SleepMs(10);
+  AnswerWith(ReplyFrame({.records = Bytes{10, 2}}));
+  Poll();
+  EXPECT_EQ(link->DeviceState.DigitalInputs, 2);
+  EXPECT_EQ(port->Waiting(), 0u);
+}
+
+TEST_F(TransactTest, LateReplyIsTakenByTheNextAttemptWhicheverFrameItAnswers) {
+  // Each frame is answered 60 ms later, past the 50 ms wait; the answer to
+  // frame k reports inputs k.
+  port->responder = [](const Bytes&, testing::ScriptedPort& p) {
+    p.Arrive(ReplyFrame({.records = Bytes{10, static_cast<uint8_t>(p.written.size())}}), 60'000);
+  };
+  Poll();
+  EXPECT_FALSE(link->LinkFailed);
+  EXPECT_EQ(link->LinkCounters.TPS, 2);
+  EXPECT_EQ(link->LinkCounters.HPS, 1);
+  EXPECT_EQ(link->DeviceState.DigitalInputs, 1);  // the first frame's answer
+
+  // The second frame's answer comes after the read: the next exchange drains it.
+  clock.SleepMs(100);
+  port->responder = nullptr;
+  Poll();
+  EXPECT_TRUE(link->LinkFailed);
+  EXPECT_EQ(link->DeviceState.DigitalInputs, 1);
+}
+
+TEST_F(TransactTest, OnlyTheFirst128WaitingBytesAreJudged) {
+  Bytes reply = ReplyFrame({.records = Bytes{10, 6}});
+  reply.resize(200, 0x55);
+  port->responder = [&](const Bytes&, testing::ScriptedPort& p) {
+    if (p.written.size() == 1) p.Arrive(reply, 1000);
+  };
+  Poll();
+  EXPECT_FALSE(link->LinkFailed);
+  EXPECT_EQ(port->Waiting(), 200u - 128u);
+  Poll();  // the rest is drained before the next frame goes out
+  EXPECT_EQ(port->Waiting(), 0u);
+}
+
+TEST_F(TransactTest, ReadFailureFailsTheAttempt) {
+  AnswerWith(ReplyFrame({}));
+  port->fail_reads_ = true;
+  Poll();
+  EXPECT_TRUE(link->LinkFailed);
+  EXPECT_EQ(link->LinkCounters.HPS, 3);
+}
+
+TEST_F(TransactTest, ZeroReplyWaitReadsAtOnce) {
+  link->ReplyWait = 0;
+  AnswerWith(ReplyFrame({}));
+  Poll();
+  EXPECT_TRUE(link->LinkFailed);
+}
+
+TEST(PortSetup, BaudReplyWaitsAndPortNames) {
+  VirtualClock clock;
+  testing::ScriptedPorts ports{clock};
+  Link link(clock, ports);
+  const std::pair<uint32_t, uint16_t> table[] = {
+      {9600, 100}, {19200, 75}, {38400, 50}, {57600, 50}, {115200, 50}};
+  for (const auto& [baud, wait] : table) {
+    const PortSetupResult result = link.SetupMainPort(ComPort::Com2, baud);
+    EXPECT_TRUE(result.ok);
+    EXPECT_STREQ(result.port_name, "com2:");
+    EXPECT_EQ(link.BaudReplyWait, wait);
+    EXPECT_EQ(ports.last->baud_, baud);
+    EXPECT_EQ(link.ReplyWait, 0);  // set by the window once the operator has seen the outcome
+  }
+  const PortSetupResult aux = link.SetupAuxPort(ComPort::Com2);
+  EXPECT_TRUE(aux.ok);
+  EXPECT_STREQ(aux.port_name, "com1:");
+  EXPECT_EQ(ports.last->baud_, 9600u);
+  EXPECT_EQ(link.BaudReplyWait, 50);
+}
+
+TEST(PortSetup, FailuresKeepWhatOpened) {
+  VirtualClock clock;
+  testing::ScriptedPorts ports{clock};
+  Link link(clock, ports);
+  ports.missing = {"com1:"};
+  EXPECT_FALSE(link.SetupMainPort(ComPort::Com1, 57600).ok);
+  EXPECT_EQ(link.MainPort, nullptr);
+  EXPECT_EQ(link.BaudReplyWait, 50);
+
+  // No port: every exchange fails its three attempts after three waits.
+  link.ReplyWait = 50;
+  link.RequestBuffer[0] = 70;
+  const uint64_t start = clock.NowUs();
+  link.Transact(1, 1);
+  EXPECT_TRUE(link.LinkFailed);
+  EXPECT_EQ(link.LinkCounters.TPS, 3);
+  EXPECT_EQ(clock.NowUs() - start, 150'000u);
+
+  // A port that opens but refuses its settings stays the port.
+  ports.missing.clear();
+  ports.configure_ok = false;
+  EXPECT_FALSE(link.SetupMainPort(ComPort::Com1, 115200).ok);
+  EXPECT_NE(link.MainPort, nullptr);
+  EXPECT_FALSE(link.SetupAuxPort(ComPort::Com1).ok);
+  EXPECT_NE(link.AuxPort, nullptr);
+}
+
+}  // namespace
+}  // namespace volmar
