@@ -1,0 +1,45 @@
+#include "reply_frame.h"
+
+#include "crc16.h"
+#include "frame_codec.h"
+
+namespace volmar::sim {
+namespace {
+
+void AppendDoubled(std::vector<uint8_t>& out, uint8_t byte) {
+  out.push_back(byte);
+  if (byte == kStartByte) out.push_back(kStartByte);
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeReply(uint8_t address, const Reply& reply, uint16_t crc_error) {
+  uint8_t flags = reply.status & kStatusMask;
+  if (reply.motor) flags |= kFlagMotor;
+  if (reply.has_record_area()) flags |= kFlagRecords;
+
+  std::vector<uint8_t> out{kStartByte, address, static_cast<uint8_t>(0xFF - address), flags,
+                           static_cast<uint8_t>(0xFF - flags)};
+  if (reply.motor) out.push_back(*reply.motor);
+  if (!reply.has_record_area()) return out;
+
+  const auto length = static_cast<uint8_t>(reply.records.size());
+  out.push_back(length);
+  out.push_back(static_cast<uint8_t>(0xFF - length));
+  for (size_t i = 0; i < length; ++i) AppendDoubled(out, reply.records[i]);
+  const uint16_t crc = static_cast<uint16_t>(Crc16(reply.records.data(), length) ^ crc_error);
+  AppendDoubled(out, static_cast<uint8_t>(crc & 0xFF));
+  AppendDoubled(out, static_cast<uint8_t>(crc >> 8));
+  return out;
+}
+
+void AppendTag(std::vector<uint8_t>& records, uint8_t tag) {
+  records.push_back(tag);
+}
+
+void AppendU32(std::vector<uint8_t>& records, uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8)
+    records.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+}  // namespace volmar::sim

@@ -1,0 +1,163 @@
+#include "simulated_line.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "clock.h"
+
+namespace volmar::sim {
+namespace {
+
+constexpr uint8_t kWrongStartByte = 0x55;
+constexpr uint16_t kCrcError = 0x0101;
+constexpr size_t kOversizeLength = 160;
+constexpr uint8_t kFiller = 0x00;
+// What a terminal sends in place of a reply when it talks garbage.
+constexpr uint8_t kGarbage[] = {0x13, 0x37, 0xC0, 0xFF, 0xEE, 0x55, 0x00, 0x42, 0x99, 0x01};
+
+size_t Waiting(const std::deque<TimedByte>& queue, uint64_t now_us) {
+  size_t count = 0;
+  while (count < queue.size() && queue[count].time_us <= now_us) ++count;
+  return count;
+}
+
+size_t Take(std::deque<TimedByte>& queue, uint8_t* data, size_t count, uint64_t now_us) {
+  size_t taken = 0;
+  while (taken < count && !queue.empty() && queue.front().time_us <= now_us) {
+    data[taken++] = queue.front().byte;
+    queue.pop_front();
+  }
+  return taken;
+}
+
+}  // namespace
+
+Terminal& SimulatedLine::AddTerminal(uint8_t address) {
+  return terminals_.try_emplace(address, address).first->second;
+}
+
+Terminal* SimulatedLine::FindTerminal(uint8_t address) {
+  const auto found = terminals_.find(address);
+  return found == terminals_.end() ? nullptr : &found->second;
+}
+
+void SimulatedLine::SetNoise(uint64_t interval_us, uint64_t now_us) {
+  noise_interval_us_ = interval_us;
+  next_noise_us_ = now_us + interval_us;
+}
+
+void SimulatedLine::FromConsole(const uint8_t* data, size_t count, uint64_t arrived_us) {
+  const uint64_t byte_us = ByteTimeUs(baud_);
+  ParsedFrame frame;
+  for (size_t i = 0; i < count; ++i) {
+    parser_.Feed(data[i]);
+    const uint64_t at = arrived_us - std::min(arrived_us, (count - 1 - i) * byte_us);
+    while (parser_.TakeFrame(frame)) {
+      requests_.push_back({frame.address, frame.payload, at});
+      if (Terminal* terminal = FindTerminal(frame.address)) Answer(*terminal, frame.payload, at);
+    }
+  }
+}
+
+void SimulatedLine::Answer(Terminal& terminal, const std::vector<uint8_t>& payload,
+                           uint64_t arrived_us) {
+  Faults& faults = terminal.faults();
+  if (faults.no_answer.Take()) return;
+
+  uint64_t start = arrived_us + terminal.processing_delay_us();
+  if (faults.late_answer.Take()) start += uint64_t{faults.late_answer_ms} * 1000;
+  Reply reply = terminal.Handle(payload, start);
+  CollectAux(terminal);
+
+  std::vector<uint8_t> bytes;
+  if (faults.garbage.Take()) {
+    bytes.assign(std::begin(kGarbage), std::end(kGarbage));
+  } else {
+    uint16_t crc_error = 0;
+    if (faults.wrong_crc.Take()) {
+      crc_error = kCrcError;
+      reply.force_record_area = true;
+    }
+    bytes = EncodeReply(terminal.address(), reply, crc_error);
+    if (faults.wrong_start_byte.Take()) bytes[0] = kWrongStartByte;
+    if (faults.oversize.Take()) bytes.resize(std::max(bytes.size(), kOversizeLength), kFiller);
+  }
+
+  const size_t split_at = faults.split_answer.Take() ? bytes.size() / 2 : bytes.size();
+  const uint64_t byte_us = ByteTimeUs(baud_);
+  uint64_t t = start;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (i == split_at) t += uint64_t{faults.split_gap_ms} * 1000;
+    t += byte_us;
+    Queue(to_console_, {t, bytes[i]});
+  }
+}
+
+void SimulatedLine::Queue(std::deque<TimedByte>& queue, TimedByte byte) {
+  const auto at = std::upper_bound(queue.begin(), queue.end(), byte.time_us,
+                                   [](uint64_t t, const TimedByte& b) { return t < b.time_us; });
+  queue.insert(at, byte);
+}
+
+void SimulatedLine::CollectAux(Terminal& terminal) {
+  std::vector<TimedByte> sent = terminal.TakeAuxOutput();
+  if (terminal.address() != aux_terminal_) return;  // its port is wired to nothing
+  for (const TimedByte& byte : sent) Queue(to_console_aux_, byte);
+}
+
+void SimulatedLine::MakeNoise(uint64_t now_us) {
+  if (noise_interval_us_ == 0) return;
+  while (next_noise_us_ <= now_us) {
+    noise_seed_ = noise_seed_ * 1103515245u + 12345u;
+    Queue(to_console_, {next_noise_us_, static_cast<uint8_t>(noise_seed_ >> 16)});
+    next_noise_us_ += noise_interval_us_;
+  }
+}
+
+size_t SimulatedLine::ConsoleWaiting(uint64_t now_us) {
+  MakeNoise(now_us);
+  return Waiting(to_console_, now_us);
+}
+
+size_t SimulatedLine::ConsoleRead(uint8_t* data, size_t count, uint64_t now_us) {
+  MakeNoise(now_us);
+  return Take(to_console_, data, count, now_us);
+}
+
+uint64_t SimulatedLine::NextConsoleByteUs() const {
+  uint64_t next =
+      to_console_.empty() ? std::numeric_limits<uint64_t>::max() : to_console_.front().time_us;
+  if (noise_interval_us_ != 0) next = std::min(next, next_noise_us_);
+  return next;
+}
+
+void SimulatedLine::FromConsoleAux(const uint8_t* data, size_t count, uint64_t start_us) {
+  Terminal* terminal = FindTerminal(aux_terminal_);
+  if (!terminal) return;
+  const uint64_t byte_us = ByteTimeUs(Terminal::kAuxBaud);
+  for (size_t i = 0; i < count; ++i) terminal->AuxReceive({start_us + (i + 1) * byte_us, data[i]});
+}
+
+size_t SimulatedLine::AuxWaiting(uint64_t now_us) {
+  return Waiting(to_console_aux_, now_us);
+}
+
+size_t SimulatedLine::AuxRead(uint8_t* data, size_t count, uint64_t now_us) {
+  return Take(to_console_aux_, data, count, now_us);
+}
+
+uint64_t SimulatedLine::NextAuxByteUs() const {
+  return to_console_aux_.empty() ? std::numeric_limits<uint64_t>::max()
+                                 : to_console_aux_.front().time_us;
+}
+
+void SimulatedLine::DiscardAuxBefore(uint64_t now_us) {
+  while (!to_console_aux_.empty() && to_console_aux_.front().time_us < now_us)
+    to_console_aux_.pop_front();
+}
+
+void SimulatedLine::AdvanceTo(uint64_t now_us) {
+  for (auto& [address, terminal] : terminals_) terminal.AdvanceTo(now_us);
+}
+
+}  // namespace volmar::sim

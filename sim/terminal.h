@@ -1,0 +1,108 @@
+// One simulated terminal: carries out the requests addressed to it and says
+// what to answer. Time comes in as an argument (virtual time in tests, real
+// time behind the pseudo-terminals), so the terminal itself reads no clock.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "faults.h"
+#include "reply_frame.h"
+#include "terminal_state.h"
+
+namespace volmar::sim {
+
+// A byte and the time its last bit arrives.
+struct TimedByte {
+  uint64_t time_us = 0;
+  uint8_t byte = 0;
+};
+
+class Terminal {
+ public:
+  static constexpr uint32_t kAuxBaud = 9600;
+  static constexpr uint8_t kRecordDataType = 1;
+
+  explicit Terminal(uint8_t address);
+
+  uint8_t address() const { return address_; }
+  TerminalState& state() { return state_; }
+  const TerminalState& state() const { return state_; }
+  Faults& faults() { return faults_; }
+  const Faults& faults() const { return faults_; }
+
+  // Time between a request's last byte and the reply's first.
+  uint32_t processing_delay_us() const { return processing_delay_us_; }
+  void set_processing_delay_us(uint32_t us) { processing_delay_us_ = us; }
+
+  // Lively: counters count, the encoder turns and the inputs change with
+  // time. Off: they hold whatever is set.
+  bool lively() const { return lively_; }
+  void SetLively(bool on, uint64_t now_us);
+  // Moves the lively values on to `now_us`.
+  void AdvanceTo(uint64_t now_us);
+  // Sets the counters and encoder as command 60 does.
+  void Preset(int32_t encoder, int32_t counter0, int32_t counter1, uint64_t now_us);
+
+  // Queues a key; each poll reports one.
+  void PressKey(uint8_t code) { keys_.push_back(code); }
+  size_t queued_keys() const { return keys_.size(); }
+
+  // Carries out one request (its payload bytes) at `now_us` and gives the reply.
+  Reply Handle(const std::vector<uint8_t>& payload, uint64_t now_us);
+
+  // A byte arrives on the auxiliary port's RX at `time_us`.
+  void AuxReceive(TimedByte byte);
+  // Sends bytes out of the auxiliary port's TX from `now_us` on, at 9600 baud.
+  void AuxSend(const uint8_t* data, size_t count, uint64_t now_us);
+  // Takes the bytes that have left the auxiliary TX since the last call.
+  std::vector<TimedByte> TakeAuxOutput();
+  // Aux RX bytes gathered and not yet reported.
+  const std::string& pending_aux_text() const { return aux_text_; }
+
+  // The 20 characters the scrolling text shows at `now_us`; empty when none runs.
+  std::string ScrollWindow(uint64_t now_us) const;
+
+ private:
+  void Carry(const std::vector<uint8_t>& payload, uint64_t now_us, Reply& reply);
+  StatusOverride* MatchingOverride(const std::vector<uint8_t>& payload);
+  void AppendPollRecords(Reply& reply);
+  void AppendKey(Reply& reply, uint8_t code);
+  void GatherAux(uint64_t now_us);
+  void AppendAuxRecord(Reply& reply);
+
+  uint8_t Display(const std::vector<uint8_t>& p);
+  uint8_t Outputs(const std::vector<uint8_t>& p);
+  uint8_t PresetCounters(const std::vector<uint8_t>& p, uint64_t now_us);
+  uint8_t Nvram(const std::vector<uint8_t>& p, Reply& reply);
+  uint8_t DisplayFromEeprom(const std::vector<uint8_t>& p);
+  uint8_t PrintEeprom(const std::vector<uint8_t>& p, uint64_t now_us);
+  uint8_t ParameterBlock(const std::vector<uint8_t>& p, uint64_t now_us);
+  uint8_t SetClock(const std::vector<uint8_t>& p);
+  uint8_t WriteEeprom(const std::vector<uint8_t>& p);
+  uint8_t WriteFirmware(const std::vector<uint8_t>& p);
+
+  uint8_t address_;
+  TerminalState state_;
+  Faults faults_;
+  uint32_t processing_delay_us_ = 1000;
+
+  bool lively_ = true;
+  struct LiveBase {
+    int32_t encoder = 0;
+    int32_t counter0 = 0;
+    int32_t counter1 = 0;
+    uint64_t time_us = 0;
+  } base_;
+
+  std::deque<uint8_t> keys_;
+  std::deque<TimedByte> aux_rx_;
+  std::string aux_text_;
+  std::vector<TimedByte> aux_out_;
+  uint64_t aux_tx_free_us_ = 0;
+};
+
+}  // namespace volmar::sim
