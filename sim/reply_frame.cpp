@@ -11,7 +11,56 @@ void AppendDoubled(std::vector<uint8_t>& out, uint8_t byte) {
   if (byte == kStartByte) out.push_back(kStartByte);
 }
 
+// Size of the record at `at`, tag included; 0 for a tag the console does not know.
+size_t RecordSize(const std::vector<uint8_t>& records, size_t at) {
+  switch (records[at]) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      return 3;
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+      return 5;
+    case 10:
+    case 13:
+      return 2;
+    case 11:
+      return 3;
+    case 12:
+    case 14: {
+      size_t end = at + 2;
+      while (end < records.size() && records[end] != 0) ++end;
+      return end + 1 - at;
+    }
+    case 16:
+      return 9;
+    case 32:
+      return 41;
+    case 35:
+      return 65;
+    default:
+      return 0;
+  }
+}
+
+constexpr size_t kMaxRemainingRecords = 64;
+
 }  // namespace
+
+bool DecodedWhole(const std::vector<uint8_t>& records) {
+  size_t at = 0;
+  while (at < records.size()) {
+    const size_t size = RecordSize(records, at);
+    if (size == 0) return false;
+    at += size;
+    if (at < records.size() && records.size() - at > kMaxRemainingRecords) return false;
+  }
+  return at == records.size();
+}
 
 std::vector<uint8_t> EncodeReply(uint8_t address, const Reply& reply, uint16_t crc_error) {
   uint8_t flags = reply.status & kStatusMask;

@@ -29,6 +29,11 @@ struct Reply {
 // area's CRC (0 for a sound reply).
 std::vector<uint8_t> EncodeReply(uint8_t address, const Reply& reply, uint16_t crc_error = 0);
 
+// True when the console decodes every record of `records`: it walks the area
+// with an 8-bit count of what remains and stops as soon as that count reads
+// above 64, so everything after the first record has to fit into 64 bytes.
+bool DecodedWhole(const std::vector<uint8_t>& records);
+
 // Appends records in the terminal's byte order (least significant first).
 void AppendTag(std::vector<uint8_t>& records, uint8_t tag);
 void AppendU32(std::vector<uint8_t>& records, uint32_t value);

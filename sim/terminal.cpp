@@ -416,7 +416,8 @@ void Terminal::GatherAux(uint64_t now_us) {
 
 void Terminal::AppendAuxRecord(Reply& reply) {
   if (aux_text_.empty()) return;
-  // As much of the text as the reply has room for; the rest waits for the next one.
+  // As much of the text as the reply has room for and the console decodes;
+  // the rest waits for the next one.
   const size_t base = reply.records.size();
   for (size_t take = std::min<size_t>(aux_text_.size(), kMaxReplySize); take > 0; --take) {
     reply.records.resize(base);
@@ -425,7 +426,7 @@ void Terminal::AppendAuxRecord(Reply& reply) {
     reply.records.insert(reply.records.end(), aux_text_.begin(),
                          aux_text_.begin() + static_cast<std::ptrdiff_t>(take));
     reply.records.push_back(0);
-    if (EncodeReply(address_, reply).size() <= kMaxReplySize) {
+    if (EncodeReply(address_, reply).size() <= kMaxReplySize && DecodedWhole(reply.records)) {
       aux_text_.erase(0, take);
       return;
     }

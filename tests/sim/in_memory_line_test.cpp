@@ -1,0 +1,105 @@
+// The in-memory line on virtual time: line times, reply pacing, and which
+// ports hear the terminals.
+#include <vector>
+
+#include "sim_fixture.h"
+
+namespace volmar {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const Bytes kPollFrame = {0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x46, 0x81, 0xF2};
+
+TEST(InMemoryLine, WriteTakesTheLineTimeAndReplyBytesArriveOneByteTimeApart) {
+  VirtualClock clock;
+  sim::SimulatedLine line;
+  sim::Terminal& terminal = line.AddTerminal(1);
+  terminal.state().motor = 9;
+  sim::InMemoryPorts ports(clock, line);
+  auto port = ports.Open("com1:");
+  ASSERT_TRUE(port && port->Configure(9600));
+  EXPECT_EQ(line.baud(), 9600u);
+
+  port->Write(kPollFrame.data(), kPollFrame.size());
+  const uint64_t byte_us = ByteTimeUs(9600);
+  EXPECT_EQ(clock.NowUs(), 8 * byte_us);  // the write returns once the frame has left
+  ASSERT_EQ(line.Requests().size(), 1u);
+  EXPECT_EQ(line.Requests()[0].time_us, 8 * byte_us);
+
+  // 1 ms to answer, then the first byte takes its own line time.
+  clock.AdvanceUs(1000 + byte_us - 1);
+  EXPECT_EQ(port->Waiting(), 0u);
+  clock.AdvanceUs(1);
+  EXPECT_EQ(port->Waiting(), 1u);
+  clock.AdvanceUs(2 * byte_us);
+  EXPECT_EQ(port->Waiting(), 3u);
+
+  uint8_t first[2] = {};
+  EXPECT_EQ(port->Read(first, 2), 2);
+  EXPECT_EQ(first[0], 0xAA);
+  EXPECT_EQ(port->Waiting(), 1u);  // unread bytes stay queued
+  clock.SleepMs(100);
+  EXPECT_GT(port->Waiting(), 20u);
+}
+
+TEST(InMemoryLine, PortsThatDoNotMatchTheLineHearNothing) {
+  VirtualClock clock;
+  sim::SimulatedLine line;
+  line.AddTerminal(1);
+  line.set_baud(57600);
+  sim::InMemoryPorts ports(clock, line);
+
+  auto unconfigured = ports.Open("com1:");
+  unconfigured->Write(kPollFrame.data(), kPollFrame.size());
+  EXPECT_TRUE(line.Requests().empty());
+  unconfigured.reset();
+
+  auto slow = ports.Open("com1:");
+  slow->Configure(19200);
+  slow->Write(kPollFrame.data(), kPollFrame.size());
+  clock.SleepMs(50);
+  EXPECT_TRUE(line.Requests().empty());
+  EXPECT_EQ(slow->Waiting(), 0u);
+
+  slow->Configure(57600);
+  slow->Write(kPollFrame.data(), kPollFrame.size());
+  clock.SleepMs(50);
+  EXPECT_EQ(line.Requests().size(), 1u);
+  EXPECT_GT(slow->Waiting(), 0u);
+}
+
+TEST(InMemoryLine, OpeningFailsForUnknownNamesOpenPortsAndWhenTold) {
+  VirtualClock clock;
+  sim::SimulatedLine line;
+  sim::InMemoryPorts ports(clock, line);
+  EXPECT_EQ(ports.Open("com3:"), nullptr);
+  auto first = ports.Open("com1:");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(ports.Open("com1:"), nullptr);
+  first.reset();
+  EXPECT_NE(ports.Open("com1:"), nullptr);
+
+  ports.SetOpenFails("com2:", true);
+  EXPECT_EQ(ports.Open("com2:"), nullptr);
+  ports.SetOpenFails("com2:", false);
+  EXPECT_NE(ports.Open("com2:"), nullptr);
+}
+
+TEST(InMemoryLine, MainPortCanBeCom2) {
+  VirtualClock clock;
+  sim::SimulatedLine line;
+  line.AddTerminal(1);
+  sim::InMemoryPorts ports(clock, line);
+  ports.set_main_port_name("com2:");
+  Link link(clock, ports);
+  ASSERT_TRUE(link.SetupMainPort(ComPort::Com2, 19200).ok);
+  link.ReplyWait = link.BaudReplyWait;
+  link.RequestBuffer[0] = 99;
+  link.Transact(1, 1);
+  EXPECT_FALSE(link.LinkFailed);
+  EXPECT_EQ(line.baud(), 19200u);
+}
+
+}  // namespace
+}  // namespace volmar
