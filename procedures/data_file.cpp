@@ -1,0 +1,43 @@
+#include "data_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace volmar {
+
+std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, size_t limit) {
+  // Non-blocking, so that a FIFO or a device chosen by mistake cannot hold the
+  // window; on a regular file the flag changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  // A directory opens for reading but holds no data.
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  // A read error ends the file early: its size is what was read until then.
+  size_t size = 0;
+  while (size < limit) {
+    const ssize_t got = ::read(fd, buffer + size, limit - size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    size += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  return size;
+}
+
+std::optional<size_t> LoadChosenFile(Operator& op, FileDialog dialog, uint8_t* buffer,
+                                     size_t limit) {
+  const std::string path = op.ChooseFile(dialog);
+  if (path.empty()) return std::nullopt;
+  const std::optional<size_t> size = ReadDataFile(path, buffer, limit);
+  if (!size) op.ShowMessage("Dosya Hata!");
+  return size;
+}
+
+}  // namespace volmar

@@ -1,0 +1,23 @@
+// Reads the start of a file the operator chooses into a fixed buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "operator.h"
+
+namespace volmar {
+
+// Reads at most `limit` bytes from the start of the file at `path` into
+// `buffer` and returns how many were read; a short file is no error. Nothing
+// when the file cannot be opened or is a directory.
+std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, size_t limit);
+
+// Shows `dialog` and reads the chosen file as above. Nothing when the operator
+// cancelled, and nothing after "Dosya Hata!" when the file cannot be read.
+std::optional<size_t> LoadChosenFile(Operator& op, FileDialog dialog, uint8_t* buffer,
+                                     size_t limit);
+
+}  // namespace volmar

@@ -1,0 +1,43 @@
+#include "eeprom_download.h"
+
+#include <array>
+
+#include "data_file.h"
+#include "memory_block.h"
+
+namespace volmar {
+
+namespace {
+constexpr size_t kFileLimit = 32768;
+constexpr uint16_t kBlockReplyWait = 100;
+}  // namespace
+
+void DownloadToEeprom(Link& link, Operator& op) {
+  // The last block is filled up with 0xFF, the value of erased EEPROM.
+  std::array<uint8_t, kFileLimit> file;
+  file.fill(0xFF);
+  const std::optional<size_t> size =
+      LoadChosenFile(op, FileDialog::DataFile, file.data(), file.size());
+  if (!size) return;
+  op.SetProgress(0);
+
+  const size_t blocks = (*size + kMemoryBlockSize - 1) / kMemoryBlockSize;
+  uint16_t address = op.EepromAddress();
+  for (size_t k = 1; k <= blocks; ++k) {
+    PutMemoryBlockWrite(link.RequestBuffer, address, file.data() + (k - 1) * kMemoryBlockSize);
+    link.ReplyWait = kBlockReplyWait;
+    link.Transact(kMemoryBlockRequestLength, op.Address());
+    link.ReplyWait = link.BaudReplyWait;
+    // The STATUS field already tells of a lost link.
+    if (link.LinkFailed) return;
+    address = static_cast<uint16_t>(address + kMemoryBlockSize);
+    if (link.StatusCode != 0) {
+      op.ShowMessage("EEprom PROGRAMLANAMADI !");
+      return;
+    }
+    op.SetProgress(static_cast<int>(static_cast<double>(k) / static_cast<double>(blocks) * 100));
+  }
+  op.SetProgress(0);
+}
+
+}  // namespace volmar

@@ -1,0 +1,15 @@
+// The EEPROM download: a data file (*.prn, *.msj) written into the terminal's
+// EEPROM with memory block writes, from the window's start address upward.
+#pragma once
+
+#include "link.h"
+#include "operator.h"
+
+namespace volmar {
+
+// At most the file's first 32,768 bytes, 64 per block, the address wrapping
+// at 65,536. Silent on success and on a lost link; "EEprom PROGRAMLANAMADI !"
+// on an error status.
+void DownloadToEeprom(Link& link, Operator& op);
+
+}  // namespace volmar

@@ -1,0 +1,98 @@
+#include "firmware_programming.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "data_file.h"
+
+namespace volmar {
+
+namespace {
+constexpr uint8_t kEnterProgramming = 9;
+constexpr uint8_t kFirmwareBlock = 3;
+constexpr uint8_t kEndProgramming = 6;
+
+constexpr size_t kImageSize = 65536;
+constexpr size_t kBlockSize = 64;
+constexpr uint8_t kBlockRequestLength = 3 + kBlockSize;
+constexpr uint32_t kFirstBlock = 96;  // 0x1800
+constexpr uint32_t kLastBlock = 960;  // 0xF000, carries the CRC
+constexpr size_t kProgramAreaStart = kFirstBlock * kBlockSize;
+constexpr size_t kProgramAreaSize = kLastBlock * kBlockSize - kProgramAreaStart;  // 55,296
+
+// The terminal needs time to erase its program memory before the blocks.
+constexpr uint32_t kEraseMs = 5000;
+constexpr uint16_t kBlockReplyWait = 25;
+constexpr uint16_t kAfterBlockReplyWait = 50;
+constexpr uint8_t kEepromWriteError = 3;
+
+// The whole image in one fixed buffer; what a short file does not fill reads
+// 0xFF, the value of erased program memory.
+using Image = std::array<uint8_t, kImageSize>;
+
+uint16_t FirmwareCrc(Link& link, const Image& image) {
+  std::copy_n(image.begin() + kProgramAreaStart, kProgramAreaSize, link.RequestBuffer.begin());
+  return link.Crc16(static_cast<uint16_t>(kProgramAreaSize));
+}
+
+void PutFirmwareBlock(Link& link, const Image& image, uint32_t n, uint16_t crc) {
+  const uint32_t address = n * kBlockSize;
+  link.RequestBuffer[0] = kFirmwareBlock;
+  link.RequestBuffer[1] = static_cast<uint8_t>(address & 0xFF);
+  link.RequestBuffer[2] = static_cast<uint8_t>(address >> 8);
+  std::copy_n(image.begin() + address, kBlockSize, link.RequestBuffer.begin() + 3);
+  if (n == kLastBlock) {
+    link.RequestBuffer[3] = static_cast<uint8_t>(crc & 0xFF);
+    link.RequestBuffer[4] = static_cast<uint8_t>(crc >> 8);
+  }
+}
+}  // namespace
+
+void ProgramFirmware(Link& link, Operator& op) {
+  Image image;
+  image.fill(0xFF);
+  // A short file is no error: the rest of the image stays erased.
+  if (!LoadChosenFile(op, FileDialog::Firmware, image.data(), image.size())) return;
+
+  // Any accepted reply will do, whatever its status.
+  link.RequestBuffer[0] = kEnterProgramming;
+  link.Transact(1, op.Address());
+  if (link.LinkFailed) {
+    op.ShowMessage("iletişim hatası");
+    return;
+  }
+  link.Pause(kEraseMs);
+
+  const uint16_t crc = FirmwareCrc(link, image);
+  int shown = -1;
+  for (uint32_t n = kFirstBlock; n <= kLastBlock; ++n) {
+    PutFirmwareBlock(link, image, n, crc);
+    link.ReplyWait = kBlockReplyWait;
+    link.Transact(kBlockRequestLength, op.Address());
+    link.ReplyWait = kAfterBlockReplyWait;
+    if (link.LinkFailed) {
+      op.ShowMessage(" İletişim Hatası !");
+      return;
+    }
+    if (link.StatusCode == kEepromWriteError) {
+      op.ShowMessage(std::to_string(n) + " EEprom Yazma Hatası !");
+      return;
+    }
+    if (link.StatusCode != 0) {
+      op.ShowMessage("QTN PROGRAMLANAMADI !");
+      return;
+    }
+    // Only a new value is worth a repaint of the bar.
+    const auto progress = static_cast<int>((n - kFirstBlock) * 100 / (kLastBlock - kFirstBlock));
+    if (progress != shown) op.SetProgress(shown = progress);
+  }
+
+  op.SetProgress(0);
+  // Its outcome shows in STATUS only.
+  link.RequestBuffer[0] = kEndProgramming;
+  link.Transact(1, op.Address());
+  op.ShowMessage("QTN Programlandı");
+}
+
+}  // namespace volmar

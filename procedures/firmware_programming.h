@@ -1,0 +1,15 @@
+// Firmware programming: writes a *.qtn image (a headerless image of the
+// terminal's 64 KB program memory) into the terminal, 0x1800 to 0xF03F, with
+// the CRC of the program area in place of 0xF000 and 0xF001.
+#pragma once
+
+#include "link.h"
+#include "operator.h"
+
+namespace volmar {
+
+// Enter programming, a 5 s pause, 865 firmware blocks, end programming; one
+// message box at the end. Leaves ReplyWait at 50 once a block was sent.
+void ProgramFirmware(Link& link, Operator& op);
+
+}  // namespace volmar

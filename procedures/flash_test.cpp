@@ -1,0 +1,39 @@
+#include "flash_test.h"
+
+#include <algorithm>
+#include <array>
+
+#include "memory_block.h"
+
+namespace volmar {
+
+namespace {
+constexpr size_t kBlocks = 4;
+constexpr uint32_t kPatternRange = 255;
+// Writing the terminal's memory is slow: each block gets 750 ms to answer.
+constexpr uint16_t kBlockReplyWait = 750;
+}  // namespace
+
+void RunFlashTest(Link& link, Operator& op, PatternRandom& random) {
+  std::array<uint8_t, kBlocks * kMemoryBlockSize> pattern{};
+  // Drawn in order: position 0 first.
+  std::generate(pattern.begin(), pattern.end(),
+                [&random] { return static_cast<uint8_t>(random(kPatternRange)); });
+
+  for (size_t k = 0; k < kBlocks; ++k) {
+    const auto address = static_cast<uint16_t>(k * kMemoryBlockSize);
+    PutMemoryBlockWrite(link.RequestBuffer, address, pattern.data() + address);
+    link.ReplyWait = kBlockReplyWait;
+    link.Transact(kMemoryBlockRequestLength, op.Address());
+    link.ReplyWait = link.BaudReplyWait;
+    // The STATUS field already tells of a lost link.
+    if (link.LinkFailed) return;
+    if (link.StatusCode != 0) {
+      op.ShowMessage("FLASH PROGRAMLANAMADI !");
+      return;
+    }
+  }
+  op.ShowMessage("FLASH Test Tamam!");
+}
+
+}  // namespace volmar

@@ -1,0 +1,13 @@
+// The FLASH test: 256 pattern bytes in four memory block writes to addresses
+// 0 to 255, passed on the terminal's status alone.
+#pragma once
+
+#include "link.h"
+#include "operator.h"
+#include "pattern_random.h"
+
+namespace volmar {
+
+void RunFlashTest(Link& link, Operator& op, PatternRandom& random);
+
+}  // namespace volmar

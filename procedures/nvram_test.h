@@ -1,0 +1,13 @@
+// The NVRAM test: 8 pattern bytes written into the terminal's NVRAM text,
+// read back and compared. Judged by the data alone.
+#pragma once
+
+#include "link.h"
+#include "operator.h"
+#include "pattern_random.h"
+
+namespace volmar {
+
+void RunNvramTest(Link& link, Operator& op, PatternRandom& random);
+
+}  // namespace volmar

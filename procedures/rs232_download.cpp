@@ -1,0 +1,41 @@
+#include "rs232_download.h"
+
+#include <algorithm>
+#include <array>
+
+#include "data_file.h"
+
+namespace volmar {
+
+namespace {
+constexpr uint8_t kRs232DataCommand = 85;
+constexpr size_t kFileLimit = 8192;
+constexpr size_t kChunkSize = 64;
+}  // namespace
+
+void DownloadOverRs232(Link& link, Operator& op) {
+  std::array<uint8_t, kFileLimit> file{};
+  const std::optional<size_t> size =
+      LoadChosenFile(op, FileDialog::DataFile, file.data(), file.size());
+  if (!size) return;
+  op.SetProgress(0);
+
+  size_t sent = 0;
+  while (sent < *size) {
+    const size_t m = std::min(kChunkSize, *size - sent);
+    link.RequestBuffer[0] = kRs232DataCommand;
+    std::copy_n(file.begin() + sent, m, link.RequestBuffer.begin() + 1);
+    // The terminal passes the bytes on at its own pace: 1 ms more per byte.
+    link.ReplyWait = static_cast<uint16_t>(m + link.BaudReplyWait);
+    link.Transact(static_cast<uint8_t>(m + 1), op.Address());
+    link.ReplyWait = link.BaudReplyWait;
+    // The STATUS field already tells of a lost link.
+    if (link.LinkFailed) return;
+    sent += m;
+    op.SetProgress(static_cast<int>(static_cast<double>(sent) / static_cast<double>(*size) * 100));
+  }
+  // An empty file ends here at once, having sent nothing.
+  op.SetProgress(0);
+}
+
+}  // namespace volmar

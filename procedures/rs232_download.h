@@ -1,0 +1,15 @@
+// The RS232 download: a data file (*.prn, *.msj) sent out through the
+// terminal's auxiliary RS232 port with RS232 data requests.
+#pragma once
+
+#include "link.h"
+#include "operator.h"
+
+namespace volmar {
+
+// At most the file's first 8,192 bytes, in chunks of up to 64. The terminal's
+// status is not looked at; a lost link ends it silently. An empty file sends
+// nothing.
+void DownloadOverRs232(Link& link, Operator& op);
+
+}  // namespace volmar

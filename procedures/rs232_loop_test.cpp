@@ -1,0 +1,102 @@
+#include "rs232_loop_test.h"
+
+#include <algorithm>
+#include <array>
+
+namespace volmar {
+
+namespace {
+constexpr uint8_t kParameterCommand = 122;
+constexpr uint8_t kRs232DataCommand = 85;
+constexpr uint8_t kPoll = 70;
+
+constexpr int kPasses = 8;
+constexpr int kPassBytes = 32;
+constexpr uint16_t kPassReplyWait = 100;
+// Time for the bytes to cross the auxiliary line before they are looked at.
+constexpr uint32_t kSettleMs = 50;
+
+constexpr uint8_t kFirstTestChar = '0';
+constexpr uint8_t kLastTestChar = 'z';
+// "Veritipi=" + one-digit type + " / " is 13 bytes; then the character and
+// the record's zero byte.
+constexpr size_t kEchoLength = 15;
+constexpr size_t kEchoCharIndex = 13;
+
+constexpr uint8_t PatternByte(int pass, int a) {
+  return static_cast<uint8_t>(4 * a + pass);
+}
+
+void SendParameterBlock(Link& link, Operator& op) {
+  // Calibration 0, all interface flags off.
+  constexpr std::array<uint8_t, 6> kRequest = {kParameterCommand, 0, 170, 0, 0, 0};
+  std::copy(kRequest.begin(), kRequest.end(), link.RequestBuffer.begin());
+  link.Transact(kRequest.size(), op.Address());
+}
+
+// One pass of the sending stage: true when the first 32 bytes read on AuxPort
+// are the pass's pattern.
+bool SendingPassSucceeds(Link& link, Operator& op, int pass) {
+  link.RequestBuffer[0] = kRs232DataCommand;
+  for (int a = 1; a <= kPassBytes; ++a) link.RequestBuffer[a] = PatternByte(pass, a);
+  link.ReplyWait = kPassReplyWait;
+  link.Transact(1 + kPassBytes, op.Address());
+  link.ReplyWait = link.BaudReplyWait;
+  link.Pause(kSettleMs);
+
+  // Missing bytes stay 0, which no pattern byte is. Bytes beyond the buffer
+  // stay in the port.
+  std::array<uint8_t, 128> received{};
+  if (link.AuxPort) {
+    const size_t waiting = std::min(link.AuxPort->Waiting(), received.size());
+    if (waiting > 0) link.AuxPort->Read(received.data(), waiting);
+  }
+  for (int a = 1; a <= kPassBytes; ++a) {
+    if (received[a - 1] != PatternByte(pass, a)) return false;
+  }
+  return true;
+}
+
+// One character of the receiving stage: true when the terminal's latest
+// record 14 holds exactly `c` with a one-digit data type.
+bool ReceivingCharSucceeds(Link& link, Operator& op, uint8_t c) {
+  // The POSIX port keeps no error state to clear before the write.
+  const std::array<uint8_t, 3> line = {c, 13, 10};
+  if (link.AuxPort) link.AuxPort->Write(line.data(), line.size());
+  link.Pause(kSettleMs);
+  link.RequestBuffer[0] = kPoll;
+  link.Transact(1, op.Address());
+  const auto& echo = link.DeviceState.ExtDataText;
+  return echo.size() == kEchoLength && echo[kEchoCharIndex] == c;
+}
+}  // namespace
+
+void RunRs232LoopTest(Link& link, Operator& op) {
+  SendParameterBlock(link, op);
+  link.Pause(kSettleMs);
+  link.DeviceState.ExtDataText.Clear();
+
+  for (int pass = 1; pass <= kPasses; ++pass) {
+    if (!SendingPassSucceeds(link, op, pass)) {
+      op.ShowMessage("QTN RS232 Gönderme Hatası !");
+      return;
+    }
+  }
+  op.ShowMessage("QTN RS232 Gönderme Tamam!");
+
+  // Data the terminal received while it was sending came from its own TX.
+  if (!link.DeviceState.ExtDataText.empty()) {
+    op.ShowMessage("QTN RS232 RX-TX Kısa Devre");
+    return;
+  }
+
+  for (int c = kFirstTestChar; c <= kLastTestChar; ++c) {
+    if (!ReceivingCharSucceeds(link, op, static_cast<uint8_t>(c))) {
+      op.ShowMessage("QTNRS232 Okuma Hatası!");
+      return;
+    }
+  }
+  op.ShowMessage("QTNRS232 Okuma Tamam!");
+}
+
+}  // namespace volmar

@@ -1,0 +1,39 @@
+#include "wait_for_key.h"
+
+namespace volmar {
+
+namespace {
+constexpr uint8_t kKeyRequest = 54;
+constexpr uint8_t kPoll = 70;
+constexpr uint8_t kSetupMode = 1;
+
+bool WaitIsOver(const Link& link) {
+  return link.DeviceState.KeyCode != 0 || link.LinkFailed || link.StatusCode == kSetupMode;
+}
+}  // namespace
+
+KeyWait WaitForKey(Link& link, Operator& op) {
+  op.WaitingForKey(true);
+  link.RequestBuffer[0] = kKeyRequest;
+  link.RequestBuffer[1] = 0;
+  link.RequestBuffer[2] = 4;
+  link.RequestBuffer[3] = 0;
+  link.Transact(4, op.Address());
+
+  // Each poll waits ReplyWait for its reply, so the loop never spins.
+  do {
+    if (op.AbandonRequested()) {
+      op.WaitingForKey(false);
+      return KeyWait::Abandoned;
+    }
+    link.DeviceState.KeyCode = 0;
+    link.RequestBuffer[0] = kPoll;
+    link.Transact(1, op.Address());
+  } while (!WaitIsOver(link));
+  op.WaitingForKey(false);
+
+  if (link.StatusCode == kSetupMode && !link.LinkFailed) op.ShowMessage("Volmar Setup Modunda");
+  return KeyWait::Ended;
+}
+
+}  // namespace volmar

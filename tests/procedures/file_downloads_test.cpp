@@ -1,0 +1,226 @@
+// The EEPROM and RS232 downloads of data files made here, and the choice of
+// a file shared by every file procedure.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "eeprom_download.h"
+#include "firmware_programming.h"
+#include "procedure_fixture.h"
+#include "rs232_download.h"
+
+namespace volmar::testing {
+namespace {
+
+constexpr uint8_t kBlockWrite = 17;
+constexpr uint8_t kRs232Data = 85;
+
+class FileDownloads : public ProcedureFixture {
+ protected:
+  FileDownloads() {
+    op.on_request = [&] { reply_waits.push_back(link.ReplyWait); };
+  }
+  void Choose(const Bytes& file) { op.files.push_back(MakeFile("data.prn", file)); }
+
+  std::vector<uint16_t> reply_waits;  // ReplyWait as each request goes out
+};
+
+TEST_F(FileDownloads, EepromDownloadWritesBlocksOf64WithErasedFiller) {
+  const struct {
+    size_t size;
+    std::vector<int> progress;
+  } cases[] = {
+      {100, {0, 50, 100, 0}}, {128, {0, 50, 100, 0}},     {64, {0, 100, 0}},
+      {65, {0, 50, 100, 0}},  {150, {0, 33, 66, 100, 0}}, {0, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    line.ClearRequests();
+    reply_waits.clear();
+    op.progress.clear();
+    const Bytes file = Counting(c.size, 1);
+    Choose(file);
+    DownloadToEeprom(link, op);
+
+    const size_t blocks = (c.size + 63) / 64;
+    Bytes padded = file;
+    padded.resize(blocks * 64, 0xFF);
+    std::vector<Bytes> expected;
+    for (size_t k = 0; k < blocks; ++k) {
+      Bytes request = {kBlockWrite, static_cast<uint8_t>(k * 64), 0};
+      const Bytes data = Slice(padded, k * 64, 64);
+      request.insert(request.end(), data.begin(), data.end());
+      expected.push_back(request);
+    }
+    EXPECT_EQ(Payloads(), expected) << c.size;
+    EXPECT_EQ(reply_waits, std::vector<uint16_t>(blocks, 100)) << c.size;
+    EXPECT_EQ(op.progress, c.progress) << c.size;
+    EXPECT_TRUE(op.messages.empty()) << c.size;
+    EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+    EXPECT_EQ(Bytes(terminal.state().eeprom.begin(), terminal.state().eeprom.begin() + c.size),
+              file);
+  }
+  EXPECT_EQ(op.dialogs.front(), FileDialog::DataFile);
+}
+
+TEST_F(FileDownloads, EepromAddressesWrapAt65536) {
+  op.eeprom_address = 65500;
+  const Bytes file = Counting(100);
+  Choose(file);
+  DownloadToEeprom(link, op);
+
+  const std::vector<Bytes> blocks = PayloadsOf(kBlockWrite);
+  ASSERT_EQ(blocks.size(), 2u);
+  EXPECT_EQ(Slice(blocks[0], 0, 3), (Bytes{kBlockWrite, 0xDC, 0xFF}));
+  EXPECT_EQ(Slice(blocks[1], 0, 3), (Bytes{kBlockWrite, 0x1C, 0x00}));
+  EXPECT_EQ(terminal.state().eeprom[65535], file[35]);
+  EXPECT_EQ(terminal.state().eeprom[0], file[36]);
+}
+
+TEST_F(FileDownloads, EepromDownloadStopsAtAStatusOnTheThirdBlock) {
+  terminal.faults().status_overrides = {{kBlockWrite, uint16_t{128}, 2, {}}};
+  terminal.faults().status_overrides[0].count.Always();
+  Choose(Counting(256));
+  DownloadToEeprom(link, op);
+
+  EXPECT_EQ(PayloadsOf(kBlockWrite).size(), 3u);
+  EXPECT_EQ(op.messages, std::vector<std::string>{"EEprom PROGRAMLANAMADI !"});
+  EXPECT_EQ(op.progress, (std::vector<int>{0, 25, 50}));
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+}
+
+TEST_F(FileDownloads, FilesOverTheLimitsSendOnlyTheirStart) {
+  const Bytes file = Counting(40000, 9);
+  Choose(file);
+  DownloadToEeprom(link, op);
+  const std::vector<Bytes> blocks = PayloadsOf(kBlockWrite);
+  ASSERT_EQ(blocks.size(), 512u);
+  EXPECT_EQ(Slice(blocks.back(), 0, 3), (Bytes{kBlockWrite, 0xC0, 0x7F}));
+  EXPECT_EQ(Slice(blocks.back(), 3, 64), Slice(file, 32704, 64));
+
+  line.ClearRequests();
+  Choose(file);
+  DownloadOverRs232(link, op);
+  EXPECT_EQ(PayloadsOf(kRs232Data).size(), 128u);
+  EXPECT_EQ(terminal.state().aux_sent, Slice(file, 0, 8192));
+  EXPECT_TRUE(op.messages.empty());
+}
+
+TEST_F(FileDownloads, Rs232DownloadSendsChunksOfUpTo64WithAWaitPerByte) {
+  const struct {
+    size_t size;
+    std::vector<size_t> chunks;
+    std::vector<int> progress;
+  } cases[] = {
+      {100, {64, 36}, {0, 64, 100, 0}},
+      {64, {64}, {0, 100, 0}},
+      {65, {64, 1}, {0, 98, 100, 0}},
+      {0, {}, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    line.ClearRequests();
+    reply_waits.clear();
+    op.progress.clear();
+    terminal.state().aux_sent.clear();
+    const Bytes file = Counting(c.size, 1);
+    Choose(file);
+    DownloadOverRs232(link, op);
+
+    std::vector<Bytes> expected;
+    std::vector<uint16_t> waits;
+    size_t at = 0;
+    for (const size_t m : c.chunks) {
+      Bytes request = {kRs232Data};
+      const Bytes data = Slice(file, at, m);
+      request.insert(request.end(), data.begin(), data.end());
+      expected.push_back(request);
+      waits.push_back(static_cast<uint16_t>(m + link.BaudReplyWait));
+      at += m;
+    }
+    EXPECT_EQ(Payloads(), expected) << c.size;
+    EXPECT_EQ(reply_waits, waits) << c.size;
+    EXPECT_EQ(op.progress, c.progress) << c.size;
+    EXPECT_EQ(terminal.state().aux_sent, file) << c.size;
+    EXPECT_TRUE(op.messages.empty()) << c.size;
+    EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  }
+}
+
+TEST_F(FileDownloads, Rs232DownloadGoesOnWhateverStatusTheTerminalAnswers) {
+  terminal.faults().status_overrides = {{kRs232Data, std::nullopt, 4, {}}};
+  terminal.faults().status_overrides[0].count.Always();
+  Choose(Counting(200));
+  DownloadOverRs232(link, op);
+
+  EXPECT_EQ(PayloadsOf(kRs232Data).size(), 4u);
+  EXPECT_EQ(listener.status, "Tanımsız Komut");
+  EXPECT_TRUE(op.messages.empty());
+  EXPECT_EQ(op.progress.back(), 0);
+}
+
+TEST_F(FileDownloads, ATerminalThatDoesNotAnswerGetsTheFirstRequestOnly) {
+  terminal.faults().no_answer.Always();
+  const std::function<void(Link&, Operator&)> downloads[] = {DownloadToEeprom, DownloadOverRs232};
+  for (const auto& download : downloads) {
+    line.ClearRequests();
+    op.progress.clear();
+    Choose(Counting(300));
+    download(link, op);
+    const std::vector<Bytes> sent = Payloads();
+    ASSERT_EQ(sent.size(), 3u);  // one request, three attempts
+    EXPECT_EQ(sent[0], sent[2]);
+    EXPECT_TRUE(op.messages.empty());
+    EXPECT_EQ(op.progress, std::vector<int>{0});
+    EXPECT_EQ(listener.status, "iletişim hatası");
+  }
+}
+
+// Every file procedure: a cancelled dialog does nothing; a file that cannot
+// be read gives "Dosya Hata!" and sends nothing.
+TEST_F(FileDownloads, AFileThatCannotBeReadSendsNothing) {
+  const struct {
+    const char* name;
+    std::function<void(Link&, Operator&)> run;
+    FileDialog dialog;
+  } procedures[] = {
+      {"firmware", ProgramFirmware, FileDialog::Firmware},
+      {"eeprom", DownloadToEeprom, FileDialog::DataFile},
+      {"rs232", DownloadOverRs232, FileDialog::DataFile},
+  };
+  const std::string folder = ScratchPath("folder.qtn");
+  ::mkdir(folder.c_str(), 0700);
+  const struct {
+    std::string path;
+    std::vector<std::string> messages;
+  } choices[] = {
+      {"", {}},
+      {ScratchPath("missing.prn"), {"Dosya Hata!"}},
+      {folder, {"Dosya Hata!"}},
+  };
+  for (const auto& procedure : procedures) {
+    for (const auto& choice : choices) {
+      op.messages.clear();
+      op.dialogs.clear();
+      op.files = {choice.path};
+      procedure.run(link, op);
+      EXPECT_EQ(op.messages, choice.messages) << procedure.name << " " << choice.path;
+      EXPECT_EQ(op.dialogs, std::vector<FileDialog>{procedure.dialog}) << procedure.name;
+    }
+  }
+  EXPECT_TRUE(line.Requests().empty());
+  EXPECT_TRUE(op.progress.empty());
+}
+
+TEST_F(FileDownloads, AFileWithoutReadPermissionGivesFileError) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string path = MakeFile("locked.prn", Counting(10));
+  ::chmod(path.c_str(), 0);
+  op.files = {path};
+  DownloadToEeprom(link, op);
+  EXPECT_EQ(op.messages, std::vector<std::string>{"Dosya Hata!"});
+  EXPECT_TRUE(line.Requests().empty());
+}
+
+}  // namespace
+}  // namespace volmar::testing

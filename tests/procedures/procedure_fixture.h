@@ -1,0 +1,76 @@
+// A link to one simulated terminal at address 1 (57600 baud, virtual time),
+// a scripted operator, and a scratch folder for the files a test chooses.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "scripted_operator.h"
+#include "sim_fixture.h"
+
+namespace volmar::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+class ProcedureFixture : public SimFixture {
+ protected:
+  ProcedureFixture() {
+    terminal.SetLively(false, clock.NowUs());
+    std::string pattern = (std::filesystem::temp_directory_path() / "volmar-proc-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) scratch_ = pattern;
+  }
+  ~ProcedureFixture() override {
+    std::error_code ignored;
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ignored);
+  }
+
+  // Writes `bytes` into a new file of the scratch folder; returns its path.
+  std::string MakeFile(const std::string& name, const Bytes& bytes) {
+    const std::string path = (scratch_ / name).string();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  std::string ScratchPath(const std::string& name) const { return (scratch_ / name).string(); }
+
+  // The payloads of every request the terminals heard, in order.
+  std::vector<Bytes> Payloads() const {
+    std::vector<Bytes> all;
+    for (const auto& request : line.Requests()) all.push_back(request.payload);
+    return all;
+  }
+  // The payloads whose command byte is `command`.
+  std::vector<Bytes> PayloadsOf(uint8_t command) const {
+    std::vector<Bytes> some;
+    for (const auto& request : line.Requests())
+      if (!request.payload.empty() && request.payload[0] == command)
+        some.push_back(request.payload);
+    return some;
+  }
+
+  ScriptedOperator op;
+
+ private:
+  std::filesystem::path scratch_;
+};
+
+// Bytes 0, 1, 2, ... of a file of `size` bytes, repeating every 251 so that
+// neighbouring blocks differ.
+inline Bytes Counting(size_t size, uint8_t offset = 0) {
+  Bytes bytes(size);
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i % 251 + offset);
+  return bytes;
+}
+
+inline Bytes Slice(const Bytes& bytes, size_t from, size_t count) {
+  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+               bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+}  // namespace volmar::testing

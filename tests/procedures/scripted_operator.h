@@ -1,0 +1,67 @@
+// An operator that answers a procedure from a script and records what the
+// procedure showed: message boxes, progress values, the nvram field.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "operator.h"
+
+namespace volmar::testing {
+
+class ScriptedOperator final : public Operator {
+ public:
+  uint8_t Address() override {
+    if (on_request) on_request();
+    return address;
+  }
+  uint16_t EepromAddress() override { return eeprom_address; }
+  void ShowMessage(std::string_view text) override {
+    messages.emplace_back(text);
+    if (on_message) on_message(messages.back());
+  }
+  // Takes the next answer of the queue; an empty answer (or none left) is a
+  // cancelled dialog.
+  std::string ChooseFile(FileDialog dialog) override {
+    dialogs.push_back(dialog);
+    if (files.empty()) return {};
+    std::string path = files.front();
+    files.pop_front();
+    return path;
+  }
+  void SetProgress(int percent) override { progress.push_back(percent); }
+  void ShowNvramText(const ByteText<16>& text) override { nvram_texts.emplace_back(text.Shown()); }
+  void WaitingForKey(bool waiting) override {
+    waiting_for_key = waiting;
+    ++waiting_changes;
+  }
+  bool AbandonRequested() override {
+    ++abandon_checks;
+    return abandon && abandon(abandon_checks);
+  }
+
+  // Script.
+  uint8_t address = 1;
+  uint16_t eeprom_address = 0;
+  std::deque<std::string> files;
+  // Asked between the polls of a key wait with the number of the check.
+  std::function<bool(int check)> abandon;
+  // Runs as each request is about to go out (the address is read for it).
+  std::function<void()> on_request;
+  // Runs while a message box is open, as the window's timers may.
+  std::function<void(const std::string& text)> on_message;
+
+  // Record.
+  std::vector<std::string> messages;
+  std::vector<FileDialog> dialogs;
+  std::vector<int> progress;
+  std::vector<std::string> nvram_texts;
+  bool waiting_for_key = false;
+  int waiting_changes = 0;
+  int abandon_checks = 0;
+};
+
+}  // namespace volmar::testing
