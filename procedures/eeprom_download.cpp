@@ -4,6 +4,7 @@
 
 #include "data_file.h"
 #include "memory_block.h"
+#include "progress_report.h"
 
 namespace volmar {
 
@@ -19,7 +20,8 @@ void DownloadToEeprom(Link& link, Operator& op) {
   const std::optional<size_t> size =
       LoadChosenFile(op, FileDialog::DataFile, file.data(), file.size());
   if (!size) return;
-  op.SetProgress(0);
+  ProgressReport progress(op);
+  progress.Set(0);
 
   const size_t blocks = (*size + kMemoryBlockSize - 1) / kMemoryBlockSize;
   uint16_t address = op.EepromAddress();
@@ -35,9 +37,9 @@ void DownloadToEeprom(Link& link, Operator& op) {
       op.ShowMessage("EEprom PROGRAMLANAMADI !");
       return;
     }
-    op.SetProgress(static_cast<int>(static_cast<double>(k) / static_cast<double>(blocks) * 100));
+    progress.Set(static_cast<int>(static_cast<double>(k) / static_cast<double>(blocks) * 100));
   }
-  op.SetProgress(0);
+  progress.Set(0);
 }
 
 }  // namespace volmar

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "data_file.h"
+#include "progress_report.h"
 
 namespace volmar {
 
@@ -65,7 +66,7 @@ void ProgramFirmware(Link& link, Operator& op) {
   link.Pause(kEraseMs);
 
   const uint16_t crc = FirmwareCrc(link, image);
-  int shown = -1;
+  ProgressReport progress(op);
   for (uint32_t n = kFirstBlock; n <= kLastBlock; ++n) {
     PutFirmwareBlock(link, image, n, crc);
     link.ReplyWait = kBlockReplyWait;
@@ -83,12 +84,10 @@ void ProgramFirmware(Link& link, Operator& op) {
       op.ShowMessage("QTN PROGRAMLANAMADI !");
       return;
     }
-    // Only a new value is worth a repaint of the bar.
-    const auto progress = static_cast<int>((n - kFirstBlock) * 100 / (kLastBlock - kFirstBlock));
-    if (progress != shown) op.SetProgress(shown = progress);
+    progress.Set(static_cast<int>((n - kFirstBlock) * 100 / (kLastBlock - kFirstBlock)));
   }
 
-  op.SetProgress(0);
+  progress.Set(0);
   // Its outcome shows in STATUS only.
   link.RequestBuffer[0] = kEndProgramming;
   link.Transact(1, op.Address());

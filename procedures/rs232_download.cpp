@@ -4,6 +4,7 @@
 #include <array>
 
 #include "data_file.h"
+#include "progress_report.h"
 
 namespace volmar {
 
@@ -18,7 +19,8 @@ void DownloadOverRs232(Link& link, Operator& op) {
   const std::optional<size_t> size =
       LoadChosenFile(op, FileDialog::DataFile, file.data(), file.size());
   if (!size) return;
-  op.SetProgress(0);
+  ProgressReport progress(op);
+  progress.Set(0);
 
   size_t sent = 0;
   while (sent < *size) {
@@ -32,10 +34,10 @@ void DownloadOverRs232(Link& link, Operator& op) {
     // The STATUS field already tells of a lost link.
     if (link.LinkFailed) return;
     sent += m;
-    op.SetProgress(static_cast<int>(static_cast<double>(sent) / static_cast<double>(*size) * 100));
+    progress.Set(static_cast<int>(static_cast<double>(sent) / static_cast<double>(*size) * 100));
   }
   // An empty file ends here at once, having sent nothing.
-  op.SetProgress(0);
+  progress.Set(0);
 }
 
 }  // namespace volmar

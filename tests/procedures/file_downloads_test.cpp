@@ -33,7 +33,7 @@ TEST_F(FileDownloads, EepromDownloadWritesBlocksOf64WithErasedFiller) {
     std::vector<int> progress;
   } cases[] = {
       {100, {0, 50, 100, 0}}, {128, {0, 50, 100, 0}},     {64, {0, 100, 0}},
-      {65, {0, 50, 100, 0}},  {150, {0, 33, 66, 100, 0}}, {0, {0, 0}},
+      {65, {0, 50, 100, 0}},  {150, {0, 33, 66, 100, 0}}, {0, {0}},
   };
   for (const auto& c : cases) {
     line.ClearRequests();
@@ -116,7 +116,7 @@ TEST_F(FileDownloads, Rs232DownloadSendsChunksOfUpTo64WithAWaitPerByte) {
       {100, {64, 36}, {0, 64, 100, 0}},
       {64, {64}, {0, 100, 0}},
       {65, {64, 1}, {0, 98, 100, 0}},
-      {0, {}, {0, 0}},
+      {0, {}, {0}},
   };
   for (const auto& c : cases) {
     line.ClearRequests();
