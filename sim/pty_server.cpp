@@ -95,7 +95,7 @@ void PtyServer::Wake() {
 
 void PtyServer::Serve() {
   while (!stop_) {
-    uint64_t next_us = std::numeric_limits<uint64_t>::max();
+    uint64_t next_us = 0;
     uint64_t now_us = 0;
     {
       std::lock_guard lock(mutex_);

@@ -54,7 +54,7 @@ void SimulatedLine::FromConsole(const uint8_t* data, size_t count, uint64_t arri
     const uint64_t at = arrived_us - std::min(arrived_us, (count - 1 - i) * byte_us);
     while (parser_.TakeFrame(frame)) {
       requests_.push_back({frame.address, frame.payload, at});
-      if (Terminal* terminal = FindTerminal(frame.address)) Answer(*terminal, frame.payload, at);
+      if (Terminal* addressed = FindTerminal(frame.address)) Answer(*addressed, frame.payload, at);
     }
   }
 }
@@ -132,10 +132,10 @@ uint64_t SimulatedLine::NextConsoleByteUs() const {
 }
 
 void SimulatedLine::FromConsoleAux(const uint8_t* data, size_t count, uint64_t start_us) {
-  Terminal* terminal = FindTerminal(aux_terminal_);
-  if (!terminal) return;
+  Terminal* wired = FindTerminal(aux_terminal_);
+  if (!wired) return;
   const uint64_t byte_us = ByteTimeUs(Terminal::kAuxBaud);
-  for (size_t i = 0; i < count; ++i) terminal->AuxReceive({start_us + (i + 1) * byte_us, data[i]});
+  for (size_t i = 0; i < count; ++i) wired->AuxReceive({start_us + (i + 1) * byte_us, data[i]});
 }
 
 size_t SimulatedLine::AuxWaiting(uint64_t now_us) {
@@ -157,7 +157,7 @@ void SimulatedLine::DiscardAuxBefore(uint64_t now_us) {
 }
 
 void SimulatedLine::AdvanceTo(uint64_t now_us) {
-  for (auto& [address, terminal] : terminals_) terminal.AdvanceTo(now_us);
+  for (auto& entry : terminals_) entry.second.AdvanceTo(now_us);
 }
 
 }  // namespace volmar::sim

@@ -348,9 +348,9 @@ uint8_t Terminal::WriteEeprom(const std::vector<uint8_t>& p) {
 uint8_t Terminal::WriteFirmware(const std::vector<uint8_t>& p) {
   if (!state_.programming) return kCannotCarryOut;
   if (p.size() < 3 + kBlockSize) return kParameterError;
-  const uint16_t address = U16(p, 1);
-  WriteBlock(state_.program_memory, address, p.data() + 3);
-  if (address == kFirmwareCrcAddress) {
+  const uint16_t block_address = U16(p, 1);
+  WriteBlock(state_.program_memory, block_address, p.data() + 3);
+  if (block_address == kFirmwareCrcAddress) {
     const uint16_t crc = Crc16(state_.program_memory.data() + kProgramAreaStart,
                                kFirmwareCrcAddress - kProgramAreaStart);
     state_.firmware_crc_ok = crc == U16(state_.program_memory, kFirmwareCrcAddress);
