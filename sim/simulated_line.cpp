@@ -54,6 +54,8 @@ void SimulatedLine::FromConsole(const uint8_t* data, size_t count, uint64_t arri
     const uint64_t at = arrived_us - std::min(arrived_us, (count - 1 - i) * byte_us);
     while (parser_.TakeFrame(frame)) {
       requests_.push_back({frame.address, frame.payload, at});
+      if (request_log_limit_ != 0 && requests_.size() >= 2 * request_log_limit_)
+        requests_.erase(requests_.begin(), requests_.end() - static_cast<long>(request_log_limit_));
       if (Terminal* addressed = FindTerminal(frame.address)) Answer(*addressed, frame.payload, at);
     }
   }

@@ -51,6 +51,8 @@ enum Tag : uint8_t {
 };
 
 constexpr uint8_t kKeyGroup = 1;
+// The console keeps 48 bytes of a data text, the zero byte included.
+constexpr size_t kMaxDataText = 47;
 constexpr uint8_t kValuesFollow = 0xAA;
 constexpr uint16_t kProgramAreaStart = 0x1800;
 constexpr uint16_t kFirmwareCrcAddress = 0xF000;
@@ -197,7 +199,9 @@ void Terminal::Carry(const std::vector<uint8_t>& p, uint64_t now_us, Reply& repl
       state_.last_query.assign(p.begin() + 1, p.end());
       AppendTag(reply.records, kTagDataText);
       reply.records.push_back(p.size() > 3 ? p[3] : 0);
-      reply.records.insert(reply.records.end(), state_.data_text.begin(), state_.data_text.end());
+      reply.records.insert(reply.records.end(), state_.data_text.begin(),
+                           state_.data_text.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                                          state_.data_text.size(), kMaxDataText)));
       reply.records.push_back(0);
       return;
     case kDisplayCommand:

@@ -83,7 +83,8 @@ struct TerminalState {
   // The parameter bytes of the last commands 54 (confirm) and 57 (query).
   std::vector<uint8_t> last_confirm;
   std::vector<uint8_t> last_query;
-  // The data text the terminal answers a query (57) with, as record 12.
+  // The data text the terminal answers a query (57) with, as record 12 (at
+  // most 47 bytes of it).
   std::string data_text = "SAYIM 0042";
   // What left the auxiliary port's TX, and what arrived on its RX.
   std::vector<uint8_t> aux_sent;

@@ -101,5 +101,15 @@ TEST(InMemoryLine, MainPortCanBeCom2) {
   EXPECT_EQ(line.baud(), 19200u);
 }
 
+TEST(InMemoryLine, RequestLogKeepsTheRecentRequestsWhenLimited) {
+  sim::SimulatedLine line;
+  line.set_request_log_limit(2);
+  for (uint64_t t = 1; t <= 5; ++t) line.FromConsole(kPollFrame.data(), kPollFrame.size(), t);
+  ASSERT_GE(line.Requests().size(), 2u);
+  ASSERT_LT(line.Requests().size(), 4u);
+  EXPECT_EQ(line.Requests().back().time_us, 5u);
+  EXPECT_EQ(line.Requests()[line.Requests().size() - 2].time_us, 4u);
+}
+
 }  // namespace
 }  // namespace volmar
