@@ -48,7 +48,12 @@ std::unique_ptr<PosixPort> PosixPort::Open(const std::string& path, Clock& clock
   return std::unique_ptr<PosixPort>(new PosixPort(fd, clock));
 }
 
-PosixPort::~PosixPort() { ::close(fd_); }
+PosixPort::~PosixPort() {
+  // Exclusive use is a mark on the tty itself, which outlives this descriptor
+  // when someone else holds the device open: take it back.
+  ::ioctl(fd_, TIOCNXCL);
+  ::close(fd_);
+}
 
 bool PosixPort::Configure(uint32_t baud) {
   termios settings{};
