@@ -1,0 +1,11 @@
+#include "event_loop_clock.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+void EventLoopClock::SleepMs(uint32_t ms) {
+  if (ms == 0) return;
+  QEventLoop loop;
+  QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}

@@ -1,0 +1,18 @@
+// VOLMAR50: the service and factory-test console for QTN terminals.
+#include <QApplication>
+
+#include "event_loop_clock.h"
+#include "posix_port.h"
+#include "tform1.h"
+#include "widget_dialogs.h"
+
+int main(int argc, char* argv[]) {
+  QApplication application(argc, argv);
+  EventLoopClock clock;
+  volmar::PosixPortProvider ports(volmar::BuiltInPortDevices(), clock);
+  WidgetDialogs dialogs;
+  TForm1 form(clock, ports, dialogs);
+  dialogs.set_parent(&form);
+  form.show();
+  return QApplication::exec();
+}

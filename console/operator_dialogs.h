@@ -1,0 +1,18 @@
+// The modal dialogs the window shows its operator: message boxes with one
+// button and the two file-open dialogs. Production shows real dialogs; tests
+// script the operator.
+#pragma once
+
+#include <QString>
+
+#include "operator.h"
+
+class OperatorDialogs {
+ public:
+  virtual ~OperatorDialogs() = default;
+  // Shows `text` in a modal box with one button; returns when it is closed.
+  virtual void Message(const QString& text) = 0;
+  // Shows the dialog with an empty file name; the chosen path, or an empty
+  // string when the operator cancelled.
+  virtual QString OpenFile(volmar::FileDialog dialog) = 0;
+};

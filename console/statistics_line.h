@@ -1,0 +1,12 @@
+// The link counters as the monitoring cycle writes them on the terminal's
+// display: "PS / TPS / HPS" padded with blanks, cut to one 20-character row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "link.h"
+
+using StatisticsLine = std::array<char, 20>;
+
+StatisticsLine MakeStatisticsLine(const volmar::LinkCounters& counters);

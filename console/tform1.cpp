@@ -1,0 +1,192 @@
+#include "tform1.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "code_page_1254.h"
+#include "int_spin_field.h"
+
+namespace {
+
+// The client area of the design; the menu bar comes on top of it.
+constexpr int kClientWidth = 575;
+constexpr int kClientHeight = 500;
+
+}  // namespace
+
+TForm1::TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialogs& dialogs,
+               QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      link_(clock, ports, this),
+      dialogs_(dialogs),
+      gate_(this) {
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(QStringLiteral("VOLMAR50 V10"));
+  setFont(QFont(QStringLiteral("Sans Serif"), 8));
+
+  BuildMenu();
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  setCentralWidget(client);
+  BuildHeader(client);
+  BuildDinout(client);
+  BuildMemory(client);
+  BuildVeritip(client);
+  BuildParametre(client);
+  BuildKontrol(client);
+  BuildTimers();
+  BindHandlers();
+
+  move(212, 114);
+  resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+}
+
+TForm1::~TForm1() {
+  link_.set_listener(nullptr);
+}
+
+void TForm1::SetCaption(QLabel* label, const QString& caption) {
+  // Labels size themselves to their caption.
+  label->setText(caption);
+  label->adjustSize();
+}
+
+void TForm1::BindHandlers() {
+  const auto on_click = [this](QAbstractButton* button, void (TForm1::*handler)()) {
+    connect(button, &QAbstractButton::clicked, this,
+            [this, handler] { gate_.Run([this, handler] { (this->*handler)(); }); });
+  };
+  // Check boxes whose handler runs on every change of state, however made.
+  const auto on_toggle = [this](QCheckBox* box, void (TForm1::*handler)()) {
+    connect(box, &QCheckBox::toggled, this,
+            [this, handler] { gate_.Run([this, handler] { (this->*handler)(); }); });
+  };
+  const auto on_trigger = [this](QAction* action, void (TForm1::*handler)()) {
+    connect(action, &QAction::triggered, this,
+            [this, handler] { gate_.Run([this, handler] { (this->*handler)(); }); });
+  };
+
+  on_trigger(SETUP, &TForm1::SETUPClick);
+  on_trigger(br0, &TForm1::br0Click);
+  on_trigger(br1, &TForm1::br1Click);
+  on_trigger(br2, &TForm1::br2Click);
+  on_trigger(br3, &TForm1::br3Click);
+  on_trigger(br4, &TForm1::br4Click);
+  on_trigger(pr1, &TForm1::pr1Click);
+  on_trigger(pr2, &TForm1::pr2Click);
+  on_trigger(comini, &TForm1::cominiClick);
+  on_trigger(NVRAMT, &TForm1::NVRAMTClick);
+  on_trigger(FLASHT, &TForm1::FLASHTClick);
+  on_trigger(RS232T, &TForm1::RS232TClick);
+  on_trigger(TUST, &TForm1::TUSTClick);
+  on_trigger(INIRS232, &TForm1::INIRS232Click);
+  on_trigger(FLASH, &TForm1::FLASHClick);
+  on_trigger(RS232, &TForm1::RS232Click);
+
+  on_click(temiz, &TForm1::temizClick);
+  on_toggle(sioqtn, &TForm1::sioqtnClick);
+  on_click(ResetCNTR, &TForm1::ResetCNTRClick);
+  on_click(ONAY, &TForm1::ONAYClick);
+  on_click(SOR, &TForm1::SORClick);
+  on_click(nvramoku, &TForm1::nvramokuClick);
+  on_click(nvramyaz, &TForm1::nvramyazClick);
+  on_click(eepprint, &TForm1::EEPPRINTClick);
+  on_click(FTLCD, &TForm1::FTLCDClick);
+  on_click(pcrams, &TForm1::pcramsClick);
+  on_click(pcramr, &TForm1::pcramrClick);
+  on_click(prm2, &TForm1::prm2Click);
+  on_toggle(qtnmod, &TForm1::qtnmodClick);
+
+  gate_.AddTick(Timer1, [this] { Timer1Timer(); });
+  gate_.AddTick(Timer2, [this] { Timer2Timer(); });
+}
+
+void TForm1::Send(uint8_t length) {
+  link_.Transact(length, Address());
+}
+
+// --- What an exchange shows --------------------------------------------------
+
+void TForm1::StatusChanged(const char* text) {
+  STATUS->setText(QString::fromUtf8(text));
+}
+
+void TForm1::MotorChanged(uint8_t value) {
+  Motor->setText(QString::number(value));
+}
+
+void TForm1::DeviceFieldChanged(volmar::DeviceField field, const volmar::DeviceState& state) {
+  using volmar::DeviceField;
+  switch (field) {
+    case DeviceField::Counter0:
+      vctr0->setText(QString::number(state.Counter0));
+      break;
+    case DeviceField::Counter1:
+      vctr1->setText(QString::number(state.Counter1));
+      break;
+    case DeviceField::Encoder:
+      venc->setText(QString::number(state.Encoder));
+      break;
+    case DeviceField::DigitalInputs:
+      vdin->setText(QString::number(state.DigitalInputs));
+      break;
+    case DeviceField::KeyCode:
+      vtus->setText(QString::number(state.KeyCode));
+      break;
+    case DeviceField::DataText:
+      vveri->setText(DecodeFromTerminal(state.DataText.View()));
+      break;
+    case DeviceField::ExtDataText:
+      extdat->setText(DecodeFromTerminal(state.ExtDataText.View()));
+      break;
+    case DeviceField::VersionText:
+      SetCaption(qtnvno, DecodeFromTerminal(state.VersionText.View()));
+      break;
+  }
+}
+
+// --- What the service procedures ask of the window ---------------------------
+
+uint8_t TForm1::Address() {
+  return static_cast<uint8_t>(adres->Value());
+}
+
+uint16_t TForm1::EepromAddress() {
+  return static_cast<uint16_t>(badres->Value());
+}
+
+void TForm1::ShowMessage(std::string_view text) {
+  const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  gate_.RunDialog([&] { dialogs_.Message(shown); });
+}
+
+std::string TForm1::ChooseFile(volmar::FileDialog dialog) {
+  QString path;
+  gate_.RunDialog([&] { path = dialogs_.OpenFile(dialog); });
+  return QFile::encodeName(path).toStdString();
+}
+
+void TForm1::SetProgress(int percent) {
+  ProgressBar1->setValue(percent);
+  ProgressBar1->repaint();
+}
+
+void TForm1::ShowNvramText(const volmar::ByteText<16>& text) {
+  nvram->setText(DecodeFromTerminal(text.View()));
+}
+
+void TForm1::WaitingForKey(bool /*waiting*/) {}
+
+bool TForm1::AbandonRequested() {
+  return false;
+}

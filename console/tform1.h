@@ -1,0 +1,204 @@
+// The console's one window. It owns the link to the terminals, shows what the
+// exchanges bring (LinkListener), serves the service procedures (Operator),
+// and binds every control, menu item and timer to its handler. Handlers read
+// the controls when they run; nothing is cached from them.
+#pragma once
+
+#include <QDate>
+#include <QMainWindow>
+#include <QTime>
+#include <cstdint>
+
+#include "event_gate.h"
+#include "link.h"
+#include "link_listener.h"
+#include "operator.h"
+#include "operator_dialogs.h"
+
+class IntSpinField;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+class TForm1 final : public QMainWindow, public volmar::LinkListener, public volmar::Operator {
+  Q_OBJECT
+
+ public:
+  TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialogs& dialogs,
+         QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  volmar::Link& link() { return link_; }
+  EventGate& gate() { return gate_; }
+
+  // COM menu and TEST > INIRS232.
+  void br0Click();
+  void br1Click();
+  void br2Click();
+  void br3Click();
+  void br4Click();
+  void pr1Click();
+  void pr2Click();
+  void cominiClick();
+  void INIRS232Click();
+
+  // Monitoring.
+  void temizClick();
+  void sioqtnClick();
+  void Timer1Timer();
+  void Timer2Timer();
+
+  // Command buttons.
+  void ResetCNTRClick();
+  void ONAYClick();
+  void SORClick();
+  void nvramokuClick();
+  void nvramyazClick();
+  void EEPPRINTClick();
+  void FTLCDClick();
+  void pcramsClick();
+  void pcramrClick();
+  void prm2Click();
+  void qtnmodClick();
+  // Sets the terminal's clock from the PC's; bound to no control.
+  void ssaatClick();
+  void ssaatClick(QTime time_of_day, QDate date);
+
+  // Service procedures (tform1_procedures.cpp).
+  void SETUPClick();
+  void FLASHClick();
+  void RS232Click();
+  void TUSTClick();
+  void NVRAMTClick();
+  void FLASHTClick();
+  void RS232TClick();
+
+  // volmar::LinkListener
+  void StatusChanged(const char* text) override;
+  void MotorChanged(uint8_t value) override;
+  void DeviceFieldChanged(volmar::DeviceField field, const volmar::DeviceState& state) override;
+
+  // volmar::Operator
+  uint8_t Address() override;
+  uint16_t EepromAddress() override;
+  void ShowMessage(std::string_view text) override;
+  std::string ChooseFile(volmar::FileDialog dialog) override;
+  void SetProgress(int percent) override;
+  void ShowNvramText(const volmar::ByteText<16>& text) override;
+  void WaitingForKey(bool waiting) override;
+  bool AbandonRequested() override;
+
+ private:
+  void BuildMenu();
+  void BuildHeader(QWidget* client);
+  void BuildDinout(QWidget* client);
+  void BuildMemory(QWidget* client);
+  void BuildVeritip(QWidget* client);
+  void BuildParametre(QWidget* client);
+  void BuildKontrol(QWidget* client);
+  void BuildTimers();
+  void BindHandlers();
+
+  static void SetCaption(QLabel* label, const QString& caption);
+  // Sends RequestBuffer bytes 0..length-1 to the terminal at `adres`.
+  void Send(uint8_t length);
+  void MarkBaud(QAction* chosen);
+  void MarkPort(QAction* chosen);
+  uint32_t MarkedBaud() const;
+  volmar::ComPort MarkedPort() const;
+
+  volmar::Link link_;
+  OperatorDialogs& dialogs_;
+  EventGate gate_;
+
+ public:
+  // The controls, named as the operator's documentation names them.
+  IntSpinField* adres = nullptr;
+  QLineEdit* STATUS = nullptr;
+  QProgressBar* ProgressBar1 = nullptr;
+  QLineEdit* Motor = nullptr;
+
+  QFrame* DINOUT = nullptr;
+  QPushButton* ResetCNTR = nullptr;
+  QLineEdit* vdin = nullptr;
+  QLineEdit* vctr0 = nullptr;
+  QLineEdit* vctr1 = nullptr;
+  QLineEdit* venc = nullptr;
+  IntSpinField* vsctr0 = nullptr;
+  IntSpinField* vsctr1 = nullptr;
+  IntSpinField* vsenc = nullptr;
+  QCheckBox* dout1 = nullptr;
+  QCheckBox* dout2 = nullptr;
+  QCheckBox* DOUTEN = nullptr;
+
+  QFrame* Memory = nullptr;
+  QLineEdit* nvram = nullptr;
+  QPushButton* nvramoku = nullptr;
+  QPushButton* nvramyaz = nullptr;
+  QPushButton* eepprint = nullptr;
+  IntSpinField* badres = nullptr;
+  IntSpinField* buzunluk = nullptr;
+  IntSpinField* Sat = nullptr;
+  IntSpinField* Sut = nullptr;
+  QPushButton* FTLCD = nullptr;
+
+  QFrame* veritip = nullptr;
+  QLineEdit* vtus = nullptr;
+  QLineEdit* vveri = nullptr;
+  QLineEdit* extdat = nullptr;
+  QPushButton* ONAY = nullptr;
+  QPushButton* SOR = nullptr;
+  QCheckBox* FTYP = nullptr;
+
+  QFrame* Parametre = nullptr;
+  QLineEdit* lcdmsg = nullptr;
+  IntSpinField* satno = nullptr;
+  IntSpinField* sure = nullptr;
+  QPushButton* pcrams = nullptr;
+  QCheckBox* qtnmod = nullptr;
+  QPushButton* pcramr = nullptr;
+  IntSpinField* vkalib = nullptr;
+  QCheckBox* eps2s = nullptr;
+  QCheckBox* erss = nullptr;
+  QCheckBox* esent = nullptr;
+  QCheckBox* ersrow = nullptr;
+  QPushButton* prm2 = nullptr;
+
+  QFrame* kontrol = nullptr;
+  QPushButton* temiz = nullptr;
+  QCheckBox* sioqtn = nullptr;
+  IntSpinField* taraqtn = nullptr;
+  QCheckBox* ntest = nullptr;
+  QLabel* vps = nullptr;
+  QLabel* vtps = nullptr;
+  QLabel* vhps = nullptr;
+  QLabel* qtnvno = nullptr;
+
+  QTimer* Timer1 = nullptr;
+  QTimer* Timer2 = nullptr;
+
+  QAction* SETUP = nullptr;
+  QMenu* COM = nullptr;
+  QAction* br0 = nullptr;
+  QAction* br1 = nullptr;
+  QAction* br2 = nullptr;
+  QAction* br3 = nullptr;
+  QAction* br4 = nullptr;
+  QAction* pr1 = nullptr;
+  QAction* pr2 = nullptr;
+  QAction* comini = nullptr;
+  QMenu* TEST = nullptr;
+  QAction* NVRAMT = nullptr;
+  QAction* FLASHT = nullptr;
+  QAction* RS232T = nullptr;
+  QAction* TUST = nullptr;
+  QAction* INIRS232 = nullptr;
+  QAction* FLASH = nullptr;
+  QAction* RS232 = nullptr;
+};

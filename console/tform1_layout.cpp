@@ -1,0 +1,246 @@
+// The window's controls at their designed places. Positions are client-area
+// coordinates (below the menu bar) or relative to the panel that holds the
+// control; widgets are created in tab order, which becomes the focus chain.
+#include <QAction>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <algorithm>
+
+#include "int_spin_field.h"
+#include "tform1.h"
+
+namespace {
+
+template <typename Widget>
+Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(left, top, width, height);
+  return widget;
+}
+
+// A caption that would be clipped at the designed width widens the control
+// to the right; its position stays.
+int WidthForCaption(QPushButton* button, int width) {
+  // The push button's own size hint asks for a generous minimum width; only
+  // the caption itself and the bevel need to fit.
+  constexpr int kBevelAndMargins = 12;
+  return std::max(width,
+                  button->fontMetrics().horizontalAdvance(button->text()) + kBevelAndMargins);
+}
+
+int WidthForCaption(QCheckBox* box, int width) {
+  return std::max(width, box->sizeHint().width());
+}
+
+template <typename Widget>
+Widget* PlaceCaptioned(Widget* widget, const char* name, int left, int top, int width, int height) {
+  return Place(widget, name, left, top, WidthForCaption(widget, width), height);
+}
+
+QLineEdit* Edit(QWidget* parent, const char* name, const QString& text, int left, int top,
+                int width, int height) {
+  return Place(new QLineEdit(text, parent), name, left, top, width, height);
+}
+
+IntSpinField* Spin(QWidget* parent, const char* name, int32_t minimum, int32_t maximum,
+                   int32_t value, int left, int top, int width, int height) {
+  return Place(new IntSpinField(minimum, maximum, value, parent), name, left, top, width, height);
+}
+
+QPushButton* Button(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                    int width, int height) {
+  return PlaceCaptioned(new QPushButton(caption, parent), name, left, top, width, height);
+}
+
+QCheckBox* Check(QWidget* parent, const char* name, const QString& caption, int left, int top,
+                 int width, int height) {
+  return PlaceCaptioned(new QCheckBox(caption, parent), name, left, top, width, height);
+}
+
+// Labels size themselves to their caption.
+QLabel* Label(QWidget* parent, const char* name, const QString& caption, int left, int top) {
+  auto* label = new QLabel(caption, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->move(left, top);
+  label->adjustSize();
+  return label;
+}
+
+QFrame* Panel(QWidget* parent, const char* name, int left, int top, int width, int height) {
+  auto* panel = Place(new QFrame(parent), name, left, top, width, height);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  return panel;
+}
+
+QAction* Item(QWidget* owner, const char* name, const QString& caption) {
+  auto* action = new QAction(caption, owner);
+  action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+QAction* Mark(QAction* action, bool checked) {
+  action->setCheckable(true);
+  action->setChecked(checked);
+  return action;
+}
+
+}  // namespace
+
+void TForm1::BuildMenu() {
+  QMenuBar* bar = menuBar();
+  bar->setObjectName(QStringLiteral("MainMenu1"));
+
+  SETUP = Item(this, "SETUP", QStringLiteral("SETUP"));
+  SETUP->setEnabled(false);
+  bar->addAction(SETUP);
+
+  COM = new QMenu(QStringLiteral("COM"), this);
+  COM->setObjectName(QStringLiteral("COM"));
+  br0 = Mark(Item(this, "br0", QStringLiteral("9600")), false);
+  br1 = Mark(Item(this, "br1", QStringLiteral("19200")), false);
+  br2 = Mark(Item(this, "br2", QStringLiteral("38400")), false);
+  br3 = Mark(Item(this, "br3", QStringLiteral("57600")), true);
+  br4 = Mark(Item(this, "br4", QStringLiteral("115200")), false);
+  pr1 = Mark(Item(this, "pr1", QStringLiteral("Com1")), true);
+  pr2 = Mark(Item(this, "pr2", QStringLiteral("Com2")), false);
+  comini = Item(this, "comini", QStringLiteral("Kosulla"));
+  COM->addActions({br0, br1, br2, br3, br4, pr1, pr2, comini});
+  bar->addMenu(COM);
+
+  TEST = new QMenu(QStringLiteral("TEST"), this);
+  TEST->setObjectName(QStringLiteral("TEST"));
+  NVRAMT = Item(this, "NVRAMT", QStringLiteral("NVRAM"));
+  FLASHT = Item(this, "FLASHT", QStringLiteral("FLASH"));
+  RS232T = Item(this, "RS232T", QStringLiteral("RS232"));
+  RS232T->setEnabled(false);
+  TUST = Item(this, "TUST", QStringLiteral("MEMBRAN"));
+  INIRS232 = Item(this, "INIRS232", QStringLiteral("INIRS232"));
+  TEST->addActions({NVRAMT, FLASHT, RS232T, TUST, INIRS232});
+  bar->addMenu(TEST)->setEnabled(false);
+
+  FLASH = Item(this, "FLASH", QStringLiteral("FLASH"));
+  FLASH->setEnabled(false);
+  bar->addAction(FLASH);
+  RS232 = Item(this, "RS232", QStringLiteral("RS232"));
+  RS232->setEnabled(false);
+  bar->addAction(RS232);
+}
+
+void TForm1::BuildHeader(QWidget* client) {
+  STATUS = Edit(client, "STATUS", QStringLiteral("-"), 128, 8, 89, 21);
+  ProgressBar1 = Place(new QProgressBar(client), "ProgressBar1", 8, 32, 249, 9);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+  adres = Spin(client, "adres", 0, 255, 1, 8, 6, 41, 22);
+  Motor = Edit(client, "Motor", QStringLiteral("-"), 224, 8, 33, 21);
+  Label(client, "Label11", QStringLiteral("QTN"), 55, 11);
+  Label(client, "Label1", QStringLiteral("Status"), 93, 11);
+  Label(client, "Label7", QStringLiteral("DM"), 264, 12);
+  Label(client, "Label14", QStringLiteral("TAVIK OTOMASYON ve YAZILIM A.S."), 344, 12);
+}
+
+void TForm1::BuildDinout(QWidget* client) {
+  DINOUT = Panel(client, "DINOUT", 8, 56, 273, 153);
+  ResetCNTR = Button(DINOUT, "ResetCNTR", QStringLiteral("Set"), 120, 24, 81, 25);
+  vdin = Edit(DINOUT, "vdin", QStringLiteral("-"), 8, 24, 65, 21);
+  vctr0 = Edit(DINOUT, "vctr0", QStringLiteral("-"), 8, 56, 65, 21);
+  vctr1 = Edit(DINOUT, "vctr1", QStringLiteral("-"), 8, 88, 65, 21);
+  venc = Edit(DINOUT, "venc", QStringLiteral("-"), 8, 120, 65, 21);
+  vsctr0 = Spin(DINOUT, "vsctr0", 0, 999999999, 0, 120, 56, 81, 22);
+  vsctr1 = Spin(DINOUT, "vsctr1", 0, 999999999, 0, 120, 88, 81, 22);
+  vsenc = Spin(DINOUT, "vsenc", 0, 999999999, 0, 120, 120, 81, 22);
+  dout1 = Check(DINOUT, "dout1", QStringLiteral("DOUT1"), 208, 88, 57, 25);
+  dout2 = Check(DINOUT, "dout2", QStringLiteral("DOUT2"), 208, 120, 57, 25);
+  DOUTEN = Check(DINOUT, "DOUTEN", QStringLiteral("DOUTE"), 208, 64, 65, 17);
+  Label(DINOUT, "Label20", QStringLiteral("DIN"), 84, 29);
+  Label(DINOUT, "Label21", QStringLiteral("CTR0"), 82, 60);
+  Label(DINOUT, "Label22", QStringLiteral("CTR1"), 82, 93);
+  Label(DINOUT, "Label23", QStringLiteral("ENC"), 82, 124);
+}
+
+void TForm1::BuildMemory(QWidget* client) {
+  Memory = Panel(client, "Memory", 296, 56, 273, 153);
+  nvram = Edit(Memory, "nvram", QStringLiteral("-"), 64, 10, 105, 21);
+  nvramoku = Button(Memory, "nvramoku", QStringLiteral("OKU"), 176, 8, 41, 25);
+  nvramyaz = Button(Memory, "nvramyaz", QStringLiteral("YAZ"), 224, 8, 41, 25);
+  eepprint = Button(Memory, "eepprint", QStringLiteral("PRINT"), 200, 64, 41, 25);
+  badres = Spin(Memory, "badres", 0, 65535, 0, 64, 64, 49, 22);
+  buzunluk = Spin(Memory, "buzunluk", 1, 4096, 1, 120, 64, 49, 22);
+  Sat = Spin(Memory, "Sat", 1, 8, 1, 64, 112, 49, 22);
+  Sut = Spin(Memory, "Sut", 1, 20, 1, 120, 112, 49, 22);
+  FTLCD = Button(Memory, "FTLCD", QStringLiteral("FTLCD"), 200, 112, 41, 25);
+  Label(Memory, "Label2", QStringLiteral("NVRAM"), 8, 15);
+  Label(Memory, "Label3", QStringLiteral("EEPROM"), 8, 70);
+  Label(Memory, "Label4", QStringLiteral("Adres"), 72, 48);
+  Label(Memory, "Label5", QStringLiteral("Uzunluk"), 125, 48);
+  Label(Memory, "Satir", QStringLiteral("Satir"), 72, 96);
+  Label(Memory, "Sutun", QStringLiteral("Sutun"), 128, 96);
+}
+
+void TForm1::BuildVeritip(QWidget* client) {
+  veritip = Panel(client, "veritip", 296, 216, 273, 153);
+  vtus = Edit(veritip, "vtus", QStringLiteral("-"), 40, 16, 49, 21);
+  vveri = Edit(veritip, "vveri", QStringLiteral("-"), 8, 72, 257, 21);
+  extdat = Edit(veritip, "extdat", QStringLiteral("-"), 8, 120, 257, 21);
+  ONAY = Button(veritip, "ONAY", QStringLiteral("ONAY"), 120, 14, 41, 25);
+  SOR = Button(veritip, "SOR", QStringLiteral("SOR"), 176, 14, 41, 25);
+  FTYP = Check(veritip, "FTYP", QStringLiteral("Tip"), 227, 18, 36, 17);
+  Label(veritip, "Label8", QStringLiteral("TUŞ"), 8, 20);
+  Label(veritip, "Label9", QStringLiteral("VERİ"), 8, 56);
+  Label(veritip, "Label10", QStringLiteral("EXT.VERİ"), 8, 104);
+}
+
+void TForm1::BuildParametre(QWidget* client) {
+  Parametre = Panel(client, "Parametre", 8, 216, 273, 153);
+  lcdmsg = Edit(Parametre, "lcdmsg", QStringLiteral("Kayan Yazi / Tavik Otomasyon ve Yazilim A.S."),
+                8, 16, 257, 21);
+  lcdmsg->setMaxLength(60);
+  satno = Spin(Parametre, "satno", 1, 8, 1, 8, 48, 33, 22);
+  sure = Spin(Parametre, "sure", 10, 50, 10, 88, 48, 41, 22);
+  pcrams = Button(Parametre, "pcrams", QStringLiteral("SET"), 176, 48, 41, 25);
+  qtnmod = Check(Parametre, "qtnmod", QStringLiteral("qtnmod"), 168, 88, 57, 25);
+  pcramr = Button(Parametre, "pcramr", QStringLiteral("RESET"), 224, 48, 41, 25);
+  vkalib = Spin(Parametre, "vkalib", 1, 65535, 1, 8, 88, 49, 22);
+  eps2s = Check(Parametre, "eps2s", QStringLiteral("PS2s"), 8, 120, 49, 17);
+  erss = Check(Parametre, "erss", QStringLiteral("RSs"), 64, 120, 41, 17);
+  esent = Check(Parametre, "esent", QStringLiteral("Sent"), 112, 120, 41, 17);
+  ersrow = Check(Parametre, "ersrow", QStringLiteral("RSrow"), 168, 120, 57, 17);
+  prm2 = Button(Parametre, "prm2", QStringLiteral("SET"), 232, 116, 33, 25);
+  Label(Parametre, "Label12", QStringLiteral("SatNo"), 45, 52);
+  Label(Parametre, "Label13", QStringLiteral("Sure"), 134, 53);
+  Label(Parametre, "Label15", QStringLiteral("Kalibrasyon"), 64, 92);
+}
+
+void TForm1::BuildKontrol(QWidget* client) {
+  kontrol = Panel(client, "kontrol", 8, 392, 561, 97);
+  temiz = Button(kontrol, "temiz", QStringLiteral("Temizle"), 8, 13, 49, 25);
+  sioqtn = Check(kontrol, "sioqtn", QStringLiteral("Tara"), 64, 16, 41, 17);
+  taraqtn = Spin(kontrol, "taraqtn", 1, 32, 1, 160, 56, 49, 22);
+  ntest = Check(kontrol, "ntest", QStringLiteral("QTN TARA"), 8, 56, 73, 25);
+  Label(kontrol, "Label18", QStringLiteral("PS:"), 129, 17);
+  vps = Label(kontrol, "vps", QStringLiteral("0"), 151, 17);
+  Label(kontrol, "Label16", QStringLiteral("TPS:"), 183, 17);
+  vtps = Label(kontrol, "vtps", QStringLiteral("0"), 212, 17);
+  Label(kontrol, "Label17", QStringLiteral("HPS:"), 248, 17);
+  vhps = Label(kontrol, "vhps", QStringLiteral("0"), 279, 17);
+  Label(kontrol, "Label6", QStringLiteral("QTN Sayısı"), 224, 61);
+  qtnvno = Label(kontrol, "qtnvno", QStringLiteral("QTN Program Versiyonu"), 320, 43);
+}
+
+void TForm1::BuildTimers() {
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName(QStringLiteral("Timer1"));
+  Timer1->setInterval(400);
+  Timer1->setTimerType(Qt::PreciseTimer);
+  Timer2 = new QTimer(this);
+  Timer2->setObjectName(QStringLiteral("Timer2"));
+  Timer2->setInterval(5000);
+}

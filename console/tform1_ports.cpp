@@ -1,0 +1,83 @@
+// The COM menu: baud and port marks, "Kosulla" for the main port, and
+// TEST > INIRS232 for the auxiliary port of the RS232 loop test.
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QTimer>
+#include <string>
+
+#include "tform1.h"
+
+namespace {
+
+constexpr const char* kSetUpText = " Portu Koşullandı...";
+constexpr const char* kNotSetUpText = " Portu Koşullanamadı...";
+
+std::string SetupMessage(const volmar::PortSetupResult& result) {
+  return std::string(result.port_name) + (result.ok ? kSetUpText : kNotSetUpText);
+}
+
+}  // namespace
+
+void TForm1::MarkBaud(QAction* chosen) {
+  for (QAction* item : {br0, br1, br2, br3, br4}) item->setChecked(item == chosen);
+}
+
+void TForm1::MarkPort(QAction* chosen) {
+  for (QAction* item : {pr1, pr2}) item->setChecked(item == chosen);
+}
+
+uint32_t TForm1::MarkedBaud() const {
+  if (br0->isChecked()) return 9600;
+  if (br1->isChecked()) return 19200;
+  if (br2->isChecked()) return 38400;
+  if (br4->isChecked()) return 115200;
+  return 57600;
+}
+
+volmar::ComPort TForm1::MarkedPort() const {
+  return pr2->isChecked() ? volmar::ComPort::Com2 : volmar::ComPort::Com1;
+}
+
+void TForm1::br0Click() {
+  MarkBaud(br0);
+}
+void TForm1::br1Click() {
+  MarkBaud(br1);
+}
+void TForm1::br2Click() {
+  MarkBaud(br2);
+}
+void TForm1::br3Click() {
+  MarkBaud(br3);
+}
+void TForm1::br4Click() {
+  MarkBaud(br4);
+}
+void TForm1::pr1Click() {
+  MarkPort(pr1);
+}
+void TForm1::pr2Click() {
+  MarkPort(pr2);
+}
+
+void TForm1::cominiClick() {
+  const volmar::PortSetupResult result = link_.SetupMainPort(MarkedPort(), MarkedBaud());
+  ShowMessage(SetupMessage(result));
+  // Whatever the outcome: port and baud rate stay as they are for this run.
+  COM->menuAction()->setEnabled(false);
+  SETUP->setEnabled(true);
+  TEST->menuAction()->setEnabled(true);
+  FLASH->setEnabled(true);
+  RS232->setEnabled(true);
+  sioqtn->setEnabled(true);
+  Timer2->start();
+  link_.ReplyWait = link_.BaudReplyWait;
+}
+
+void TForm1::INIRS232Click() {
+  const volmar::PortSetupResult result = link_.SetupAuxPort(MarkedPort());
+  ShowMessage(SetupMessage(result));
+  INIRS232->setEnabled(false);
+  RS232T->setEnabled(true);
+}

@@ -1,0 +1,29 @@
+#include "widget_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+void WidgetDialogs::Message(const QString& text) {
+  QMessageBox box(QMessageBox::NoIcon, QStringLiteral("VOLMAR50 V10"), text, QMessageBox::Ok,
+                  parent_);
+  box.exec();
+}
+
+QString WidgetDialogs::OpenFile(volmar::FileDialog dialog) {
+  QFileDialog chooser(parent_);
+  chooser.setFileMode(QFileDialog::ExistingFile);
+  chooser.setAcceptMode(QFileDialog::AcceptOpen);
+  if (dialog == volmar::FileDialog::Firmware) {
+    chooser.setObjectName(QStringLiteral("OpenDialog1"));
+    chooser.setNameFilters({QStringLiteral("*.qtn (*.qtn)")});
+  } else {
+    chooser.setObjectName(QStringLiteral("OpenDialog2"));
+    chooser.setNameFilters({QStringLiteral("*.prn (*.prn)"), QStringLiteral("*.msj (*.msj)")});
+  }
+  chooser.selectNameFilter(chooser.nameFilters().constFirst());
+  // A fresh dialog each time: the file name of an earlier choice is not offered.
+  chooser.selectFile(QString());
+  if (chooser.exec() != QDialog::Accepted) return {};
+  const QStringList chosen = chooser.selectedFiles();
+  return chosen.isEmpty() ? QString() : chosen.constFirst();
+}

@@ -1,0 +1,18 @@
+// The production dialogs: QMessageBox and QFileDialog over the window.
+#pragma once
+
+#include "operator_dialogs.h"
+
+class QWidget;
+
+class WidgetDialogs final : public OperatorDialogs {
+ public:
+  explicit WidgetDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+  void set_parent(QWidget* parent) { parent_ = parent; }
+
+  void Message(const QString& text) override;
+  QString OpenFile(volmar::FileDialog dialog) override;
+
+ private:
+  QWidget* parent_;
+};

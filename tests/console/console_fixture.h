@@ -1,0 +1,154 @@
+// The window against simulated terminals on virtual time. Nothing here turns
+// the event loop: timer ticks are delivered by hand (Tick), or by the clock
+// while a handler waits (TickingClock), so no real time enters a test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTimerEvent>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "in_memory_ports.h"
+#include "int_spin_field.h"
+#include "operator_dialogs.h"
+#include "simulated_line.h"
+#include "tform1.h"
+
+namespace console_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// The operator: reads every message box and answers file dialogs from a queue.
+class ScriptedDialogs final : public OperatorDialogs {
+ public:
+  void Message(const QString& text) override {
+    messages.push_back(text);
+    if (while_message_open) while_message_open();
+  }
+  QString OpenFile(volmar::FileDialog dialog) override {
+    file_dialogs.push_back(dialog);
+    if (files.empty()) return {};
+    QString path = files.front();
+    files.pop_front();
+    return path;
+  }
+
+  std::vector<QString> messages;
+  std::function<void()> while_message_open;
+  std::deque<QString> files;
+  std::vector<volmar::FileDialog> file_dialogs;
+};
+
+// A timer's timeout, delivered the way the event loop would.
+inline void Tick(QTimer* timer) {
+  ASSERT_TRUE(timer->isActive()) << timer->objectName().toStdString();
+  QTimerEvent event(timer->timerId());
+  QCoreApplication::sendEvent(timer, &event);
+}
+
+// Virtual time on which the window's running timers fall due while a handler
+// waits, as real timers would during a long exchange.
+class TickingClock final : public volmar::Clock {
+ public:
+  explicit TickingClock(volmar::VirtualClock& time) : time_(time) {}
+
+  void SleepMs(uint32_t ms) override {
+    time_.SleepMs(ms);
+    if (during_sleep) during_sleep();
+    for (Watched& watched : watched_) FireIfDue(watched);
+  }
+  uint64_t NowUs() override { return time_.NowUs(); }
+
+  // From now on `timer` falls due every interval while it runs.
+  void Watch(QTimer* timer) { watched_.push_back({timer, 0}); }
+  void Unwatch() { watched_.clear(); }
+
+  std::function<void()> during_sleep;
+
+ private:
+  struct Watched {
+    QTimer* timer;
+    uint64_t due_us;  // 0: not running when last looked at
+  };
+
+  void FireIfDue(Watched& watched) {
+    if (!watched.timer->isActive()) {
+      watched.due_us = 0;
+      return;
+    }
+    const uint64_t interval_us = uint64_t(watched.timer->interval()) * 1000;
+    if (watched.due_us == 0) watched.due_us = time_.NowUs() + interval_us;
+    while (time_.NowUs() >= watched.due_us) {
+      Tick(watched.timer);
+      watched.due_us += interval_us;
+    }
+  }
+
+  volmar::VirtualClock& time_;
+  std::vector<Watched> watched_;
+};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ConsoleTest() { terminal.SetLively(false, 0); }
+
+  // COM > Kosulla with the marks as they stand.
+  void Kosulla() { form.comini->trigger(); }
+
+  // The ticks that fell due during the last handler run when the event loop
+  // next serves the window's posted calls.
+  void RunPostedTicks() { QCoreApplication::sendPostedEvents(&form.gate(), QEvent::MetaCall); }
+
+  std::vector<Bytes> Payloads(size_t from = 0) const {
+    std::vector<Bytes> payloads;
+    const auto& requests = line.Requests();
+    for (size_t i = from; i < requests.size(); ++i) payloads.push_back(requests[i].payload);
+    return payloads;
+  }
+  std::vector<uint8_t> Addresses(size_t from = 0) const {
+    std::vector<uint8_t> addresses;
+    const auto& requests = line.Requests();
+    for (size_t i = from; i < requests.size(); ++i) addresses.push_back(requests[i].address);
+    return addresses;
+  }
+  // The command bytes of the requests heard from `from` on.
+  std::vector<uint8_t> Commands(size_t from = 0) const {
+    std::vector<uint8_t> commands;
+    for (const Bytes& payload : Payloads(from)) commands.push_back(payload.at(0));
+    return commands;
+  }
+
+  volmar::VirtualClock time;
+  TickingClock clock{time};
+  volmar::sim::SimulatedLine line;
+  volmar::sim::Terminal& terminal = line.AddTerminal(1);
+  volmar::sim::InMemoryPorts ports{time, line};
+  ScriptedDialogs dialogs;
+  TForm1 form{clock, ports, dialogs};
+};
+
+inline Bytes Text(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+inline Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+}  // namespace console_test

@@ -1,0 +1,219 @@
+// "Tara": the monitoring cycle, its statistics line and outputs, the address
+// scan; the version query of Timer2; "Temizle".
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "console_fixture.h"
+#include "int_spin_field.h"
+
+namespace console_test {
+namespace {
+
+class MonitoringTest : public ConsoleTest {
+ protected:
+  MonitoringTest() {
+    Kosulla();
+    form.sioqtn->setChecked(true);
+  }
+
+  // The display request with `line` padded to the row's 20 characters.
+  static Bytes DisplayRequest(std::string line) {
+    EXPECT_LE(line.size(), 20u);
+    line.resize(20, ' ');
+    return Concat({{12, 1}, Text(line)});
+  }
+};
+
+TEST_F(MonitoringTest, TaraStartsAndStopsTimer1) {
+  EXPECT_TRUE(form.Timer1->isActive());
+  form.sioqtn->setChecked(false);
+  EXPECT_FALSE(form.Timer1->isActive());
+  form.sioqtn->setChecked(true);
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_TRUE(line.Requests().empty());
+}
+
+TEST_F(MonitoringTest, ACyclePollsTwiceAndWritesTheCountersToTheDisplay) {
+  terminal.state().counter0 = -5;
+  terminal.state().counter1 = 77;
+  terminal.state().encoder = 1234;
+  terminal.state().inputs = 0xA5;
+  Tick(form.Timer1);
+
+  EXPECT_EQ(Payloads(), (std::vector<Bytes>{{70}, {89}, DisplayRequest("2 / 2 / 0")}));
+  EXPECT_EQ(Addresses(), (Bytes{1, 1, 1}));
+  EXPECT_EQ(form.vps->text(), "2");
+  EXPECT_EQ(form.vtps->text(), "2");
+  EXPECT_EQ(form.vhps->text(), "0");
+  EXPECT_EQ(form.vctr0->text(), "-5");
+  EXPECT_EQ(form.vctr1->text(), "77");
+  EXPECT_EQ(form.venc->text(), "1234");
+  EXPECT_EQ(form.vdin->text(), "165");
+  EXPECT_EQ(form.STATUS->text(), "Tamam");
+  EXPECT_EQ(terminal.state().display[0], "2 / 2 / 0           ");
+}
+
+TEST_F(MonitoringTest, StatisticsLineExamples) {
+  struct Row {
+    volmar::LinkCounters before;  // the two polls of the cycle add 2 to PS and TPS
+    std::string line;
+    const char *ps, *tps, *hps;
+  };
+  const Row rows[] = {
+      {{10, 10, 0}, "12 / 12 / 0", "12", "12", "0"},
+      {{1234566, 1234566, 0}, "1234568 / 1234568 / ", "1234568", "1234568", "0"},
+      {{-10, -20, -3}, "-8 / -18 / -3", "-8", "-18", "-3"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    form.link().LinkCounters = row.before;
+    const size_t from = line.Requests().size();
+    Tick(form.Timer1);
+    EXPECT_EQ(Payloads(from).at(2), DisplayRequest(row.line));
+    EXPECT_EQ(form.vps->text(), row.ps);
+    EXPECT_EQ(form.vtps->text(), row.tps);
+    EXPECT_EQ(form.vhps->text(), row.hps);
+  }
+}
+
+TEST_F(MonitoringTest, FailedExchangesShowInTheCountersAndTheCycleGoesOn) {
+  terminal.faults().no_answer.Always();
+  Tick(form.Timer1);
+  // Three attempts each for 70, 89 and 12.
+  EXPECT_EQ(Commands(), (Bytes{70, 70, 70, 89, 89, 89, 12, 12, 12}));
+  EXPECT_EQ(Payloads().back(), DisplayRequest("2 / 6 / 6"));
+  EXPECT_EQ(form.vhps->text(), "6");
+  EXPECT_EQ(form.STATUS->text(), "iletişim hatası");
+}
+
+TEST_F(MonitoringTest, OutputsGoOutOnlyWithDouten) {
+  struct Row {
+    bool douten, dout1, dout2;
+    Bytes outputs;  // empty: no command 51
+    bool output1, output2;
+  };
+  const Row rows[] = {
+      {false, true, true, {}, false, false},
+      {true, false, false, {51, 0x30, 0xCF}, false, false},
+      {true, true, false, {51, 0x31, 0xCE}, true, false},
+      {true, false, true, {51, 0x32, 0xCD}, false, true},
+      {true, true, true, {51, 0x33, 0xCC}, true, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.douten << row.dout1 << row.dout2);
+    form.dout1->setChecked(row.dout1);
+    form.dout2->setChecked(row.dout2);
+    form.DOUTEN->setChecked(row.douten);
+    const size_t from = line.Requests().size();
+    Tick(form.Timer1);
+    const std::vector<Bytes> sent = Payloads(from);
+    if (row.outputs.empty()) {
+      EXPECT_EQ(sent.size(), 3u);
+    } else {
+      ASSERT_EQ(sent.size(), 4u);
+      EXPECT_EQ(sent[3], row.outputs);
+      EXPECT_EQ(terminal.state().output1, row.output1);
+      EXPECT_EQ(terminal.state().output2, row.output2);
+    }
+  }
+}
+
+TEST_F(MonitoringTest, CheckBoxesReadByTheCycleSendNothingByThemselves) {
+  for (QCheckBox* box : {form.DOUTEN, form.dout1, form.dout2, form.ntest, form.FTYP}) {
+    box->setChecked(true);
+    box->setChecked(false);
+  }
+  EXPECT_TRUE(line.Requests().empty());
+}
+
+TEST_F(MonitoringTest, AddressScanExamples) {
+  struct Row {
+    int32_t taraqtn;
+    int32_t adres;
+    // Per cycle: the address polled, then the one asked for its version.
+    std::vector<std::pair<uint8_t, uint8_t>> cycles;
+  };
+  const Row rows[] = {
+      {3, 1, {{1, 2}, {2, 3}, {3, 1}, {1, 2}}},
+      {5, 10, {{10, 1}, {1, 2}}},
+      {5, 0, {{0, 1}}},
+      {1, 1, {{1, 1}, {1, 1}}},
+      {32, 255, {{255, 1}}},
+  };
+  for (const uint8_t address : Bytes{0, 2, 3, 10, 255})
+    line.AddTerminal(address).SetLively(false, 0);
+  form.ntest->setChecked(true);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "taraqtn " << row.taraqtn << " adres " << row.adres);
+    form.taraqtn->SetValue(row.taraqtn);
+    form.adres->SetValue(row.adres);
+    for (const auto& [polled, queried] : row.cycles) {
+      const size_t from = line.Requests().size();
+      Tick(form.Timer1);
+      EXPECT_EQ(Commands(from), (Bytes{70, 89, 12, 99}));
+      EXPECT_EQ(Addresses(from), (Bytes{polled, polled, polled, queried}));
+      EXPECT_EQ(form.adres->Value(), queried);
+    }
+  }
+}
+
+TEST_F(MonitoringTest, ScanShowsTheVersionOrTheQuestionMark) {
+  terminal.state().version = "QTN-50 V3.2";
+  form.ntest->setChecked(true);
+  form.taraqtn->SetValue(2);  // terminal 2 does not exist
+  Tick(form.Timer1);          // polls 1, asks 2
+  EXPECT_EQ(form.adres->Value(), 2);
+  EXPECT_EQ(form.qtnvno->text(), "QTN Versiyon No : ? ");
+  Tick(form.Timer1);  // polls 2, asks 1
+  EXPECT_EQ(form.qtnvno->text(), QString("QTN-50 V3.2").leftJustified(40, ' '));
+}
+
+TEST_F(MonitoringTest, VersionQueryWaits100MsAndPutsTheBaudWaitBack) {
+  form.sioqtn->setChecked(false);
+  terminal.state().version = std::string("V1.0\0tail", 9);
+  form.link().ReplyWait = 999;  // left behind by an earlier operation
+  const uint64_t before = time.NowUs();
+  Tick(form.Timer2);
+  EXPECT_EQ(Payloads(), std::vector<Bytes>{{99}});
+  EXPECT_GE(time.NowUs() - before, 100'000u);
+  EXPECT_LT(time.NowUs() - before, 110'000u);
+  EXPECT_EQ(form.link().ReplyWait, 50);
+  EXPECT_EQ(form.qtnvno->text(), "V1.0");  // shown up to the first zero byte
+
+  terminal.faults().no_answer.Always();
+  const uint64_t silent = time.NowUs();
+  Tick(form.Timer2);
+  EXPECT_GE(time.NowUs() - silent, 300'000u);
+  EXPECT_LT(time.NowUs() - silent, 310'000u);
+  EXPECT_EQ(form.qtnvno->text(), "QTN Versiyon No : ? ");
+  EXPECT_EQ(form.link().ReplyWait, 50);
+}
+
+TEST_F(MonitoringTest, TemizleEmptiesTheValueFieldsAndZeroesTheCounters) {
+  terminal.state().counter0 = 9;
+  Tick(form.Timer1);
+  form.STATUS->setText("Tamam");
+  form.nvram->setText("abc");
+  ASSERT_EQ(form.vctr0->text(), "9");
+
+  form.temiz->click();
+  for (QLineEdit* field :
+       {form.vctr0, form.vctr1, form.vdin, form.venc, form.vveri, form.vtus, form.extdat})
+    EXPECT_EQ(field->text(), "") << field->objectName().toStdString();
+  EXPECT_EQ(form.link().LinkCounters.PS, 0);
+  EXPECT_EQ(form.link().LinkCounters.TPS, 0);
+  EXPECT_EQ(form.link().LinkCounters.HPS, 0);
+  EXPECT_EQ(form.vps->text(), "2");  // the labels wait for the next cycle
+  EXPECT_EQ(form.STATUS->text(), "Tamam");
+  EXPECT_EQ(form.nvram->text(), "abc");
+  EXPECT_EQ(form.Motor->text(), "-");
+
+  const size_t from = line.Requests().size();
+  Tick(form.Timer1);
+  EXPECT_EQ(Payloads(from).at(2), DisplayRequest("2 / 2 / 0"));
+  EXPECT_EQ(form.vps->text(), "2");
+}
+
+}  // namespace
+}  // namespace console_test
