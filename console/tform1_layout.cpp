@@ -30,7 +30,7 @@ Widget* Place(Widget* widget, const char* name, int left, int top, int width, in
 int WidthForCaption(QPushButton* button, int width) {
   // The push button's own size hint asks for a generous minimum width; only
   // the caption itself and the bevel need to fit.
-  constexpr int kBevelAndMargins = 12;
+  constexpr int kBevelAndMargins = 8;
   return std::max(width,
                   button->fontMetrics().horizontalAdvance(button->text()) + kBevelAndMargins);
 }
