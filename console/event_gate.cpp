@@ -70,8 +70,12 @@ bool EventGate::TakesInputWhileBusy(QObject* watched, QEvent* event) const {
   if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
     if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
   }
-  if (!pass_through_ || !watched->isWidgetType()) return false;
+  if (!watched->isWidgetType()) return false;
   const auto* widget = static_cast<QWidget*>(watched);
+  for (const QPointer<QWidget>& open : open_windows_) {
+    if (open && (widget == open || open->isAncestorOf(widget))) return true;
+  }
+  if (!pass_through_) return false;
   return widget == pass_through_ || pass_through_->isAncestorOf(widget);
 }
 
@@ -94,7 +98,10 @@ bool EventGate::eventFilter(QObject* watched, QEvent* event) {
       event->accept();
       return true;
     case QEvent::Close:
-      // Not accepted: the window stays open until the handler has ended.
+      // Only the operator's close (from the window system) waits; the
+      // program's own closing of a popup goes ahead. Not accepted: the
+      // window stays open.
+      if (!event->spontaneous()) return false;
       event->ignore();
       return true;
     default:

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <map>
 
@@ -83,8 +84,10 @@ TEST_F(EventOrderTest, InputDuringAHandlerIsDroppedExceptEscape) {
     QTest::mouseClick(form.ONAY, Qt::LeftButton);
     QTest::keyClicks(form.adres, "7");
     QTest::keyClick(form.adres, Qt::Key_Escape);
+    // The close box, as the window system reports it.
     QCloseEvent close;
-    QCoreApplication::sendEvent(&form, &close);
+    QSpontaneKeyEvent::setSpontaneous(&close);
+    QCoreApplication::instance()->notify(&form, &close);  // sendEvent would clear the mark
     window_closed = close.isAccepted();
   };
   form.pcramr->click();
@@ -93,6 +96,7 @@ TEST_F(EventOrderTest, InputDuringAHandlerIsDroppedExceptEscape) {
   EXPECT_EQ(Commands(), Bytes{122});
   EXPECT_EQ(form.adres->text(), "1");
   EXPECT_FALSE(window_closed);
+  EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(keys.counts[Qt::Key_7], 0);
   EXPECT_EQ(keys.counts[Qt::Key_Escape], 1);
 
