@@ -31,6 +31,9 @@ class EventGate final : public QObject {
   // The one control that still takes input while a handler runs (its
   // children too); nullptr for none.
   void SetPassThrough(QWidget* widget) { pass_through_ = widget; }
+  // A window of its own that takes input whatever runs, for good (the demo's
+  // simulated terminal, whose keys answer the keypad test).
+  void AddOpenWindow(QWidget* window) { open_windows_.emplace_back(window); }
 
   bool busy() const { return busy_; }
   // Runs the ticks that fell due while something ran, once each. Posted to
@@ -55,4 +58,5 @@ class EventGate final : public QObject {
   bool posted_ = false;
   std::vector<Tick> ticks_;
   QPointer<QWidget> pass_through_;
+  std::vector<QPointer<QWidget>> open_windows_;
 };
