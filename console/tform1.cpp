@@ -44,6 +44,7 @@ TForm1::TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialog
   BuildVeritip(client);
   BuildParametre(client);
   BuildKontrol(client);
+  BuildKeyWaitAbandon(client);
   BuildTimers();
   BindHandlers();
 
@@ -183,10 +184,4 @@ void TForm1::SetProgress(int percent) {
 
 void TForm1::ShowNvramText(const volmar::ByteText<16>& text) {
   nvram->setText(DecodeFromTerminal(text.View()));
-}
-
-void TForm1::WaitingForKey(bool /*waiting*/) {}
-
-bool TForm1::AbandonRequested() {
-  return false;
 }

@@ -14,6 +14,7 @@
 #include "link_listener.h"
 #include "operator.h"
 #include "operator_dialogs.h"
+#include "pattern_random.h"
 
 class IntSpinField;
 class QAction;
@@ -94,6 +95,10 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void WaitingForKey(bool waiting) override;
   bool AbandonRequested() override;
 
+ protected:
+  // Escape abandons the keypad test while it waits for a key.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void BuildMenu();
   void BuildHeader(QWidget* client);
@@ -103,6 +108,7 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void BuildParametre(QWidget* client);
   void BuildKontrol(QWidget* client);
   void BuildTimers();
+  void BuildKeyWaitAbandon(QWidget* client);
   void BindHandlers();
 
   static void SetCaption(QLabel* label, const QString& caption);
@@ -116,6 +122,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   volmar::Link link_;
   OperatorDialogs& dialogs_;
   EventGate gate_;
+  // One pattern sequence for the whole run, shared by the memory tests.
+  volmar::PatternRandom pattern_random_;
+  bool abandon_requested_ = false;
 
  public:
   // The controls, named as the operator's documentation names them.
@@ -179,6 +188,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   QLabel* vtps = nullptr;
   QLabel* vhps = nullptr;
   QLabel* qtnvno = nullptr;
+
+  // Shown while the keypad test waits for a key: abandons the test.
+  QPushButton* KeyWaitAbandon = nullptr;
 
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;

@@ -1,10 +1,72 @@
-// The service procedures started from the menus.
+// The service procedures started from the menus, and the control that lets
+// the operator abandon the keypad test while it waits for a key.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include "eeprom_download.h"
+#include "firmware_programming.h"
+#include "flash_test.h"
+#include "keypad_test.h"
+#include "nvram_test.h"
+#include "rs232_download.h"
+#include "rs232_loop_test.h"
 #include "tform1.h"
 
-void TForm1::SETUPClick() {}
-void TForm1::FLASHClick() {}
-void TForm1::RS232Click() {}
-void TForm1::TUSTClick() {}
-void TForm1::NVRAMTClick() {}
-void TForm1::FLASHTClick() {}
-void TForm1::RS232TClick() {}
+void TForm1::SETUPClick() {
+  volmar::ProgramFirmware(link_, *this);
+}
+void TForm1::FLASHClick() {
+  volmar::DownloadToEeprom(link_, *this);
+}
+void TForm1::RS232Click() {
+  volmar::DownloadOverRs232(link_, *this);
+}
+void TForm1::TUSTClick() {
+  volmar::RunKeypadTest(link_, *this);
+}
+void TForm1::NVRAMTClick() {
+  volmar::RunNvramTest(link_, *this, pattern_random_);
+}
+void TForm1::FLASHTClick() {
+  volmar::RunFlashTest(link_, *this, pattern_random_);
+}
+void TForm1::RS232TClick() {
+  volmar::RunRs232LoopTest(link_, *this);
+}
+
+void TForm1::BuildKeyWaitAbandon(QWidget* client) {
+  KeyWaitAbandon = new QPushButton(QStringLiteral("Vazgeç"), client);
+  KeyWaitAbandon->setObjectName(QStringLiteral("KeyWaitAbandon"));
+  KeyWaitAbandon->setGeometry(296, 28, 81, 25);
+  KeyWaitAbandon->hide();
+  // Clicked while the keypad test runs: the event gate lets this one control
+  // through, and the test looks at the request between its polls.
+  connect(KeyWaitAbandon, &QPushButton::clicked, this, [this] { abandon_requested_ = true; });
+}
+
+void TForm1::WaitingForKey(bool waiting) {
+  if (waiting) {
+    abandon_requested_ = false;
+    KeyWaitAbandon->show();
+    gate_.SetPassThrough(KeyWaitAbandon);
+    qApp->installEventFilter(this);
+  } else {
+    qApp->removeEventFilter(this);
+    gate_.SetPassThrough(nullptr);
+    KeyWaitAbandon->hide();
+  }
+}
+
+bool TForm1::AbandonRequested() {
+  return abandon_requested_;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    abandon_requested_ = true;
+    return true;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
