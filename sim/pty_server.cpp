@@ -144,11 +144,11 @@ void PtyServer::Listen(int fd, bool main) {
     line_.FromConsoleAux(bytes.data(), static_cast<size_t>(got), now_us);
     return;
   }
-  if (line_.baud() == 0) {
-    // Reply bytes are paced at the baud rate the console set on its end.
-    termios settings{};
-    if (::tcgetattr(fd, &settings) == 0) line_.set_baud(BaudOf(::cfgetospeed(&settings)));
-  }
+  // Reply bytes are paced at the baud rate the console has set on its end
+  // now (a master reads its slave's settings); a console may reopen the line
+  // at another rate.
+  termios settings{};
+  if (::tcgetattr(fd, &settings) == 0) line_.set_baud(BaudOf(::cfgetospeed(&settings)));
   line_.FromConsole(bytes.data(), static_cast<size_t>(got), now_us);
 }
 
