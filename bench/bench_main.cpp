@@ -1,0 +1,256 @@
+// Measures the console over pseudo-terminals, side by side in one run:
+// exchange time against its reply wait and line time, firmware programming
+// and EEPROM download against their lower bounds, the processor used while
+// monitoring and the peak memory. Prints one table.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "clock.h"
+#include "crc16.h"
+#include "eeprom_download.h"
+#include "event_loop_clock.h"
+#include "firmware_programming.h"
+#include "frame_codec.h"
+#include "link.h"
+#include "operator.h"
+#include "operator_dialogs.h"
+#include "posix_port.h"
+#include "terminal_process.h"
+#include "tform1.h"
+
+namespace {
+
+using Seconds = std::chrono::duration<double>;
+
+double WallNow() {
+  return Seconds(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double CpuNow() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+// Line time in seconds of the frame that carries request bytes `payload`.
+double FrameLineTime(const std::vector<uint8_t>& payload, uint32_t baud) {
+  static auto request = std::make_unique<volmar::RequestBufferArea>();
+  static volmar::FrameAreaBuffer frame;
+  std::copy(payload.begin(), payload.end(), request->begin());
+  const size_t length = volmar::BuildFrame(*request, static_cast<uint8_t>(payload.size()), 1, frame);
+  return double(length) * double(volmar::ByteTimeUs(baud)) / 1e6;
+}
+
+struct Row {
+  std::string what;
+  double measured;
+  double target;
+  bool at_most = true;
+  std::string detail;
+};
+
+std::vector<Row> rows;
+
+void Report() {
+  std::printf("\n%-52s %10s %10s  %s\n", "figure", "measured", "target", "");
+  bool all = true;
+  for (const Row& row : rows) {
+    const bool ok = row.at_most ? row.measured <= row.target : row.measured >= row.target;
+    all = all && ok;
+    std::printf("%-52s %10.4f %9s%.3g  %-4s %s\n", row.what.c_str(), row.measured,
+                row.at_most ? "<= " : ">= ", row.target, ok ? "ok" : "MISS", row.detail.c_str());
+  }
+  std::printf("\n%s\n", all ? "every figure within its target" : "some figures missed their target");
+}
+
+// An operator that answers the file dialog with one path and keeps the messages.
+class BenchOperator final : public volmar::Operator {
+ public:
+  explicit BenchOperator(std::string path) : path_(std::move(path)) {}
+  uint8_t Address() override { return 1; }
+  uint16_t EepromAddress() override { return 0; }
+  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  std::string ChooseFile(volmar::FileDialog) override { return path_; }
+  void SetProgress(int) override {}
+  void ShowNvramText(const volmar::ByteText<16>&) override {}
+  void WaitingForKey(bool) override {}
+  bool AbandonRequested() override { return false; }
+  std::vector<std::string> messages;
+
+ private:
+  std::string path_;
+};
+
+class SilentDialogs final : public OperatorDialogs {
+ public:
+  void Message(const QString&) override {}
+  QString OpenFile(volmar::FileDialog) override { return {}; }
+};
+
+std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+  const std::string path = "/tmp/volmar50-bench-" + std::to_string(::getpid()) + "-" + name;
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return path;
+}
+
+std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
+  std::vector<uint8_t> bytes(size);
+  for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  return bytes;
+}
+
+void MeasureCrc() {
+  std::vector<uint8_t> area = Pattern(55296, 7);
+  const int rounds = 200;
+  volatile uint16_t sink = 0;
+  const double start = WallNow();
+  for (int i = 0; i < rounds; ++i) sink = static_cast<uint16_t>(sink ^ volmar::Crc16(area.data(), area.size()));
+  const double ms = (WallNow() - start) / rounds * 1000;
+  rows.push_back({"Crc16 over 55,296 bytes (ms)", ms, 1.0, true, ""});
+}
+
+void MeasureExchanges(const std::string& main_path, uint32_t baud, uint16_t reply_wait) {
+  volmar::SystemClock clock;
+  volmar::PosixPortProvider ports({{"com1:", main_path}}, clock);
+  volmar::Link link(clock, ports);
+  if (!link.SetupMainPort(volmar::ComPort::Com1, baud).ok) {
+    std::fprintf(stderr, "cannot set up %s\n", main_path.c_str());
+    std::exit(1);
+  }
+  link.ReplyWait = reply_wait;
+  auto poll = [&] {
+    link.RequestBuffer[0] = 70;
+    link.Transact(1, 1);
+  };
+  for (int i = 0; i < 5; ++i) poll();
+  const int count = 60;
+  const int32_t failed_before = link.LinkCounters.PS - (link.LinkCounters.TPS - link.LinkCounters.HPS);
+  const double wall = WallNow();
+  const double cpu = CpuNow();
+  for (int i = 0; i < count; ++i) poll();
+  const double per = (WallNow() - wall) / count;
+  const double cpu_share = (CpuNow() - cpu) / (WallNow() - wall);
+  const int32_t failed = link.LinkCounters.PS - (link.LinkCounters.TPS - link.LinkCounters.HPS) - failed_before;
+  const double line = FrameLineTime({70}, baud);
+  const double bound = reply_wait / 1000.0 + line;
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%.2f ms per exchange, %.3f CPU s/s, %d failed", per * 1000,
+                cpu_share, failed);
+  rows.push_back({"exchange / (ReplyWait " + std::to_string(reply_wait) + " + line time) at " +
+                      std::to_string(baud),
+                  per / bound, 1.05, true, detail});
+}
+
+void MeasureFirmware(const std::string& main_path) {
+  volmar::SystemClock clock;
+  volmar::PosixPortProvider ports({{"com1:", main_path}}, clock);
+  volmar::Link link(clock, ports);
+  link.SetupMainPort(volmar::ComPort::Com1, 115200);
+  link.ReplyWait = link.BaudReplyWait;
+  const std::vector<uint8_t> image = Pattern(65536, 3);
+  BenchOperator op(WriteFile("image.qtn", image));
+
+  double bound = 5.0;
+  for (uint32_t n = 96; n <= 960; ++n) {
+    std::vector<uint8_t> block{3, static_cast<uint8_t>(n * 64 & 0xFF), static_cast<uint8_t>(n * 64 >> 8)};
+    block.insert(block.end(), image.begin() + n * 64, image.begin() + n * 64 + 64);
+    bound += 0.025 + FrameLineTime(block, 115200);
+  }
+  const double start = WallNow();
+  volmar::ProgramFirmware(link, op);
+  const double took = WallNow() - start;
+  std::remove(op.ChooseFile(volmar::FileDialog::Firmware).c_str());
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%.2f s against %.2f s; \"%s\"", took, bound,
+                op.messages.empty() ? "" : op.messages.back().c_str());
+  rows.push_back({"firmware programming / lower bound at 115200", took / bound, 1.03, true, detail});
+}
+
+void MeasureEepromDownload(const std::string& main_path) {
+  volmar::SystemClock clock;
+  volmar::PosixPortProvider ports({{"com1:", main_path}}, clock);
+  volmar::Link link(clock, ports);
+  link.SetupMainPort(volmar::ComPort::Com1, 115200);
+  link.ReplyWait = link.BaudReplyWait;
+  const std::vector<uint8_t> data = Pattern(32768, 5);
+  BenchOperator op(WriteFile("data.prn", data));
+
+  double bound = 0;
+  for (uint32_t k = 0; k < 512; ++k) {
+    std::vector<uint8_t> block{17, static_cast<uint8_t>(k * 64 & 0xFF), static_cast<uint8_t>(k * 64 >> 8)};
+    block.insert(block.end(), data.begin() + k * 64, data.begin() + k * 64 + 64);
+    bound += 0.100 + FrameLineTime(block, 115200);
+  }
+  const double start = WallNow();
+  volmar::DownloadToEeprom(link, op);
+  const double took = WallNow() - start;
+  std::remove(op.ChooseFile(volmar::FileDialog::DataFile).c_str());
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%.2f s against %.2f s, %d exchanges", took, bound,
+                link.LinkCounters.PS);
+  rows.push_back({"EEPROM download of 32,768 bytes / lower bound", took / bound, 1.03, true, detail});
+}
+
+void MeasureMonitoring(const std::string& main_path, int seconds) {
+  EventLoopClock clock;
+  volmar::PosixPortProvider ports({{"com1:", main_path}}, clock);
+  SilentDialogs dialogs;
+  TForm1 window(clock, ports, dialogs);
+  window.show();
+  window.cominiClick();
+  window.sioqtn->setChecked(true);
+  const int32_t before = window.link().LinkCounters.PS;
+  const double wall = WallNow();
+  const double cpu = CpuNow();
+  QTimer::singleShot(seconds * 1000, qApp, &QCoreApplication::quit);
+  QApplication::exec();
+  const double cpu_share = (CpuNow() - cpu) / (WallNow() - wall);
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%d exchanges in %d s", window.link().LinkCounters.PS - before,
+                seconds);
+  rows.push_back({"CPU seconds per wall second, monitoring with Tara", cpu_share, 0.01, true, detail});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Before any thread starts: the terminals run in a process of their own.
+  TerminalProcess terminals;
+  if (!terminals.ok()) {
+    std::fprintf(stderr, "cannot start the simulated terminal\n");
+    return 1;
+  }
+  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  std::printf("simulated terminal on %s\n", terminals.MainPath().c_str());
+
+  MeasureCrc();
+  MeasureExchanges(terminals.MainPath(), 9600, 100);
+  MeasureExchanges(terminals.MainPath(), 115200, 50);
+  MeasureExchanges(terminals.MainPath(), 115200, 25);
+  MeasureMonitoring(terminals.MainPath(), 10);
+  MeasureFirmware(terminals.MainPath());
+  MeasureEepromDownload(terminals.MainPath());
+  rows.push_back({"peak memory of the console (MB)", PeakMegabytes(), 80, true, ""});
+  Report();
+  return 0;
+}
