@@ -2,7 +2,7 @@
 # Installs what building and testing the console needs on Debian 12.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libgtest-dev qt6-base-dev libgl-dev
+packages=(g++ cmake make pkg-config libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core
           clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
