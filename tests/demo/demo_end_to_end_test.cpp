@@ -1,0 +1,148 @@
+// The demo as a technician uses it, over its pseudo-terminals on real time:
+// the console set up on "com1:", one monitoring cycle, the NVRAM test, the
+// RS232 loop test through "com2:" and the keypad test passed by clicking the
+// simulated terminal's keys. The procedures' own waits are generous, so the
+// checks wait for outcomes rather than for moments.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "demo_wiring.h"
+#include "event_loop_clock.h"
+#include "operator_dialogs.h"
+#include "posix_port.h"
+#include "terminal_window.h"
+#include "tform1.h"
+
+// Messages and field texts in failure output as text.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The operator reads every message box and closes it at once.
+class RecordingDialogs final : public OperatorDialogs {
+ public:
+  void Message(const QString& text) override { messages.push_back(text); }
+  QString OpenFile(volmar::FileDialog) override { return {}; }
+
+  std::vector<QString> messages;
+};
+
+class DemoEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(wiring.ok()) << "no pseudo-terminals";
+    form.gate().AddOpenWindow(terminal);
+    form.show();
+    terminal->show();
+    form.comini->trigger();
+    ASSERT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullandı..."});
+  }
+
+  // Requests to terminal 1 heard from `from` on, without the version queries
+  // that the console's 5-second timer slips in between.
+  std::vector<Bytes> HeardFrom(size_t from) {
+    return wiring.server().WithLine([from](volmar::sim::SimulatedLine& line) {
+      std::vector<Bytes> heard;
+      const auto& requests = line.Requests();
+      for (size_t i = from; i < requests.size(); ++i) {
+        if (requests[i].address == 1 && requests[i].payload.at(0) != 99)
+          heard.push_back(requests[i].payload);
+      }
+      return heard;
+    });
+  }
+  size_t RequestCount() {
+    return wiring.server().WithLine(
+        [](volmar::sim::SimulatedLine& line) { return line.Requests().size(); });
+  }
+
+  DemoWiring wiring;
+  EventLoopClock clock;
+  volmar::PosixPortProvider ports{wiring.PortDevices(), clock};
+  RecordingDialogs dialogs;
+  TForm1 form{clock, ports, dialogs};
+  TerminalWindow* terminal = new TerminalWindow(wiring.Access(), &form);
+};
+
+TEST_F(DemoEndToEnd, MonitoringNvramTestAndRs232LoopTest) {
+  // "Tara": the first cycle comes 400 ms after checking; it ends with the
+  // statistics line on the terminal's display.
+  const size_t from = RequestCount();
+  form.sioqtn->setChecked(true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return HeardFrom(from).size() >= 3; }, 5000));
+  form.sioqtn->setChecked(false);
+
+  const std::vector<Bytes> cycle = HeardFrom(from);
+  EXPECT_EQ(cycle.at(0), Bytes{70});
+  EXPECT_EQ(cycle.at(1), Bytes{89});
+  const QString statistics = QStringLiteral("%1 / %2 / %3")
+                                 .arg(form.vps->text(), form.vtps->text(), form.vhps->text())
+                                 .leftJustified(20, u' ', true);
+  Bytes line{12, 1};
+  for (QChar c : statistics) line.push_back(static_cast<uint8_t>(c.unicode()));
+  EXPECT_EQ(cycle.at(2), line);
+  EXPECT_EQ(form.vps->text(), "2");
+  EXPECT_EQ(form.STATUS->text(), "Tamam");
+  for (QLineEdit* field : {form.vdin, form.vctr0, form.vctr1, form.venc}) {
+    bool number = false;
+    field->text().toInt(&number);
+    EXPECT_TRUE(number) << field->objectName().toStdString() << ": " << field->text().toStdString();
+  }
+  terminal->Refresh();
+  EXPECT_EQ(terminal->display_rows[0]->text(), statistics);
+
+  dialogs.messages.clear();
+  form.NVRAMT->trigger();
+  EXPECT_EQ(dialogs.messages, std::vector<QString>{"NVRAM Test Tamam!"});
+
+  dialogs.messages.clear();
+  form.INIRS232->trigger();
+  ASSERT_EQ(dialogs.messages, std::vector<QString>{"com2: Portu Koşullandı..."});
+  dialogs.messages.clear();
+  form.RS232T->trigger();
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<QString>{"QTN RS232 Gönderme Tamam!", "QTNRS232 Okuma Tamam!"}));
+}
+
+TEST_F(DemoEndToEnd, KeypadTestPassedByClickingTheTerminalsKeys) {
+  const std::vector<QString> order{"F1",  "F2", "F3",  "F4",    "F5",  "↑",      "↓",    "←", "→",
+                                   "1",   "2",  "3",   "4",     "5",   "6",      "7",    "8", "9",
+                                   "+/-", "0",  "./,", "iPTAL", "SiL", "BOSLUK", "GiRiS"};
+  // The operator clicks while the test waits for its first key: the keypad
+  // takes clicks while the console's window is busy.
+  QTimer::singleShot(300, terminal, [&] {
+    for (const QString& caption : order) {
+      for (QPushButton* button : terminal->key_buttons)
+        if (button->text() == caption) QTest::mouseClick(button, Qt::LeftButton);
+    }
+  });
+  // Should the clicks not arrive, the terminal falls silent and the test
+  // ends rather than wait for ever.
+  QTimer::singleShot(15000, terminal, [this] {
+    wiring.server().WithLine([](volmar::sim::SimulatedLine& line) {
+      line.terminal(DemoWiring::kFirstTerminal).faults().no_answer.Always();
+    });
+  });
+  dialogs.messages.clear();
+  form.TUST->trigger();
+
+  EXPECT_EQ(dialogs.messages, std::vector<QString>{"VOLMAR TEST İŞLEMİ BİTTİ"});
+  terminal->Refresh();
+  EXPECT_EQ(terminal->display_rows[0]->text(), "test islemi bitti   ");
+  EXPECT_EQ(terminal->queued_keys->text(), "Keys waiting: 0");
+}
+
+}  // namespace
