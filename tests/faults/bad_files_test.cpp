@@ -1,0 +1,101 @@
+// Firmware images and data files of every awkward size and kind, through the
+// window's menus, against a simulated terminal on virtual time: each is read
+// up to its limit, sent whole or refused with "Dosya Hata!", never more.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QAction>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console_fixture.h"
+
+namespace console_test {
+namespace {
+
+enum class Menu { Setup, Flash, Rs232 };
+
+const std::vector<QString>& kFileErrorOnly() {
+  static const std::vector<QString> messages{"Dosya Hata!"};
+  return messages;
+}
+
+struct BadFileCase {
+  const char* name;
+  Menu menu;
+  long size;  // bytes in the file; -1: a directory, -2: no such file, -3: a path through a file
+  size_t requests;  // of the procedure's own data command
+  std::vector<QString> messages;
+};
+
+class BadFiles : public ConsoleTest, public ::testing::WithParamInterface<BadFileCase> {
+ protected:
+  std::string MakeFile(long size) {
+    const std::string path = ::testing::TempDir() + "volmar-bad-file-" + GetParam().name;
+    if (size == -1) {
+      ::mkdir(path.c_str(), 0700);
+      return path;
+    }
+    if (size == -2) return path + "-missing";
+    if (size == -3) {
+      const std::string plain = ::testing::TempDir() + "volmar-plain-file";
+      std::ofstream{plain};
+      return plain + "/inside";
+    }
+    std::ofstream data(path, std::ios::binary | std::ios::trunc);
+    for (long i = 0; i < size; ++i) data.put(static_cast<char>(i));
+    return path;
+  }
+};
+
+TEST_P(BadFiles, ReadUpToTheLimitOrRefused) {
+  const BadFileCase& row = GetParam();
+  Kosulla();
+  dialogs.messages.clear();
+  dialogs.files.push_back(QString::fromStdString(MakeFile(row.size)));
+  const size_t from = line.Requests().size();
+  QAction* menu = row.menu == Menu::Setup ? form.SETUP : row.menu == Menu::Flash ? form.FLASH : form.RS232;
+  menu->trigger();
+
+  const uint8_t data_command = row.menu == Menu::Setup ? 3 : row.menu == Menu::Flash ? 17 : 85;
+  size_t data_requests = 0;
+  for (uint8_t command : Commands(from)) data_requests += command == data_command;
+  EXPECT_EQ(data_requests, row.requests);
+  EXPECT_EQ(dialogs.messages, row.messages);
+  if (row.messages == kFileErrorOnly()) {
+    EXPECT_EQ(line.Requests().size(), from);  // a refused file sends nothing at all
+  }
+}
+
+const std::vector<QString> kNone;
+const std::vector<QString> kFileError = kFileErrorOnly();
+const std::vector<QString> kProgrammed{"QTN Programlandı"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BadFiles,
+    ::testing::Values(
+        BadFileCase{"ImageEmpty", Menu::Setup, 0, 865, kProgrammed},
+        BadFileCase{"ImageOneByte", Menu::Setup, 1, 865, kProgrammed},
+        BadFileCase{"ImageAtLimit", Menu::Setup, 65536, 865, kProgrammed},
+        BadFileCase{"ImageOverLimit", Menu::Setup, 65537, 865, kProgrammed},
+        BadFileCase{"ImageDirectory", Menu::Setup, -1, 0, kFileError},
+        BadFileCase{"ImageMissing", Menu::Setup, -2, 0, kFileError},
+        BadFileCase{"ImageThroughAFile", Menu::Setup, -3, 0, kFileError},
+        BadFileCase{"EepromEmpty", Menu::Flash, 0, 0, kNone},
+        BadFileCase{"EepromOneByte", Menu::Flash, 1, 1, kNone},
+        BadFileCase{"EepromAtLimit", Menu::Flash, 32768, 512, kNone},
+        BadFileCase{"EepromOverLimit", Menu::Flash, 32769, 512, kNone},
+        BadFileCase{"EepromDirectory", Menu::Flash, -1, 0, kFileError},
+        BadFileCase{"EepromMissing", Menu::Flash, -2, 0, kFileError},
+        BadFileCase{"Rs232Empty", Menu::Rs232, 0, 0, kNone},
+        BadFileCase{"Rs232OneByte", Menu::Rs232, 1, 1, kNone},
+        BadFileCase{"Rs232AtLimit", Menu::Rs232, 8192, 128, kNone},
+        BadFileCase{"Rs232OverLimit", Menu::Rs232, 8193, 128, kNone},
+        BadFileCase{"Rs232Directory", Menu::Rs232, -1, 0, kFileError},
+        BadFileCase{"Rs232ThroughAFile", Menu::Rs232, -3, 0, kFileError}),
+    [](const auto& row) { return row.param.name; });
+
+}  // namespace
+}  // namespace console_test
