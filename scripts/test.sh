@@ -17,3 +17,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVOLMAR_WERROR=ON \
   -DVOLMAR_SANITIZE=ON -DVOLMAR_LINK_ONLY=ON
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+# Coverage-guided fuzzing of the reply path and of the simulated terminals'
+# request path, a bounded time each, under the same sanitizers.
+scripts/fuzz.sh "${VOLMAR_FUZZ_SECONDS:-60}"

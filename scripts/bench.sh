@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the console and measures it against a simulated terminal over
+# pseudo-terminals (takes about two minutes).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)" --target volmar50-bench
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} build/bench/volmar50-bench
