@@ -138,8 +138,18 @@ TerminalWindow::TerminalWindow(LineAccess access, QWidget* parent)
   refresh_timer = new QTimer(this);
   refresh_timer->setInterval(kRefreshMs);
   connect(refresh_timer, &QTimer::timeout, this, [this] { Refresh(); });
-  refresh_timer->start();
   Refresh();
+}
+
+void TerminalWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Refresh();
+  refresh_timer->start();
+}
+
+void TerminalWindow::hideEvent(QHideEvent* event) {
+  refresh_timer->stop();
+  QWidget::hideEvent(event);
 }
 
 QWidget* TerminalWindow::BuildDisplay() {

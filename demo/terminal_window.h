@@ -1,7 +1,8 @@
 // The "Simulated terminal" window: shows one simulated terminal as its owner
 // would see it (the display rows, the output lamps, counters, encoder, mode)
 // and lets the operator act on it: flip its digital inputs, press the keys
-// of its keypad and make it misbehave. It reads the line every 100 ms.
+// of its keypad and make it misbehave. It reads the line every 100 ms while
+// it is shown.
 #pragma once
 
 #include <QWidget>
@@ -52,6 +53,11 @@ class TerminalWindow final : public QWidget {
   QCheckBox* wrong_crc = nullptr;
   QCheckBox* setup_mode = nullptr;
   QTimer* refresh_timer = nullptr;
+
+ protected:
+  // Reads the line only while the window is shown.
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QWidget* BuildDisplay();

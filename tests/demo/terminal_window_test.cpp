@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,14 @@ TEST_F(TerminalWindowTest, FaultsActOnTheChosenTerminalOnly) {
   EXPECT_FALSE(second.faults().no_answer.active());
   window.terminal_selector->setCurrentIndex(0);
   EXPECT_FALSE(window.wrong_crc->isChecked());
+}
+
+TEST_F(TerminalWindowTest, ReadsTheLineOnlyWhileShown) {
+  EXPECT_FALSE(window.refresh_timer->isActive());
+  window.show();
+  EXPECT_TRUE(window.refresh_timer->isActive());
+  window.hide();
+  EXPECT_FALSE(window.refresh_timer->isActive());
 }
 
 }  // namespace
