@@ -68,8 +68,7 @@ TerminalSnapshot Snapshot(volmar::sim::Terminal& terminal, uint64_t now_us) {
 
 // Terminal bytes are Windows-1254; control bytes show as blanks, so whatever
 // the console wrote cannot upset the window.
-QString ShownText(const char* bytes, size_t count, size_t width) {
-  QStringDecoder decode("windows-1254");
+QString ShownText(QStringDecoder& decode, const char* bytes, size_t count, size_t width) {
   QString text = decode(QByteArrayView(bytes, static_cast<qsizetype>(count)));
   for (QChar& c : text) {
     if (c.unicode() < 0x20 || c.unicode() == 0x7F) c = QChar(u' ');
@@ -90,11 +89,14 @@ QLabel* Lamp() {
 }
 
 void Light(QLabel* lamp, bool on) {
+  const QString state = on ? QStringLiteral("on") : QStringLiteral("off");
+  // A style sheet costs a restyle: set it only when the lamp changes.
+  if (lamp->toolTip() == state) return;
+  lamp->setToolTip(state);
   lamp->setStyleSheet(on ? QStringLiteral("background:#ffb000; border:1px solid #805800; "
                                           "border-radius:8px;")
                          : QStringLiteral("background:#4a4a4a; border:1px solid #2a2a2a; "
                                           "border-radius:8px;"));
-  lamp->setToolTip(on ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
 QCheckBox* FaultBox(const QString& caption, const QString& tip) {
@@ -313,8 +315,12 @@ void TerminalWindow::Refresh() {
       shot = Snapshot(*terminal, now_us);
   });
 
+  // One byte is one character in this code page: the decoder carries nothing
+  // from one text to the next.
+  QStringDecoder decode("windows-1254");
   for (size_t i = 0; i < display_rows.size(); ++i)
-    display_rows[i]->setText(ShownText(shot.rows[i].data(), shot.rows[i].size(), kDisplayColumns));
+    display_rows[i]->setText(
+        ShownText(decode, shot.rows[i].data(), shot.rows[i].size(), kDisplayColumns));
   Light(output1_lamp, shot.output1);
   Light(output2_lamp, shot.output2);
   for (size_t bit = 0; bit < input_switches.size(); ++bit)
@@ -325,7 +331,7 @@ void TerminalWindow::Refresh() {
   encoder->setText(QString::number(shot.encoder));
   mode->setText(QString::number(shot.mode));
   const auto* nvram_bytes = reinterpret_cast<const char*>(shot.nvram.data());
-  nvram->setText(ShownText(nvram_bytes, shot.nvram.size(), shot.nvram.size()));
+  nvram->setText(ShownText(decode, nvram_bytes, shot.nvram.size(), shot.nvram.size()));
   queued_keys->setText(QStringLiteral("Keys waiting: %1").arg(shot.queued_keys));
   no_answer->setChecked(shot.no_answer);
   wrong_crc->setChecked(shot.wrong_crc);
