@@ -75,8 +75,7 @@ TEST_F(TerminalWindowTest, DisplayShowsTheRowsInCodePage1254WithTheScrollingText
   // The scrolling text on row 5, one character every 100 ms.
   const std::string scroll = "Kayan";
   Bytes block{122, 16, 0xAA, 5, 10, 0, 0};
-  block.insert(block.end(), scroll.begin(), scroll.end());
-  block.insert(block.end(), 20, ' ');
+  for (const char c : scroll + std::string(20, ' ')) block.push_back(static_cast<uint8_t>(c));
   block[5] = static_cast<uint8_t>(scroll.size());
   first.Handle(block, time.NowUs());
   time.SleepMs(200);

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct BadFileCase {
   size_t requests;  // of the procedure's own data command
   std::vector<QString> messages;
 };
+
+void PrintTo(const BadFileCase& row, std::ostream* out) { *out << row.name; }
 
 class BadFiles : public ConsoleTest, public ::testing::WithParamInterface<BadFileCase> {
  protected:

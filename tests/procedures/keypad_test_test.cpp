@@ -14,7 +14,7 @@ constexpr uint8_t kPoll = 70;
 
 Bytes DisplayRequest(std::string_view text) {
   Bytes request = {12, 1};
-  request.insert(request.end(), text.begin(), text.end());
+  for (const char c : text) request.push_back(static_cast<uint8_t>(c));
   return request;
 }
 
