@@ -55,7 +55,8 @@ double FrameLineTime(const std::vector<uint8_t>& payload, uint32_t baud) {
   static auto request = std::make_unique<volmar::RequestBufferArea>();
   static volmar::FrameAreaBuffer frame;
   std::copy(payload.begin(), payload.end(), request->begin());
-  const size_t length = volmar::BuildFrame(*request, static_cast<uint8_t>(payload.size()), 1, frame);
+  const size_t length =
+      volmar::BuildFrame(*request, static_cast<uint8_t>(payload.size()), 1, frame);
   return double(length) * double(volmar::ByteTimeUs(baud)) / 1e6;
 }
 
@@ -78,7 +79,8 @@ void Report() {
     std::printf("%-52s %10.4f %9s%.3g  %-4s %s\n", row.what.c_str(), row.measured,
                 row.at_most ? "<= " : ">= ", row.target, ok ? "ok" : "MISS", row.detail.c_str());
   }
-  std::printf("\n%s\n", all ? "every figure within its target" : "some figures missed their target");
+  std::printf("\n%s\n",
+              all ? "every figure within its target" : "some figures missed their target");
 }
 
 // An operator that answers the file dialog with one path and keeps the messages.
@@ -108,14 +110,47 @@ class SilentDialogs final : public OperatorDialogs {
 std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   const std::string path = "/tmp/volmar50-bench-" + std::to_string(::getpid()) + "-" + name;
   std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
   return path;
 }
 
 std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
   std::vector<uint8_t> bytes(size);
-  for (auto& b : bytes) b = static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  std::generate(bytes.begin(), bytes.end(), [&seed] {
+    return static_cast<uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+  });
   return bytes;
+}
+
+// A link on the simulated terminal's pseudo-terminal, set up as "Kosulla" would.
+struct LinkOnLine {
+  LinkOnLine(const std::string& main_path, uint32_t baud)
+      : ports({{"com1:", main_path}}, clock), link(clock, ports) {
+    if (!link.SetupMainPort(volmar::ComPort::Com1, baud).ok) {
+      std::fprintf(stderr, "cannot set up %s\n", main_path.c_str());
+      std::exit(1);
+    }
+    link.ReplyWait = link.BaudReplyWait;
+  }
+  volmar::SystemClock clock;
+  volmar::PosixPortProvider ports;
+  volmar::Link link;
+};
+
+// 64-byte blocks of `data` from `first` on, as command `command` carries
+// them: the line time of their frames at `baud`.
+double BlocksLineTime(uint8_t command, const std::vector<uint8_t>& data, uint32_t first,
+                      uint32_t last, uint32_t baud) {
+  double seconds = 0;
+  for (uint32_t n = first; n <= last; ++n) {
+    const uint32_t address = n * 64;
+    std::vector<uint8_t> block{command, static_cast<uint8_t>(address & 0xFF),
+                               static_cast<uint8_t>(address >> 8)};
+    block.insert(block.end(), data.begin() + address, data.begin() + address + 64);
+    seconds += FrameLineTime(block, baud);
+  }
+  return seconds;
 }
 
 void MeasureCrc() {
@@ -123,19 +158,15 @@ void MeasureCrc() {
   const int rounds = 200;
   volatile uint16_t sink = 0;
   const double start = WallNow();
-  for (int i = 0; i < rounds; ++i) sink = static_cast<uint16_t>(sink ^ volmar::Crc16(area.data(), area.size()));
+  for (int i = 0; i < rounds; ++i)
+    sink = static_cast<uint16_t>(sink ^ volmar::Crc16(area.data(), area.size()));
   const double ms = (WallNow() - start) / rounds * 1000;
   rows.push_back({"Crc16 over 55,296 bytes (ms)", ms, 1.0, true, ""});
 }
 
 void MeasureExchanges(const std::string& main_path, uint32_t baud, uint16_t reply_wait) {
-  volmar::SystemClock clock;
-  volmar::PosixPortProvider ports({{"com1:", main_path}}, clock);
-  volmar::Link link(clock, ports);
-  if (!link.SetupMainPort(volmar::ComPort::Com1, baud).ok) {
-    std::fprintf(stderr, "cannot set up %s\n", main_path.c_str());
-    std::exit(1);
-  }
+  LinkOnLine on_line(main_path, baud);
+  volmar::Link& link = on_line.link;
   link.ReplyWait = reply_wait;
   auto poll = [&] {
     link.RequestBuffer[0] = 70;
@@ -143,13 +174,18 @@ void MeasureExchanges(const std::string& main_path, uint32_t baud, uint16_t repl
   };
   for (int i = 0; i < 5; ++i) poll();
   const int count = 60;
-  const int32_t failed_before = link.LinkCounters.PS - (link.LinkCounters.TPS - link.LinkCounters.HPS);
+  // Exchanges that got no reply: started ones less accepted replies.
+  auto failures = [&link] {
+    const volmar::LinkCounters& c = link.LinkCounters;
+    return c.PS - (c.TPS - c.HPS);
+  };
+  const int32_t failed_before = failures();
   const double wall = WallNow();
   const double cpu = CpuNow();
   for (int i = 0; i < count; ++i) poll();
   const double per = (WallNow() - wall) / count;
   const double cpu_share = (CpuNow() - cpu) / (WallNow() - wall);
-  const int32_t failed = link.LinkCounters.PS - (link.LinkCounters.TPS - link.LinkCounters.HPS) - failed_before;
+  const int32_t failed = failures() - failed_before;
   const double line = FrameLineTime({70}, baud);
   const double bound = reply_wait / 1000.0 + line;
   char detail[160];
@@ -161,20 +197,13 @@ void MeasureExchanges(const std::string& main_path, uint32_t baud, uint16_t repl
 }
 
 void MeasureFirmware(const std::string& main_path) {
-  volmar::SystemClock clock;
-  volmar::PosixPortProvider ports({{"com1:", main_path}}, clock);
-  volmar::Link link(clock, ports);
-  link.SetupMainPort(volmar::ComPort::Com1, 115200);
-  link.ReplyWait = link.BaudReplyWait;
+  LinkOnLine on_line(main_path, 115200);
+  volmar::Link& link = on_line.link;
   const std::vector<uint8_t> image = Pattern(65536, 3);
   BenchOperator op(WriteFile("image.qtn", image));
 
-  double bound = 5.0;
-  for (uint32_t n = 96; n <= 960; ++n) {
-    std::vector<uint8_t> block{3, static_cast<uint8_t>(n * 64 & 0xFF), static_cast<uint8_t>(n * 64 >> 8)};
-    block.insert(block.end(), image.begin() + n * 64, image.begin() + n * 64 + 64);
-    bound += 0.025 + FrameLineTime(block, 115200);
-  }
+  // The CRC in block 960 changes its line time by a byte at most: left out.
+  const double bound = 5.0 + 865 * 0.025 + BlocksLineTime(3, image, 96, 960, 115200);
   const double start = WallNow();
   volmar::ProgramFirmware(link, op);
   const double took = WallNow() - start;
@@ -182,24 +211,17 @@ void MeasureFirmware(const std::string& main_path) {
   char detail[160];
   std::snprintf(detail, sizeof detail, "%.2f s against %.2f s; \"%s\"", took, bound,
                 op.messages.empty() ? "" : op.messages.back().c_str());
-  rows.push_back({"firmware programming / lower bound at 115200", took / bound, 1.03, true, detail});
+  rows.push_back(
+      {"firmware programming / lower bound at 115200", took / bound, 1.03, true, detail});
 }
 
 void MeasureEepromDownload(const std::string& main_path) {
-  volmar::SystemClock clock;
-  volmar::PosixPortProvider ports({{"com1:", main_path}}, clock);
-  volmar::Link link(clock, ports);
-  link.SetupMainPort(volmar::ComPort::Com1, 115200);
-  link.ReplyWait = link.BaudReplyWait;
+  LinkOnLine on_line(main_path, 115200);
+  volmar::Link& link = on_line.link;
   const std::vector<uint8_t> data = Pattern(32768, 5);
   BenchOperator op(WriteFile("data.prn", data));
 
-  double bound = 0;
-  for (uint32_t k = 0; k < 512; ++k) {
-    std::vector<uint8_t> block{17, static_cast<uint8_t>(k * 64 & 0xFF), static_cast<uint8_t>(k * 64 >> 8)};
-    block.insert(block.end(), data.begin() + k * 64, data.begin() + k * 64 + 64);
-    bound += 0.100 + FrameLineTime(block, 115200);
-  }
+  const double bound = 512 * 0.100 + BlocksLineTime(17, data, 0, 511, 115200);
   const double start = WallNow();
   volmar::DownloadToEeprom(link, op);
   const double took = WallNow() - start;
@@ -207,7 +229,8 @@ void MeasureEepromDownload(const std::string& main_path) {
   char detail[160];
   std::snprintf(detail, sizeof detail, "%.2f s against %.2f s, %d exchanges", took, bound,
                 link.LinkCounters.PS);
-  rows.push_back({"EEPROM download of 32,768 bytes / lower bound", took / bound, 1.03, true, detail});
+  rows.push_back(
+      {"EEPROM download of 32,768 bytes / lower bound", took / bound, 1.03, true, detail});
 }
 
 void MeasureMonitoring(const std::string& main_path, int seconds) {
@@ -225,9 +248,10 @@ void MeasureMonitoring(const std::string& main_path, int seconds) {
   QApplication::exec();
   const double cpu_share = (CpuNow() - cpu) / (WallNow() - wall);
   char detail[160];
-  std::snprintf(detail, sizeof detail, "%d exchanges in %d s", window.link().LinkCounters.PS - before,
-                seconds);
-  rows.push_back({"CPU seconds per wall second, monitoring with Tara", cpu_share, 0.01, true, detail});
+  std::snprintf(detail, sizeof detail, "%d exchanges in %d s",
+                window.link().LinkCounters.PS - before, seconds);
+  rows.push_back(
+      {"CPU seconds per wall second, monitoring with Tara", cpu_share, 0.01, true, detail});
 }
 
 }  // namespace
@@ -239,7 +263,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot start the simulated terminal\n");
     return 1;
   }
-  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   std::printf("simulated terminal on %s\n", terminals.MainPath().c_str());
 

@@ -72,9 +72,10 @@ bool EventGate::TakesInputWhileBusy(QObject* watched, QEvent* event) const {
   }
   if (!watched->isWidgetType()) return false;
   const auto* widget = static_cast<QWidget*>(watched);
-  for (const QPointer<QWidget>& open : open_windows_) {
-    if (open && (widget == open || open->isAncestorOf(widget))) return true;
-  }
+  const auto inside = [widget](const QPointer<QWidget>& open) {
+    return open && (widget == open || open->isAncestorOf(widget));
+  };
+  if (std::any_of(open_windows_.begin(), open_windows_.end(), inside)) return true;
   if (!pass_through_) return false;
   return widget == pass_through_ || pass_through_->isAncestorOf(widget);
 }

@@ -5,9 +5,9 @@
 // Input layout: byte 0 chooses the set-up (bit 0: give the record area a
 // correct CRC so the decoder is reached; bit 1: history comes from the
 // input; bits 2-7: the request length), the rest is the reply.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>

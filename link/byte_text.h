@@ -32,9 +32,7 @@ class ByteText {
   uint8_t operator[](size_t i) const { return bytes_[i]; }
 
   // All bytes, zero bytes included.
-  std::string_view View() const {
-    return {reinterpret_cast<const char*>(bytes_.data()), length_};
-  }
+  std::string_view View() const { return {reinterpret_cast<const char*>(bytes_.data()), length_}; }
   // What a window field shows: the bytes before the first zero byte.
   std::string_view Shown() const {
     const auto end = std::find(bytes_.begin(), bytes_.begin() + length_, uint8_t{0});

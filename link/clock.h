@@ -36,6 +36,8 @@ class VirtualClock final : public Clock {
 };
 
 // Time one byte of 8N1 (start, 8 data, stop: 10 bits) takes on the line.
-constexpr uint64_t ByteTimeUs(uint32_t baud) { return baud == 0 ? 0 : 10'000'000ULL / baud; }
+constexpr uint64_t ByteTimeUs(uint32_t baud) {
+  return baud == 0 ? 0 : 10'000'000ULL / baud;
+}
 
 }  // namespace volmar

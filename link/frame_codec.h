@@ -44,8 +44,12 @@ void UnpackReply(const ReplyAreaBuffer& reply, size_t r, RequestBufferArea& requ
 
 // Raw position of the motor byte and of the record-area length in a reply.
 constexpr size_t kMotorPosition = 5;
-constexpr size_t RecordLengthPosition(uint8_t flags) { return (flags & kFlagMotor) ? 6 : 5; }
+constexpr size_t RecordLengthPosition(uint8_t flags) {
+  return (flags & kFlagMotor) ? 6 : 5;
+}
 // First record: raw position in the reply, and index in the unpacked request buffer.
-constexpr size_t RecordStart(uint8_t flags) { return (flags & kFlagMotor) ? 8 : 7; }
+constexpr size_t RecordStart(uint8_t flags) {
+  return (flags & kFlagMotor) ? 8 : 7;
+}
 
 }  // namespace volmar

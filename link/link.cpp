@@ -9,9 +9,13 @@
 
 namespace volmar {
 
-const char* PortName(ComPort port) { return port == ComPort::Com1 ? "com1:" : "com2:"; }
+const char* PortName(ComPort port) {
+  return port == ComPort::Com1 ? "com1:" : "com2:";
+}
 
-ComPort OtherPort(ComPort port) { return port == ComPort::Com1 ? ComPort::Com2 : ComPort::Com1; }
+ComPort OtherPort(ComPort port) {
+  return port == ComPort::Com1 ? ComPort::Com2 : ComPort::Com1;
+}
 
 uint16_t BaudReplyWaitFor(uint32_t baud) {
   if (baud <= 9600) return 100;
@@ -36,7 +40,9 @@ PortSetupResult Link::SetupAuxPort(ComPort main_port) {
   return {ok, PortName(port)};
 }
 
-uint16_t Link::Crc16(uint16_t count) const { return volmar::Crc16(RequestBuffer.data(), count); }
+uint16_t Link::Crc16(uint16_t count) const {
+  return volmar::Crc16(RequestBuffer.data(), count);
+}
 
 void Link::Transact(uint8_t length, uint8_t address) {
   ++LinkCounters.PS;

@@ -20,12 +20,23 @@ namespace {
 
 bool BaudConstant(uint32_t baud, speed_t& out) {
   switch (baud) {
-    case 9600: out = B9600; return true;
-    case 19200: out = B19200; return true;
-    case 38400: out = B38400; return true;
-    case 57600: out = B57600; return true;
-    case 115200: out = B115200; return true;
-    default: return false;
+    case 9600:
+      out = B9600;
+      return true;
+    case 19200:
+      out = B19200;
+      return true;
+    case 38400:
+      out = B38400;
+      return true;
+    case 57600:
+      out = B57600;
+      return true;
+    case 115200:
+      out = B115200;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -39,13 +50,14 @@ constexpr uint64_t kWriteMarginUs = 200'000;
 std::unique_ptr<PosixPort> PosixPort::Open(const std::string& path, Clock& clock) {
   // O_NONBLOCK: the open must not wait for a carrier; reads only ever take
   // bytes that already wait, and writes wait through poll().
-  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return nullptr;
-  if (!::isatty(fd) || ::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ioctl(fd, TIOCEXCL) != 0) {
-    ::close(fd);
+  const int descriptor = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  if (!::isatty(descriptor) || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
+      ::ioctl(descriptor, TIOCEXCL) != 0) {
+    ::close(descriptor);
     return nullptr;
   }
-  return std::unique_ptr<PosixPort>(new PosixPort(fd, clock));
+  return std::unique_ptr<PosixPort>(new PosixPort(descriptor, clock));
 }
 
 PosixPort::~PosixPort() {

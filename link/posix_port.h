@@ -24,8 +24,6 @@ class PosixPort final : public Port {
   long Read(uint8_t* data, size_t count) override;
   void Write(const uint8_t* data, size_t count) override;
 
-  int fd() const { return fd_; }
-
  private:
   PosixPort(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
 

@@ -70,10 +70,18 @@ void DecodeRecords(const RequestBufferArea& request, uint8_t length, size_t star
     const size_t record_start = in.position();
     if (in.AtEnd()) return;
     switch (in.Byte()) {
-      case 1: state.Tag1Word = in.Word(); break;
-      case 2: state.Tag2Word = in.Word(); break;
-      case 3: state.Tag3Word = in.Word(); break;
-      case 4: state.Tag4Word = in.Word(); break;
+      case 1:
+        state.Tag1Word = in.Word();
+        break;
+      case 2:
+        state.Tag2Word = in.Word();
+        break;
+      case 3:
+        state.Tag3Word = in.Word();
+        break;
+      case 4:
+        state.Tag4Word = in.Word();
+        break;
       case 5:
         state.Counter0 = static_cast<int32_t>(in.Long());
         changed(DeviceField::Counter0);
@@ -82,8 +90,12 @@ void DecodeRecords(const RequestBufferArea& request, uint8_t length, size_t star
         state.Counter1 = static_cast<int32_t>(in.Long());
         changed(DeviceField::Counter1);
         break;
-      case 7: state.Tag7Long = in.Long(); break;
-      case 8: state.Tag8Long = in.Long(); break;
+      case 7:
+        state.Tag7Long = in.Long();
+        break;
+      case 8:
+        state.Tag8Long = in.Long();
+        break;
       case 9:
         state.Encoder = static_cast<int32_t>(in.Long());
         changed(DeviceField::Encoder);
@@ -103,19 +115,26 @@ void DecodeRecords(const RequestBufferArea& request, uint8_t length, size_t star
         in.ZeroEndedText(state.DataText);
         changed(DeviceField::DataText);
         break;
-      case 13: in.Byte(); break;
+      case 13:
+        in.Byte();
+        break;
       case 14:
         StartExtDataText(in.Byte(), state.ExtDataText);
         in.ZeroEndedText(state.ExtDataText);
         changed(DeviceField::ExtDataText);
         break;
-      case 16: in.FixedText(state.NvramText, 8); break;
+      case 16:
+        in.FixedText(state.NvramText, 8);
+        break;
       case 32:
         in.FixedText(state.VersionText, 40);
         changed(DeviceField::VersionText);
         break;
-      case 35: in.FixedText(state.Tag35Text, 64); break;
-      default: return;  // an unknown tag ends the record area
+      case 35:
+        in.FixedText(state.Tag35Text, 64);
+        break;
+      default:
+        return;  // an unknown tag ends the record area
     }
     // The count wraps below zero, which ends the decoding.
     remaining = static_cast<uint8_t>(remaining - (in.position() - record_start));

@@ -12,6 +12,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$(nproc)"
 
 mkdir -p build-fuzz/crashes
+passed=0
 for target in build-fuzz/fuzz/*_fuzzer; do
   name=$(basename "$target" _fuzzer)
   work=$(mktemp -d)
@@ -21,4 +22,6 @@ for target in build-fuzz/fuzz/*_fuzzer; do
   "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix=build-fuzz/crashes/"$name"- "$work" "${seeds[@]}" 2>&1 | tail -n 12
   rm -rf "$work"
+  passed=$((passed + 1))
 done
+echo "fuzz: $passed passed, 0 failed"

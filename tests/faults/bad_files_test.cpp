@@ -31,7 +31,9 @@ struct BadFileCase {
   std::vector<QString> messages;
 };
 
-void PrintTo(const BadFileCase& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const BadFileCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class BadFiles : public ConsoleTest, public ::testing::WithParamInterface<BadFileCase> {
  protected:
@@ -59,7 +61,9 @@ TEST_P(BadFiles, ReadUpToTheLimitOrRefused) {
   dialogs.messages.clear();
   dialogs.files.push_back(QString::fromStdString(MakeFile(row.size)));
   const size_t from = line.Requests().size();
-  QAction* menu = row.menu == Menu::Setup ? form.SETUP : row.menu == Menu::Flash ? form.FLASH : form.RS232;
+  QAction* menu = row.menu == Menu::Setup   ? form.SETUP
+                  : row.menu == Menu::Flash ? form.FLASH
+                                            : form.RS232;
   menu->trigger();
 
   const uint8_t data_command = row.menu == Menu::Setup ? 3 : row.menu == Menu::Flash ? 17 : 85;
@@ -78,26 +82,25 @@ const std::vector<QString> kProgrammed{"QTN Programlandı"};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFiles,
-    ::testing::Values(
-        BadFileCase{"ImageEmpty", Menu::Setup, 0, 865, kProgrammed},
-        BadFileCase{"ImageOneByte", Menu::Setup, 1, 865, kProgrammed},
-        BadFileCase{"ImageAtLimit", Menu::Setup, 65536, 865, kProgrammed},
-        BadFileCase{"ImageOverLimit", Menu::Setup, 65537, 865, kProgrammed},
-        BadFileCase{"ImageDirectory", Menu::Setup, -1, 0, kFileError},
-        BadFileCase{"ImageMissing", Menu::Setup, -2, 0, kFileError},
-        BadFileCase{"ImageThroughAFile", Menu::Setup, -3, 0, kFileError},
-        BadFileCase{"EepromEmpty", Menu::Flash, 0, 0, kNone},
-        BadFileCase{"EepromOneByte", Menu::Flash, 1, 1, kNone},
-        BadFileCase{"EepromAtLimit", Menu::Flash, 32768, 512, kNone},
-        BadFileCase{"EepromOverLimit", Menu::Flash, 32769, 512, kNone},
-        BadFileCase{"EepromDirectory", Menu::Flash, -1, 0, kFileError},
-        BadFileCase{"EepromMissing", Menu::Flash, -2, 0, kFileError},
-        BadFileCase{"Rs232Empty", Menu::Rs232, 0, 0, kNone},
-        BadFileCase{"Rs232OneByte", Menu::Rs232, 1, 1, kNone},
-        BadFileCase{"Rs232AtLimit", Menu::Rs232, 8192, 128, kNone},
-        BadFileCase{"Rs232OverLimit", Menu::Rs232, 8193, 128, kNone},
-        BadFileCase{"Rs232Directory", Menu::Rs232, -1, 0, kFileError},
-        BadFileCase{"Rs232ThroughAFile", Menu::Rs232, -3, 0, kFileError}),
+    ::testing::Values(BadFileCase{"ImageEmpty", Menu::Setup, 0, 865, kProgrammed},
+                      BadFileCase{"ImageOneByte", Menu::Setup, 1, 865, kProgrammed},
+                      BadFileCase{"ImageAtLimit", Menu::Setup, 65536, 865, kProgrammed},
+                      BadFileCase{"ImageOverLimit", Menu::Setup, 65537, 865, kProgrammed},
+                      BadFileCase{"ImageDirectory", Menu::Setup, -1, 0, kFileError},
+                      BadFileCase{"ImageMissing", Menu::Setup, -2, 0, kFileError},
+                      BadFileCase{"ImageThroughAFile", Menu::Setup, -3, 0, kFileError},
+                      BadFileCase{"EepromEmpty", Menu::Flash, 0, 0, kNone},
+                      BadFileCase{"EepromOneByte", Menu::Flash, 1, 1, kNone},
+                      BadFileCase{"EepromAtLimit", Menu::Flash, 32768, 512, kNone},
+                      BadFileCase{"EepromOverLimit", Menu::Flash, 32769, 512, kNone},
+                      BadFileCase{"EepromDirectory", Menu::Flash, -1, 0, kFileError},
+                      BadFileCase{"EepromMissing", Menu::Flash, -2, 0, kFileError},
+                      BadFileCase{"Rs232Empty", Menu::Rs232, 0, 0, kNone},
+                      BadFileCase{"Rs232OneByte", Menu::Rs232, 1, 1, kNone},
+                      BadFileCase{"Rs232AtLimit", Menu::Rs232, 8192, 128, kNone},
+                      BadFileCase{"Rs232OverLimit", Menu::Rs232, 8193, 128, kNone},
+                      BadFileCase{"Rs232Directory", Menu::Rs232, -1, 0, kFileError},
+                      BadFileCase{"Rs232ThroughAFile", Menu::Rs232, -3, 0, kFileError}),
     [](const auto& row) { return row.param.name; });
 
 }  // namespace

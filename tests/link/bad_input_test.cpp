@@ -31,15 +31,21 @@ Bytes MutatedReply(std::mt19937& random) {
     records.insert(records.end(), tail.begin(), tail.end());
   }
   records.resize(random() % 110);
-  Bytes reply = testing::ReplyFrame({.status = static_cast<uint8_t>(random() % 16),
-                                     .motor = random() % 2 ? std::optional<uint8_t>(0xAA)
-                                                           : std::nullopt,
-                                     .records = records});
+  Bytes reply =
+      testing::ReplyFrame({.status = static_cast<uint8_t>(random() % 16),
+                           .motor = random() % 2 ? std::optional<uint8_t>(0xAA) : std::nullopt,
+                           .records = records});
   for (int i = static_cast<int>(random() % 4); i > 0 && !reply.empty(); --i) {
     switch (random() % 3) {
-      case 0: reply[random() % reply.size()] = static_cast<uint8_t>(random()); break;
-      case 1: reply.resize(random() % reply.size()); break;
-      default: reply.push_back(0xAA); break;
+      case 0:
+        reply[random() % reply.size()] = static_cast<uint8_t>(random());
+        break;
+      case 1:
+        reply.resize(random() % reply.size());
+        break;
+      default:
+        reply.push_back(0xAA);
+        break;
     }
   }
   return reply;

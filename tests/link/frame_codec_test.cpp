@@ -25,7 +25,8 @@ struct Areas {
   }
   size_t Receive(const Bytes& bytes) {
     reply.fill(0);
-    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min(bytes.size(), reply.size())),
+    std::copy(bytes.begin(),
+              bytes.begin() + static_cast<long>(std::min(bytes.size(), reply.size())),
               reply.begin());
     return std::min(bytes.size(), reply.size());
   }
@@ -53,9 +54,7 @@ INSTANTIATE_TEST_SUITE_P(
         FrameCase{"AddressAA", {0x46}, 0xAA, {0xAA, 0xAA, 0x55, 0x01, 0xFE, 0x46, 0x81, 0xF2}},
         // A CRC byte of 0xAA is doubled like a payload byte.
         FrameCase{"CrcAA", {0x98}, 1, {0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x98, 0x01, 0xAA, 0xAA}},
-        FrameCase{"LengthAA",
-                  Bytes(0xAA, 0x00),
-                  0,
+        FrameCase{"LengthAA", Bytes(0xAA, 0x00), 0,
                   [] {
                     Bytes f{0xAA, 0x00, 0xFF, 0xAA, 0x55};
                     f.insert(f.end(), 0xAA, 0x00);

@@ -35,14 +35,14 @@ TEST_F(DecodeRecordsTest, NumbersAreLittleEndianAndSigned) {
   EXPECT_EQ(state.Counter1, -1);
   EXPECT_EQ(state.Encoder, 258);
   EXPECT_EQ(state.DigitalInputs, 200);
-  EXPECT_EQ(listener.fields, (std::vector<DeviceField>{DeviceField::Counter0, DeviceField::Counter1,
-                                                       DeviceField::Encoder,
-                                                       DeviceField::DigitalInputs}));
+  EXPECT_EQ(listener.fields,
+            (std::vector<DeviceField>{DeviceField::Counter0, DeviceField::Counter1,
+                                      DeviceField::Encoder, DeviceField::DigitalInputs}));
 }
 
 TEST_F(DecodeRecordsTest, WordsLongsAndSkippedRecord) {
-  Decode({1, 0x34, 0x12, 2, 1, 0, 3, 2, 0, 4, 3, 0, 7, 1, 2, 3, 4, 8, 0xFF, 0, 0, 0x80, 13, 99,
-          10, 7});
+  Decode({1, 0x34, 0x12, 2, 1, 0,    3, 2, 0,    4,  3,  0,  7,
+          1, 2,    3,    4, 8, 0xFF, 0, 0, 0x80, 13, 99, 10, 7});
   EXPECT_EQ(state.Tag1Word, 0x1234);
   EXPECT_EQ(state.Tag4Word, 3);
   EXPECT_EQ(state.Tag7Long, 0x04030201u);

@@ -19,8 +19,8 @@ struct ReplySpec {
 };
 
 inline Bytes ReplyFrame(const ReplySpec& spec) {
-  const uint8_t flags = static_cast<uint8_t>(spec.status | (spec.motor ? 0x40 : 0) |
-                                             (spec.records ? 0x80 : 0));
+  const uint8_t flags =
+      static_cast<uint8_t>(spec.status | (spec.motor ? 0x40 : 0) | (spec.records ? 0x80 : 0));
   Bytes out{0xAA, 0x01, 0xFE, flags, static_cast<uint8_t>(0xFF - flags)};
   if (spec.motor) out.push_back(*spec.motor);
   if (!spec.records) return out;

@@ -30,8 +30,9 @@ class ScriptedPort final : public Port {
     return configure_ok_;
   }
   size_t Waiting() override {
-    return static_cast<size_t>(std::count_if(incoming_.begin(), incoming_.end(),
-                                             [&](const auto& b) { return b.first <= clock_.NowUs(); }));
+    return static_cast<size_t>(
+        std::count_if(incoming_.begin(), incoming_.end(),
+                      [&](const auto& b) { return b.first <= clock_.NowUs(); }));
   }
   long Read(uint8_t* data, size_t count) override {
     if (fail_reads_) return -1;
