@@ -189,8 +189,9 @@ void MeasureExchanges(const std::string& main_path, uint32_t baud, uint16_t repl
   const double line = FrameLineTime({70}, baud);
   const double bound = reply_wait / 1000.0 + line;
   char detail[160];
-  std::snprintf(detail, sizeof detail, "%.2f ms per exchange, %.3f CPU s/s, %d failed", per * 1000,
-                cpu_share, failed);
+  std::snprintf(detail, sizeof detail,
+                "%.2f ms per exchange (%.3f of the reply wait alone), %.3f CPU s/s, %d failed",
+                per * 1000, per * 1000 / reply_wait, cpu_share, failed);
   rows.push_back({"exchange / (ReplyWait " + std::to_string(reply_wait) + " + line time) at " +
                       std::to_string(baud),
                   per / bound, 1.05, true, detail});
@@ -209,8 +210,9 @@ void MeasureFirmware(const std::string& main_path) {
   const double took = WallNow() - start;
   std::remove(op.ChooseFile(volmar::FileDialog::Firmware).c_str());
   char detail[160];
-  std::snprintf(detail, sizeof detail, "%.2f s against %.2f s; \"%s\"", took, bound,
-                op.messages.empty() ? "" : op.messages.back().c_str());
+  const double waits = 5.0 + 865 * 0.025;
+  std::snprintf(detail, sizeof detail, "%.2f s against %.2f s (%.3f of the waits alone); \"%s\"",
+                took, bound, took / waits, op.messages.empty() ? "" : op.messages.back().c_str());
   rows.push_back(
       {"firmware programming / lower bound at 115200", took / bound, 1.03, true, detail});
 }
@@ -227,8 +229,9 @@ void MeasureEepromDownload(const std::string& main_path) {
   const double took = WallNow() - start;
   std::remove(op.ChooseFile(volmar::FileDialog::DataFile).c_str());
   char detail[160];
-  std::snprintf(detail, sizeof detail, "%.2f s against %.2f s, %d exchanges", took, bound,
-                link.LinkCounters.PS);
+  std::snprintf(detail, sizeof detail,
+                "%.2f s against %.2f s (%.3f of the waits alone), %d exchanges", took, bound,
+                took / (512 * 0.100), link.LinkCounters.PS);
   rows.push_back(
       {"EEPROM download of 32,768 bytes / lower bound", took / bound, 1.03, true, detail});
 }
