@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "event_loop_clock.h"
+
 EventGate::EventGate(QObject* parent) : QObject(parent) {
   QCoreApplication::instance()->installEventFilter(this);
 }
@@ -19,6 +21,12 @@ void EventGate::Run(const std::function<void()>& handler) {
   handler();
   busy_ = false;
   PostPendingTicks();
+}
+
+void EventGate::SetPassThrough(QWidget* widget) {
+  pass_through_ = widget;
+  // Waits leave input queued unless a control must answer during them.
+  EventLoopClock::TakeInputDuringWaits(widget != nullptr);
 }
 
 void EventGate::AddTick(QTimer* timer, std::function<void()> tick) {

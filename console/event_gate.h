@@ -1,8 +1,10 @@
 // The window's event order. A handler or a timer tick runs to its end before
 // the next one starts, even though long waits keep the window painted by
 // turning a local event loop (EventLoopClock): while something runs, input to
-// the window is dropped, and a timer that falls due is remembered and its
-// tick run once when the running handler has ended, so ticks never pile up.
+// the window waits in the window system's queue (EventLoopClock leaves it
+// there), and what still reaches a control is dropped; a timer that falls due
+// is remembered and its tick run once when the running handler has ended, so
+// ticks never pile up.
 // A modal dialog opened by a handler lifts the gate while it is open: the
 // operator can answer it and the timers' ticks are taken in the meantime.
 #pragma once
@@ -30,7 +32,7 @@ class EventGate final : public QObject {
   void RunDialog(const std::function<void()>& dialog);
   // The one control that still takes input while a handler runs (its
   // children too); nullptr for none.
-  void SetPassThrough(QWidget* widget) { pass_through_ = widget; }
+  void SetPassThrough(QWidget* widget);
   // A window of its own that takes input whatever runs, for good (the demo's
   // simulated terminal, whose keys answer the keypad test).
   void AddOpenWindow(QWidget* window) { open_windows_.emplace_back(window); }
