@@ -6,21 +6,14 @@
 #include <algorithm>
 
 #include "code_page_1254.h"
+#include "command_codes.h"
 #include "int_spin_field.h"
 #include "request_bytes.h"
 #include "tform1.h"
 
 namespace {
 
-constexpr uint8_t kSetClock = 10;
-constexpr uint8_t kMode = 25;
-constexpr uint8_t kConfirm = 54;
-constexpr uint8_t kQuery = 57;
-constexpr uint8_t kCounterPresets = 60;
-constexpr uint8_t kDisplayCommand = 67;
-constexpr uint8_t kNvram = 108;
-constexpr uint8_t kEepromPrint = 115;
-constexpr uint8_t kBlockWrite = 122;
+namespace command = volmar::command;
 
 constexpr uint8_t kScrollingTextBlock = 16;
 constexpr uint8_t kCalibrationBlock = 0;
@@ -38,7 +31,7 @@ uint32_t Bits(const IntSpinField* field) {
 
 void TForm1::ResetCNTRClick() {
   auto& request = link_.RequestBuffer;
-  request[0] = kCounterPresets;
+  request[0] = command::kCounterPresets;
   PutLe32(request, 1, Bits(vsenc));
   PutLe32(request, 5, Bits(vsctr0));
   PutLe32(request, 9, Bits(vsctr1));
@@ -50,7 +43,7 @@ void TForm1::ResetCNTRClick() {
 
 void TForm1::ONAYClick() {
   auto& request = link_.RequestBuffer;
-  request[0] = kConfirm;
+  request[0] = command::kConfirm;
   request[1] = 1;
   request[2] = 4;
   request[3] = 1;
@@ -59,7 +52,7 @@ void TForm1::ONAYClick() {
 
 void TForm1::SORClick() {
   auto& request = link_.RequestBuffer;
-  request[0] = kQuery;
+  request[0] = command::kQuery;
   request[1] = 2;
   request[2] = 4;
   request[3] = FTYP->isChecked() ? 1 : 0;
@@ -70,7 +63,7 @@ void TForm1::nvramokuClick() {
   // Emptied first: a reply without the NVRAM record leaves the field empty.
   link_.DeviceState.NvramText.Clear();
   auto& request = link_.RequestBuffer;
-  request[0] = kNvram;
+  request[0] = command::kNvram;
   request[1] = 1;
   Send(2);
   ShowNvramText(link_.DeviceState.NvramText);
@@ -80,7 +73,7 @@ void TForm1::nvramyazClick() {
   QByteArray text = EncodeForTerminal(nvram->text());
   text = text.leftJustified(kNvramTextLength, ' ', true);
   auto& request = link_.RequestBuffer;
-  request[0] = kNvram;
+  request[0] = command::kNvram;
   request[1] = 0;
   std::copy(text.begin(), text.end(), request.begin() + 2);
   Send(10);
@@ -89,7 +82,7 @@ void TForm1::nvramyazClick() {
 void TForm1::EEPPRINTClick() {
   const uint32_t length = Bits(buzunluk);
   auto& request = link_.RequestBuffer;
-  request[0] = kEepromPrint;
+  request[0] = command::kEepromPrint;
   PutLe16(request, 1, Bits(badres));
   PutLe16(request, 3, length);
   // The terminal prints before it answers: one millisecond more per byte.
@@ -100,7 +93,7 @@ void TForm1::EEPPRINTClick() {
 
 void TForm1::FTLCDClick() {
   auto& request = link_.RequestBuffer;
-  request[0] = kDisplayCommand;
+  request[0] = command::kDisplayFromEeprom;
   request[1] = static_cast<uint8_t>(Bits(Sat));
   request[2] = static_cast<uint8_t>(Bits(Sut));
   PutLe16(request, 3, Bits(badres));
@@ -112,7 +105,7 @@ void TForm1::pcramsClick() {
   const QByteArray text = EncodeForTerminal(lcdmsg->text()).left(kScrollingTextLimit);
   const auto length = static_cast<size_t>(text.size());
   auto& request = link_.RequestBuffer;
-  request[0] = kBlockWrite;
+  request[0] = command::kParameterBlock;
   request[1] = kScrollingTextBlock;
   request[2] = kBlockValuesFollow;
   request[3] = static_cast<uint8_t>(Bits(satno));
@@ -128,7 +121,7 @@ void TForm1::pcramsClick() {
 
 void TForm1::pcramrClick() {
   auto& request = link_.RequestBuffer;
-  request[0] = kBlockWrite;
+  request[0] = command::kParameterBlock;
   request[1] = kScrollingTextBlock;
   request[2] = 0;
   Send(3);
@@ -140,7 +133,7 @@ void TForm1::prm2Click() {
       static_cast<uint8_t>((eps2s->isChecked() ? 0x01 : 0) | (erss->isChecked() ? 0x02 : 0) |
                            (esent->isChecked() ? 0x04 : 0) | (ersrow->isChecked() ? 0x08 : 0));
   auto& request = link_.RequestBuffer;
-  request[0] = kBlockWrite;
+  request[0] = command::kParameterBlock;
   request[1] = kCalibrationBlock;
   request[2] = kBlockValuesFollow;
   // The calibration value alone goes most significant byte first.
@@ -152,7 +145,7 @@ void TForm1::prm2Click() {
 
 void TForm1::qtnmodClick() {
   auto& request = link_.RequestBuffer;
-  request[0] = kMode;
+  request[0] = command::kMode;
   request[1] = 5;
   request[2] = qtnmod->isChecked() ? 1 : 0;
   Send(3);
@@ -167,7 +160,7 @@ void TForm1::ssaatClick() {
 
 void TForm1::ssaatClick(QTime time_of_day, QDate date) {
   auto& request = link_.RequestBuffer;
-  request[0] = kSetClock;
+  request[0] = command::kSetClock;
   request[1] = Bcd(time_of_day.second());
   request[2] = Bcd(time_of_day.minute());
   request[3] = Bcd(time_of_day.hour());

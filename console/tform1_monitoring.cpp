@@ -5,17 +5,15 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "command_codes.h"
 #include "int_spin_field.h"
 #include "statistics_line.h"
 #include "tform1.h"
 
 namespace {
 
-constexpr uint8_t kPoll = 70;
-constexpr uint8_t kSecondPoll = 89;
-constexpr uint8_t kDisplayRow = 12;
-constexpr uint8_t kOutputs = 51;
-constexpr uint8_t kVersionQuery = 99;
+namespace command = volmar::command;
+
 constexpr uint16_t kVersionReplyWait = 100;
 
 QString VersionUnknown() {
@@ -40,9 +38,9 @@ void TForm1::sioqtnClick() {
 
 void TForm1::Timer1Timer() {
   auto& request = link_.RequestBuffer;
-  request[0] = kPoll;
+  request[0] = command::kPoll;
   Send(1);
-  request[0] = kSecondPoll;
+  request[0] = command::kSecondPoll;
   Send(1);
 
   const volmar::LinkCounters counters = link_.LinkCounters;
@@ -51,7 +49,7 @@ void TForm1::Timer1Timer() {
   SetCaption(vps, QString::number(counters.PS));
 
   const StatisticsLine line = MakeStatisticsLine(counters);
-  request[0] = kDisplayRow;
+  request[0] = command::kDisplayText;
   request[1] = 1;
   std::copy(line.begin(), line.end(), request.begin() + 2);
   Send(22);
@@ -59,7 +57,7 @@ void TForm1::Timer1Timer() {
   if (DOUTEN->isChecked()) {
     const auto outputs =
         static_cast<uint8_t>('0' + (dout1->isChecked() ? 1 : 0) + (dout2->isChecked() ? 2 : 0));
-    request[0] = kOutputs;
+    request[0] = command::kOutputs;
     request[1] = outputs;
     request[2] = static_cast<uint8_t>(0xFF - outputs);
     Send(3);
@@ -70,14 +68,14 @@ void TForm1::Timer1Timer() {
     adres->SetValue(int64_t{adres->Value()} + 1);
     if (adres->Value() > taraqtn->Value()) adres->SetValue(1);
     SetCaption(qtnvno, VersionUnknown());
-    request[0] = kVersionQuery;
+    request[0] = command::kVersionQuery;
     Send(1);
   }
 }
 
 void TForm1::Timer2Timer() {
   SetCaption(qtnvno, VersionUnknown());
-  link_.RequestBuffer[0] = kVersionQuery;
+  link_.RequestBuffer[0] = command::kVersionQuery;
   link_.ReplyWait = kVersionReplyWait;
   Send(1);
   link_.ReplyWait = link_.BaudReplyWait;

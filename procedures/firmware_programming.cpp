@@ -4,15 +4,13 @@
 #include <array>
 #include <string>
 
+#include "command_codes.h"
 #include "data_file.h"
 #include "progress_report.h"
 
 namespace volmar {
 
 namespace {
-constexpr uint8_t kEnterProgramming = 9;
-constexpr uint8_t kFirmwareBlock = 3;
-constexpr uint8_t kEndProgramming = 6;
 
 constexpr size_t kImageSize = 65536;
 constexpr size_t kBlockSize = 64;
@@ -39,7 +37,7 @@ uint16_t FirmwareCrc(Link& link, const Image& image) {
 
 void PutFirmwareBlock(Link& link, const Image& image, uint32_t n, uint16_t crc) {
   const uint32_t address = n * kBlockSize;
-  link.RequestBuffer[0] = kFirmwareBlock;
+  link.RequestBuffer[0] = command::kFirmwareBlock;
   link.RequestBuffer[1] = static_cast<uint8_t>(address & 0xFF);
   link.RequestBuffer[2] = static_cast<uint8_t>(address >> 8);
   std::copy_n(image.begin() + address, kBlockSize, link.RequestBuffer.begin() + 3);
@@ -57,7 +55,7 @@ void ProgramFirmware(Link& link, Operator& op) {
   if (!LoadChosenFile(op, FileDialog::Firmware, image.data(), image.size())) return;
 
   // Any accepted reply will do, whatever its status.
-  link.RequestBuffer[0] = kEnterProgramming;
+  link.RequestBuffer[0] = command::kEnterProgramming;
   link.Transact(1, op.Address());
   if (link.LinkFailed) {
     op.ShowMessage("iletişim hatası");
@@ -89,7 +87,7 @@ void ProgramFirmware(Link& link, Operator& op) {
 
   progress.Set(0);
   // Its outcome shows in STATUS only.
-  link.RequestBuffer[0] = kEndProgramming;
+  link.RequestBuffer[0] = command::kEndProgramming;
   link.Transact(1, op.Address());
   op.ShowMessage("QTN Programlandı");
 }

@@ -1,11 +1,11 @@
 #include "nvram_test.h"
 
 #include "byte_text.h"
+#include "command_codes.h"
 
 namespace volmar {
 
 namespace {
-constexpr uint8_t kNvramCommand = 108;
 constexpr uint8_t kWrite = 0;
 constexpr uint8_t kRead = 1;
 constexpr size_t kPatternLength = 8;
@@ -19,13 +19,13 @@ void RunNvramTest(Link& link, Operator& op, PatternRandom& random) {
     link.RequestBuffer[2 + i] = value;
     expected.Append(value);
   }
-  link.RequestBuffer[0] = kNvramCommand;
+  link.RequestBuffer[0] = command::kNvram;
   link.RequestBuffer[1] = kWrite;
   link.Transact(2 + kPatternLength, op.Address());
 
   // A read without record 16 leaves the text empty, and the test fails.
   link.DeviceState.NvramText.Clear();
-  link.RequestBuffer[0] = kNvramCommand;
+  link.RequestBuffer[0] = command::kNvram;
   link.RequestBuffer[1] = kRead;
   link.Transact(2, op.Address());
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "command_codes.h"
 #include "data_file.h"
 #include "progress_report.h"
 
 namespace volmar {
 
 namespace {
-constexpr uint8_t kRs232DataCommand = 85;
 constexpr size_t kFileLimit = 8192;
 constexpr size_t kChunkSize = 64;
 }  // namespace
@@ -25,7 +25,7 @@ void DownloadOverRs232(Link& link, Operator& op) {
   size_t sent = 0;
   while (sent < *size) {
     const size_t m = std::min(kChunkSize, *size - sent);
-    link.RequestBuffer[0] = kRs232DataCommand;
+    link.RequestBuffer[0] = command::kRs232Data;
     std::copy_n(file.begin() + sent, m, link.RequestBuffer.begin() + 1);
     // The terminal passes the bytes on at its own pace: 1 ms more per byte.
     link.ReplyWait = static_cast<uint16_t>(m + link.BaudReplyWait);

@@ -1,14 +1,13 @@
 #include "rs232_loop_test.h"
 
+#include "command_codes.h"
+
 #include <algorithm>
 #include <array>
 
 namespace volmar {
 
 namespace {
-constexpr uint8_t kParameterCommand = 122;
-constexpr uint8_t kRs232DataCommand = 85;
-constexpr uint8_t kPoll = 70;
 
 constexpr int kPasses = 8;
 constexpr int kPassBytes = 32;
@@ -29,7 +28,7 @@ constexpr uint8_t PatternByte(int pass, int a) {
 
 void SendParameterBlock(Link& link, Operator& op) {
   // Calibration 0, all interface flags off.
-  constexpr std::array<uint8_t, 6> kRequest = {kParameterCommand, 0, 170, 0, 0, 0};
+  constexpr std::array<uint8_t, 6> kRequest = {command::kParameterBlock, 0, 170, 0, 0, 0};
   std::copy(kRequest.begin(), kRequest.end(), link.RequestBuffer.begin());
   link.Transact(kRequest.size(), op.Address());
 }
@@ -37,7 +36,7 @@ void SendParameterBlock(Link& link, Operator& op) {
 // One pass of the sending stage: true when the first 32 bytes read on AuxPort
 // are the pass's pattern.
 bool SendingPassSucceeds(Link& link, Operator& op, int pass) {
-  link.RequestBuffer[0] = kRs232DataCommand;
+  link.RequestBuffer[0] = command::kRs232Data;
   for (int a = 1; a <= kPassBytes; ++a) link.RequestBuffer[a] = PatternByte(pass, a);
   link.ReplyWait = kPassReplyWait;
   link.Transact(1 + kPassBytes, op.Address());
@@ -64,7 +63,7 @@ bool ReceivingCharSucceeds(Link& link, Operator& op, uint8_t c) {
   const std::array<uint8_t, 3> line = {c, 13, 10};
   if (link.AuxPort) link.AuxPort->Write(line.data(), line.size());
   link.Pause(kSettleMs);
-  link.RequestBuffer[0] = kPoll;
+  link.RequestBuffer[0] = command::kPoll;
   link.Transact(1, op.Address());
   const auto& echo = link.DeviceState.ExtDataText;
   return echo.size() == kEchoLength && echo[kEchoCharIndex] == c;

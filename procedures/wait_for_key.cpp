@@ -1,10 +1,10 @@
 #include "wait_for_key.h"
 
+#include "command_codes.h"
+
 namespace volmar {
 
 namespace {
-constexpr uint8_t kKeyRequest = 54;
-constexpr uint8_t kPoll = 70;
 constexpr uint8_t kSetupMode = 1;
 
 bool WaitIsOver(const Link& link) {
@@ -14,7 +14,7 @@ bool WaitIsOver(const Link& link) {
 
 KeyWait WaitForKey(Link& link, Operator& op) {
   op.WaitingForKey(true);
-  link.RequestBuffer[0] = kKeyRequest;
+  link.RequestBuffer[0] = command::kConfirm;
   link.RequestBuffer[1] = 0;
   link.RequestBuffer[2] = 4;
   link.RequestBuffer[3] = 0;
@@ -27,7 +27,7 @@ KeyWait WaitForKey(Link& link, Operator& op) {
       return KeyWait::Abandoned;
     }
     link.DeviceState.KeyCode = 0;
-    link.RequestBuffer[0] = kPoll;
+    link.RequestBuffer[0] = command::kPoll;
     link.Transact(1, op.Address());
   } while (!WaitIsOver(link));
   op.WaitingForKey(false);
