@@ -31,6 +31,9 @@
 
 namespace {
 
+using volmar::EventLoopClock;
+using volmar::OperatorDialogs;
+using volmar::TForm1;
 using Seconds = std::chrono::duration<double>;
 
 double WallNow() {

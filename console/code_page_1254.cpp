@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+namespace volmar {
+
 namespace {
 constexpr const char* kCodePage = "windows-1254";
 }
@@ -26,3 +28,5 @@ QString DecodeFromTerminal(std::string_view bytes) {
   QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
   return decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(shown)));
 }
+
+}  // namespace volmar

@@ -8,6 +8,8 @@
 
 #include "event_loop_clock.h"
 
+namespace volmar {
+
 EventGate::EventGate(QObject* parent) : QObject(parent) {
   QCoreApplication::instance()->installEventFilter(this);
 }
@@ -117,3 +119,5 @@ bool EventGate::eventFilter(QObject* watched, QEvent* event) {
       return false;
   }
 }
+
+}  // namespace volmar

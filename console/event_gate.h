@@ -17,6 +17,8 @@
 class QTimer;
 class QWidget;
 
+namespace volmar {
+
 class EventGate final : public QObject {
   Q_OBJECT
 
@@ -62,3 +64,5 @@ class EventGate final : public QObject {
   QPointer<QWidget> pass_through_;
   std::vector<QPointer<QWidget>> open_windows_;
 };
+
+}  // namespace volmar

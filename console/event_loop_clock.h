@@ -11,6 +11,8 @@
 
 #include "clock.h"
 
+namespace volmar {
+
 class EventLoopClock final : public volmar::Clock {
  public:
   void SleepMs(uint32_t ms) override;
@@ -24,3 +26,5 @@ class EventLoopClock final : public volmar::Clock {
   // One event loop, one operator: a property of the window thread.
   inline static bool take_input_ = false;
 };
+
+}  // namespace volmar

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <algorithm>
 
+namespace volmar {
+
 namespace {
 
 // Far beyond every field's range, small enough to add steps to safely.
@@ -74,3 +76,5 @@ void IntSpinField::focusOutEvent(QFocusEvent* event) {
   const std::optional<int64_t> spelled = SpelledInteger(text());
   if (spelled && *spelled != Clamped(*spelled)) SetValue(*spelled);
 }
+
+}  // namespace volmar

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <optional>
 
+namespace volmar {
+
 class IntSpinField final : public QAbstractSpinBox {
   Q_OBJECT
 
@@ -42,3 +44,5 @@ class IntSpinField final : public QAbstractSpinBox {
   int32_t minimum_;
   int32_t maximum_;
 };
+
+}  // namespace volmar

@@ -8,10 +8,10 @@
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  EventLoopClock clock;
+  volmar::EventLoopClock clock;
   volmar::PosixPortProvider ports(volmar::BuiltInPortDevices(), clock);
-  WidgetDialogs dialogs;
-  TForm1 form(clock, ports, dialogs);
+  volmar::WidgetDialogs dialogs;
+  volmar::TForm1 form(clock, ports, dialogs);
   dialogs.set_parent(&form);
   form.show();
   return QApplication::exec();

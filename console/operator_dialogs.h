@@ -7,6 +7,8 @@
 
 #include "operator.h"
 
+namespace volmar {
+
 class OperatorDialogs {
  public:
   virtual ~OperatorDialogs() = default;
@@ -16,3 +18,5 @@ class OperatorDialogs {
   // string when the operator cancelled.
   virtual QString OpenFile(volmar::FileDialog dialog) = 0;
 };
+
+}  // namespace volmar

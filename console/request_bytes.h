@@ -7,6 +7,8 @@
 
 #include "frame_codec.h"
 
+namespace volmar {
+
 inline void PutLe16(volmar::RequestBufferArea& request, size_t at, uint32_t value) {
   request[at] = static_cast<uint8_t>(value);
   request[at + 1] = static_cast<uint8_t>(value >> 8);
@@ -22,3 +24,5 @@ inline uint8_t Bcd(int value) {
   const int two_digits = ((value % 100) + 100) % 100;
   return static_cast<uint8_t>((two_digits / 10) * 16 + two_digits % 10);
 }
+
+}  // namespace volmar

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace volmar {
+
 StatisticsLine MakeStatisticsLine(const volmar::LinkCounters& counters) {
   // Three signed 32-bit numbers and two separators fit in 3 * 11 + 6 bytes.
   char text[48];
@@ -12,3 +14,5 @@ StatisticsLine MakeStatisticsLine(const volmar::LinkCounters& counters) {
   for (size_t i = 0; i < line.size() && i < static_cast<size_t>(written); ++i) line[i] = text[i];
   return line;
 }
+
+}  // namespace volmar

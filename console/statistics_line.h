@@ -7,6 +7,10 @@
 
 #include "link.h"
 
+namespace volmar {
+
 using StatisticsLine = std::array<char, 20>;
 
 StatisticsLine MakeStatisticsLine(const volmar::LinkCounters& counters);
+
+}  // namespace volmar

@@ -15,6 +15,8 @@
 #include "code_page_1254.h"
 #include "int_spin_field.h"
 
+namespace volmar {
+
 namespace {
 
 // The client area of the design; the menu bar comes on top of it.
@@ -185,3 +187,5 @@ void TForm1::SetProgress(int percent) {
 void TForm1::ShowNvramText(const volmar::ByteText<16>& text) {
   nvram->setText(DecodeFromTerminal(text.View()));
 }
+
+}  // namespace volmar

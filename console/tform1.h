@@ -16,7 +16,6 @@
 #include "operator_dialogs.h"
 #include "pattern_random.h"
 
-class IntSpinField;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -26,6 +25,10 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTimer;
+
+namespace volmar {
+
+class IntSpinField;
 
 class TForm1 final : public QMainWindow, public volmar::LinkListener, public volmar::Operator {
   Q_OBJECT
@@ -214,3 +217,5 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   QAction* FLASH = nullptr;
   QAction* RS232 = nullptr;
 };
+
+}  // namespace volmar

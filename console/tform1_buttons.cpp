@@ -11,9 +11,9 @@
 #include "request_bytes.h"
 #include "tform1.h"
 
-namespace {
+namespace volmar {
 
-namespace command = volmar::command;
+namespace {
 
 constexpr uint8_t kScrollingTextBlock = 16;
 constexpr uint8_t kCalibrationBlock = 0;
@@ -170,3 +170,5 @@ void TForm1::ssaatClick(QTime time_of_day, QDate date) {
   request[7] = Bcd(date.year() - 2000);
   Send(8);
 }
+
+}  // namespace volmar

@@ -16,6 +16,8 @@
 #include "int_spin_field.h"
 #include "tform1.h"
 
+namespace volmar {
+
 namespace {
 
 template <typename Widget>
@@ -244,3 +246,5 @@ void TForm1::BuildTimers() {
   Timer2->setObjectName(QStringLiteral("Timer2"));
   Timer2->setInterval(5000);
 }
+
+}  // namespace volmar

@@ -10,9 +10,9 @@
 #include "statistics_line.h"
 #include "tform1.h"
 
-namespace {
+namespace volmar {
 
-namespace command = volmar::command;
+namespace {
 
 constexpr uint16_t kVersionReplyWait = 100;
 
@@ -80,3 +80,5 @@ void TForm1::Timer2Timer() {
   Send(1);
   link_.ReplyWait = link_.BaudReplyWait;
 }
+
+}  // namespace volmar

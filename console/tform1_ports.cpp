@@ -8,6 +8,8 @@
 
 #include "tform1.h"
 
+namespace volmar {
+
 namespace {
 
 constexpr const char* kSetUpText = " Portu Koşullandı...";
@@ -81,3 +83,5 @@ void TForm1::INIRS232Click() {
   INIRS232->setEnabled(false);
   RS232T->setEnabled(true);
 }
+
+}  // namespace volmar

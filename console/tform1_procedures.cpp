@@ -13,6 +13,8 @@
 #include "rs232_loop_test.h"
 #include "tform1.h"
 
+namespace volmar {
+
 void TForm1::SETUPClick() {
   volmar::ProgramFirmware(link_, *this);
 }
@@ -70,3 +72,5 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   }
   return QMainWindow::eventFilter(watched, event);
 }
+
+}  // namespace volmar

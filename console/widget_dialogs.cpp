@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+namespace volmar {
+
 void WidgetDialogs::Message(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("VOLMAR50 V10"), text, QMessageBox::Ok,
                   parent_);
@@ -27,3 +29,5 @@ QString WidgetDialogs::OpenFile(volmar::FileDialog dialog) {
   const QStringList chosen = chooser.selectedFiles();
   return chosen.isEmpty() ? QString() : chosen.constFirst();
 }
+
+}  // namespace volmar

@@ -5,6 +5,8 @@
 
 class QWidget;
 
+namespace volmar {
+
 class WidgetDialogs final : public OperatorDialogs {
  public:
   explicit WidgetDialogs(QWidget* parent = nullptr) : parent_(parent) {}
@@ -16,3 +18,5 @@ class WidgetDialogs final : public OperatorDialogs {
  private:
   QWidget* parent_;
 };
+
+}  // namespace volmar

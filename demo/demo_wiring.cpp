@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace volmar {
+
 namespace {
 
 // What a terminal shows after power-up, until the console writes to it.
@@ -37,3 +39,5 @@ LineAccess DemoWiring::Access() {
     server_.WithLine([&](volmar::sim::SimulatedLine& line) { change(line, server_.NowUs()); });
   };
 }
+
+}  // namespace volmar

@@ -12,6 +12,8 @@
 #include "line_access.h"
 #include "pty_server.h"
 
+namespace volmar {
+
 class DemoWiring {
  public:
   static constexpr uint8_t kFirstTerminal = 1;
@@ -31,3 +33,5 @@ class DemoWiring {
  private:
   volmar::sim::PtyServer server_;
 };
+
+}  // namespace volmar

@@ -9,5 +9,9 @@
 
 #include "simulated_line.h"
 
+namespace volmar {
+
 using LineChange = std::function<void(volmar::sim::SimulatedLine& line, uint64_t now_us)>;
 using LineAccess = std::function<void(const LineChange& change)>;
+
+}  // namespace volmar

@@ -34,7 +34,7 @@ void PlaceSideBySide(QWidget& console, QWidget& terminal) {
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   // Declared first so that it outlives the window's open ports.
-  DemoWiring wiring;
+  volmar::DemoWiring wiring;
   if (!wiring.ok()) {
     const char* text = "The pseudo-terminals of the simulated terminals could not be created.";
     std::fputs(text, stderr);
@@ -43,14 +43,14 @@ int main(int argc, char* argv[]) {
     return 1;
   }
 
-  EventLoopClock clock;
+  volmar::EventLoopClock clock;
   volmar::PosixPortProvider ports(wiring.PortDevices(), clock);
-  WidgetDialogs dialogs;
-  TForm1 form(clock, ports, dialogs);
+  volmar::WidgetDialogs dialogs;
+  volmar::TForm1 form(clock, ports, dialogs);
   dialogs.set_parent(&form);
 
   // A window of the console's own: closing the console ends the demo.
-  auto* terminal = new TerminalWindow(wiring.Access(), &form);
+  auto* terminal = new volmar::TerminalWindow(wiring.Access(), &form);
   // The keypad must take clicks while the keypad test waits for a key.
   form.gate().AddOpenWindow(terminal);
 

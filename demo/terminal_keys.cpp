@@ -1,5 +1,7 @@
 #include "terminal_keys.h"
 
+namespace volmar {
+
 // The digit keys report their characters; +/- reports '+', the decimal point
 // ',', cancel ESC, delete 102, space ' ' and enter CR.
 const std::array<TerminalKey, 25> kTerminalKeys{{
@@ -11,3 +13,5 @@ const std::array<TerminalKey, 25> kTerminalKeys{{
     {"+/-", 43, 4, 0},   {"0", 48, 4, 1},     {"./,", 44, 4, 2},  {"→", 208, 4, 3},
     {"GiRiS", 13, 4, 4},
 }};
+
+}  // namespace volmar

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace volmar {
+
 struct TerminalKey {
   const char* caption;  // UTF-8
   uint8_t code;
@@ -16,3 +18,5 @@ constexpr int kKeypadRows = 5;
 constexpr int kKeypadColumns = 5;
 
 extern const std::array<TerminalKey, 25> kTerminalKeys;
+
+}  // namespace volmar

@@ -17,6 +17,8 @@
 #include "simulated_line.h"
 #include "terminal.h"
 
+namespace volmar {
+
 namespace {
 
 using volmar::sim::kDisplayColumns;
@@ -337,3 +339,5 @@ void TerminalWindow::Refresh() {
   wrong_crc->setChecked(shot.wrong_crc);
   setup_mode->setChecked(shot.setup_mode);
 }
+
+}  // namespace volmar

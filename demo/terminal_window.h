@@ -23,6 +23,8 @@ namespace volmar::sim {
 class Terminal;
 }
 
+namespace volmar {
+
 class TerminalWindow final : public QWidget {
   Q_OBJECT
 
@@ -70,3 +72,5 @@ class TerminalWindow final : public QWidget {
 
   LineAccess access_;
 };
+
+}  // namespace volmar

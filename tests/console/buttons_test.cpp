@@ -9,7 +9,7 @@
 #include "console_fixture.h"
 #include "int_spin_field.h"
 
-namespace console_test {
+namespace volmar::testing {
 namespace {
 
 class ButtonsTest;
@@ -23,7 +23,7 @@ struct ButtonRow {
   uint8_t address = 1;
 };
 
-class ButtonsTest : public ConsoleTest, public testing::WithParamInterface<ButtonRow> {
+class ButtonsTest : public ConsoleTest, public ::testing::WithParamInterface<ButtonRow> {
  public:
   ButtonsTest() {
     line.AddTerminal(7).SetLively(false, 0);
@@ -241,10 +241,10 @@ TEST_P(ButtonsTest, SendsExactlyItsRequest) {
   if (row.check) row.check(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(Buttons, ButtonsTest, testing::ValuesIn(kRows),
-                         [](const testing::TestParamInfo<ButtonRow>& row_info) {
+INSTANTIATE_TEST_SUITE_P(Buttons, ButtonsTest, ::testing::ValuesIn(kRows),
+                         [](const ::testing::TestParamInfo<ButtonRow>& row_info) {
                            return std::string(row_info.param.name);
                          });
 
 }  // namespace
-}  // namespace console_test
+}  // namespace volmar::testing

@@ -6,7 +6,7 @@
 
 #include "console_fixture.h"
 
-namespace console_test {
+namespace volmar::testing {
 namespace {
 
 using ComMenuTest = ConsoleTest;
@@ -120,4 +120,4 @@ TEST_F(ComMenuTest, Inirs232ThatFailsStillEnablesTheLoopTest) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace volmar::testing

@@ -12,7 +12,7 @@
 #include "console_fixture.h"
 #include "int_spin_field.h"
 
-namespace console_test {
+namespace volmar::testing {
 namespace {
 
 using EventOrderTest = ConsoleTest;
@@ -118,4 +118,4 @@ TEST_F(EventOrderTest, ThePassThroughControlTakesInputDuringAHandler) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace volmar::testing

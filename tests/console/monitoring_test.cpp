@@ -7,7 +7,7 @@
 #include "console_fixture.h"
 #include "int_spin_field.h"
 
-namespace console_test {
+namespace volmar::testing {
 namespace {
 
 class MonitoringTest : public ConsoleTest {
@@ -101,7 +101,7 @@ TEST_F(MonitoringTest, OutputsGoOutOnlyWithDouten) {
       {true, true, true, {51, 0x33, 0xCC}, true, true},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << row.douten << row.dout1 << row.dout2);
+    SCOPED_TRACE(::testing::Message() << row.douten << row.dout1 << row.dout2);
     form.dout1->setChecked(row.dout1);
     form.dout2->setChecked(row.dout2);
     form.DOUTEN->setChecked(row.douten);
@@ -145,7 +145,7 @@ TEST_F(MonitoringTest, AddressScanExamples) {
     line.AddTerminal(address).SetLively(false, 0);
   form.ntest->setChecked(true);
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "taraqtn " << row.taraqtn << " adres " << row.adres);
+    SCOPED_TRACE(::testing::Message() << "taraqtn " << row.taraqtn << " adres " << row.adres);
     form.taraqtn->SetValue(row.taraqtn);
     form.adres->SetValue(row.adres);
     for (const auto& [polled, queried] : row.cycles) {
@@ -216,4 +216,4 @@ TEST_F(MonitoringTest, TemizleEmptiesTheValueFieldsAndZeroesTheCounters) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace volmar::testing

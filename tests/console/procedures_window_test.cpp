@@ -8,7 +8,7 @@
 
 #include "console_fixture.h"
 
-namespace console_test {
+namespace volmar::testing {
 namespace {
 
 class ProceduresWindowTest : public ConsoleTest {
@@ -103,4 +103,4 @@ TEST_F(ProceduresWindowTest, TheKeypadTestWaitingForAKeyCanBeAbandoned) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace volmar::testing

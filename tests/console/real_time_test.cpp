@@ -16,7 +16,7 @@
 #include "posix_port.h"
 #include "pty_server.h"
 
-namespace console_test {
+namespace volmar::testing {
 namespace {
 
 class RealTimeTest : public ::testing::Test {
@@ -93,4 +93,4 @@ TEST_F(RealTimeTest, ALongExchangeKeepsTheEventLoopTurningButRunsNothingInside) 
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace volmar::testing

@@ -12,7 +12,7 @@
 #include "console_fixture.h"
 #include "int_spin_field.h"
 
-namespace console_test {
+namespace volmar::testing {
 namespace {
 
 using WindowTest = ConsoleTest;
@@ -186,4 +186,4 @@ TEST_F(WindowTest, AnAddressTypedBeyondTheRangeGoesOutAs255) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace volmar::testing

@@ -15,21 +15,17 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "demo_wiring.h"
 #include "event_loop_clock.h"
 #include "operator_dialogs.h"
 #include "posix_port.h"
+#include "qt_print.h"
 #include "terminal_window.h"
 #include "tform1.h"
 
-// Messages and field texts in failure output as text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-
+namespace volmar::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // The operator reads every message box and closes it at once.
 class RecordingDialogs final : public OperatorDialogs {
@@ -146,3 +142,4 @@ TEST_F(DemoEndToEnd, KeypadTestPassedByClickingTheTerminalsKeys) {
 }
 
 }  // namespace
+}  // namespace volmar::testing

@@ -10,18 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "clock.h"
+#include "qt_print.h"
 #include "simulated_line.h"
 #include "terminal_window.h"
 
-// Messages and field texts in failure output as text.
-inline void PrintTo(const QString& text, std::ostream* out) {
-  *out << '"' << text.toStdString() << '"';
-}
-
+namespace volmar::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 class TerminalWindowTest : public ::testing::Test {
  protected:
@@ -146,3 +142,4 @@ TEST_F(TerminalWindowTest, ReadsTheLineOnlyWhileShown) {
 }
 
 }  // namespace
+}  // namespace volmar::testing

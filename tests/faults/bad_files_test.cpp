@@ -13,7 +13,7 @@
 
 #include "console_fixture.h"
 
-namespace console_test {
+namespace volmar::testing {
 namespace {
 
 enum class Menu { Setup, Flash, Rs232 };
@@ -104,4 +104,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return row.param.name; });
 
 }  // namespace
-}  // namespace console_test
+}  // namespace volmar::testing

@@ -22,7 +22,7 @@
 #include "posix_port.h"
 #include "pty_server.h"
 
-namespace console_test {
+namespace volmar::testing {
 namespace {
 
 using volmar::sim::SimulatedLine;
@@ -161,4 +161,4 @@ TEST_F(FarSideFaults, BytesWaitingOnTheAuxiliaryPortFailTheFirstPass) {
 }
 
 }  // namespace
-}  // namespace console_test
+}  // namespace volmar::testing

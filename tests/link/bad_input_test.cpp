@@ -10,10 +10,8 @@
 #include "reply_frames.h"
 #include "scripted_port.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
-
-using testing::Bytes;
 
 Bytes RandomBytes(std::mt19937& random, size_t max_length) {
   Bytes bytes(random() % (max_length + 1));
@@ -86,4 +84,4 @@ TEST(BadInput, RandomAndMutatedRepliesThroughTransact) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

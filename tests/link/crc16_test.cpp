@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
 
 uint16_t Crc(const char* text) {
@@ -60,4 +60,4 @@ TEST(Crc16, ParityAndRotateThroughCarry) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

@@ -6,12 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "bytes.h"
 #include "reply_frames.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 struct Areas {
   RequestBufferArea request{};
@@ -162,4 +161,4 @@ TEST(UnpackReply, RecordsLandAtSevenOrEightDestuffed) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

@@ -1,6 +1,7 @@
 // The real port layer over a pseudo-terminal pair, on real time: the far
 // side (the master) plays the terminal.
 #include "posix_port.h"
+#include "bytes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -22,10 +23,8 @@
 #include "recording_listener.h"
 #include "reply_frames.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 class PseudoTerminal {
  public:
@@ -157,4 +156,4 @@ TEST(PosixPort, ExchangeWithATerminalOnTheFarSide) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

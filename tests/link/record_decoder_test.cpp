@@ -6,12 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "recording_listener.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 class DecodeRecordsTest : public ::testing::Test {
  protected:
@@ -152,4 +151,4 @@ TEST_F(DecodeRecordsTest, TextRunningToTheEndOfTheBufferStopsThere) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

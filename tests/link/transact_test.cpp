@@ -7,11 +7,8 @@
 #include "reply_frames.h"
 #include "scripted_port.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
-
-using testing::Bytes;
-using testing::ReplyFrame;
 
 const Bytes kPollFrame{0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x46, 0x81, 0xF2};
 
@@ -265,4 +262,4 @@ TEST(PortSetup, FailuresKeepWhatOpened) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "sim_fixture.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 class AuxPort : public SimFixture {
  protected:
@@ -95,4 +94,4 @@ TEST_F(AuxPort, OnlyTheWiredTerminalReachesTheAuxPort) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

@@ -3,12 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "sim_fixture.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 struct FaultCase {
   const char* name;
@@ -208,4 +207,4 @@ TEST_F(Faults, LineNoiseSpoilsEveryReplyAndNeverHoldsTheConsole) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

@@ -2,12 +2,11 @@
 // ports hear the terminals.
 #include <vector>
 
+#include "bytes.h"
 #include "sim_fixture.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 const Bytes kPollFrame = {0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x46, 0x81, 0xF2};
 
@@ -112,4 +111,4 @@ TEST(InMemoryLine, RequestLogKeepsTheRecentRequestsWhenLimited) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

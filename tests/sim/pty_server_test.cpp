@@ -10,7 +10,7 @@
 #include "posix_port.h"
 #include "pty_server.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
 
 class PtyServerTest : public ::testing::Test {
@@ -79,4 +79,4 @@ TEST_F(PtyServerTest, AuxiliaryPortCarriesDataBothWays) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

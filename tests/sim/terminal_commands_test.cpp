@@ -4,23 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "crc16.h"
 #include "sim_fixture.h"
 
-namespace volmar {
+namespace volmar::testing {
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes Text(const std::string& text) {
-  return {text.begin(), text.end()};
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 class TerminalCommands : public SimFixture {
  protected:
@@ -277,4 +266,4 @@ TEST_F(TerminalCommands, EachTerminalAnswersAtItsOwnAddressAndNobodyElsewhere) {
 }
 
 }  // namespace
-}  // namespace volmar
+}  // namespace volmar::testing

@@ -11,21 +11,10 @@
 #include "clock.h"
 #include "in_memory_ports.h"
 #include "link.h"
-#include "link_listener.h"
+#include "recording_listener.h"
 #include "simulated_line.h"
 
-namespace volmar {
-
-// Keeps what the link shows in the window's STATUS and Motor fields.
-class RecordingListener : public LinkListener {
- public:
-  void StatusChanged(const char* text) override { status = text; }
-  void MotorChanged(uint8_t value) override { motor = value; }
-  void DeviceFieldChanged(DeviceField, const DeviceState&) override {}
-
-  std::string status;
-  int motor = -1;
-};
+namespace volmar::testing {
 
 class SimFixture : public ::testing::Test {
  protected:
@@ -53,4 +42,4 @@ class SimFixture : public ::testing::Test {
   Link link{clock, ports, &listener};
 };
 
-}  // namespace volmar
+}  // namespace volmar::testing

@@ -1,5 +1,5 @@
-// The window tests need a QApplication; they run on the offscreen platform so
-// that no display is needed.
+// Test programs with windows need a QApplication; they run on the offscreen
+// platform unless told otherwise, so that no display is needed.
 #include <gtest/gtest.h>
 
 #include <QApplication>

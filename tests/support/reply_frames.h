@@ -5,11 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "bytes.h"
 #include "crc16.h"
 
 namespace volmar::testing {
-
-using Bytes = std::vector<uint8_t>;
 
 struct ReplyParts {
   uint8_t status = 0;

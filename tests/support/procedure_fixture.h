@@ -10,12 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "scripted_operator.h"
 #include "sim_fixture.h"
 
 namespace volmar::testing {
-
-using Bytes = std::vector<uint8_t>;
 
 class ProcedureFixture : public SimFixture {
  protected:
@@ -66,11 +65,6 @@ inline Bytes Counting(size_t size, uint8_t offset = 0) {
   Bytes bytes(size);
   for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<uint8_t>(i % 251 + offset);
   return bytes;
-}
-
-inline Bytes Slice(const Bytes& bytes, size_t from, size_t count) {
-  return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from),
-               bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
 }
 
 }  // namespace volmar::testing

@@ -11,12 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "bytes.h"
 #include "clock.h"
 #include "port.h"
 
 namespace volmar::testing {
-
-using Bytes = std::vector<uint8_t>;
 
 class ScriptedPort final : public Port {
  public:

@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "clock.h"
 #include "in_memory_ports.h"
 #include "int_spin_field.h"
 #include "operator_dialogs.h"
+#include "qt_print.h"
 #include "simulated_line.h"
 #include "tform1.h"
 
-namespace console_test {
-
-using Bytes = std::vector<uint8_t>;
+namespace volmar::testing {
 
 // The operator: reads every message box and answers file dialogs from a queue.
 class ScriptedDialogs final : public OperatorDialogs {
@@ -141,14 +141,4 @@ class ConsoleTest : public ::testing::Test {
   TForm1 form{clock, ports, dialogs};
 };
 
-inline Bytes Text(const std::string& text) {
-  return Bytes(text.begin(), text.end());
-}
-
-inline Bytes Concat(std::initializer_list<Bytes> parts) {
-  Bytes all;
-  for (const Bytes& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
-
-}  // namespace console_test
+}  // namespace volmar::testing
