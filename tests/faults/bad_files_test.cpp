@@ -23,10 +23,19 @@ const std::vector<QString>& kFileErrorOnly() {
   return messages;
 }
 
+// What the path chosen in the file dialog leads to.
+enum class Chosen {
+  File,  // a file of `size` bytes
+  Directory,
+  Missing,      // nothing at that path
+  ThroughAFile  // a path that goes on below a plain file
+};
+
 struct BadFileCase {
   const char* name;
   Menu menu;
-  long size;  // bytes in the file; -1: a directory, -2: no such file, -3: a path through a file
+  Chosen chosen;
+  long size;        // bytes in the file, when it is one
   size_t requests;  // of the procedure's own data command
   std::vector<QString> messages;
 };
@@ -37,17 +46,21 @@ void PrintTo(const BadFileCase& row, std::ostream* out) {
 
 class BadFiles : public ConsoleTest, public ::testing::WithParamInterface<BadFileCase> {
  protected:
-  std::string MakeFile(long size) {
+  std::string MakeFile(Chosen chosen, long size) {
     const std::string path = ::testing::TempDir() + "volmar-bad-file-" + GetParam().name;
-    if (size == -1) {
-      ::mkdir(path.c_str(), 0700);
-      return path;
-    }
-    if (size == -2) return path + "-missing";
-    if (size == -3) {
-      const std::string plain = ::testing::TempDir() + "volmar-plain-file";
-      std::ofstream{plain};
-      return plain + "/inside";
+    switch (chosen) {
+      case Chosen::Directory:
+        ::mkdir(path.c_str(), 0700);
+        return path;
+      case Chosen::Missing:
+        return path + "-missing";
+      case Chosen::ThroughAFile: {
+        const std::string plain = ::testing::TempDir() + "volmar-plain-file";
+        std::ofstream{plain};
+        return plain + "/inside";
+      }
+      case Chosen::File:
+        break;
     }
     std::ofstream data(path, std::ios::binary | std::ios::trunc);
     for (long i = 0; i < size; ++i) data.put(static_cast<char>(i));
@@ -59,7 +72,7 @@ TEST_P(BadFiles, ReadUpToTheLimitOrRefused) {
   const BadFileCase& row = GetParam();
   Kosulla();
   dialogs.messages.clear();
-  dialogs.files.push_back(QString::fromStdString(MakeFile(row.size)));
+  dialogs.files.push_back(QString::fromStdString(MakeFile(row.chosen, row.size)));
   const size_t from = line.Requests().size();
   QAction* menu = row.menu == Menu::Setup   ? form.SETUP
                   : row.menu == Menu::Flash ? form.FLASH
@@ -82,25 +95,26 @@ const std::vector<QString> kProgrammed{"QTN Programlandı"};
 
 INSTANTIATE_TEST_SUITE_P(
     Files, BadFiles,
-    ::testing::Values(BadFileCase{"ImageEmpty", Menu::Setup, 0, 865, kProgrammed},
-                      BadFileCase{"ImageOneByte", Menu::Setup, 1, 865, kProgrammed},
-                      BadFileCase{"ImageAtLimit", Menu::Setup, 65536, 865, kProgrammed},
-                      BadFileCase{"ImageOverLimit", Menu::Setup, 65537, 865, kProgrammed},
-                      BadFileCase{"ImageDirectory", Menu::Setup, -1, 0, kFileError},
-                      BadFileCase{"ImageMissing", Menu::Setup, -2, 0, kFileError},
-                      BadFileCase{"ImageThroughAFile", Menu::Setup, -3, 0, kFileError},
-                      BadFileCase{"EepromEmpty", Menu::Flash, 0, 0, kNone},
-                      BadFileCase{"EepromOneByte", Menu::Flash, 1, 1, kNone},
-                      BadFileCase{"EepromAtLimit", Menu::Flash, 32768, 512, kNone},
-                      BadFileCase{"EepromOverLimit", Menu::Flash, 32769, 512, kNone},
-                      BadFileCase{"EepromDirectory", Menu::Flash, -1, 0, kFileError},
-                      BadFileCase{"EepromMissing", Menu::Flash, -2, 0, kFileError},
-                      BadFileCase{"Rs232Empty", Menu::Rs232, 0, 0, kNone},
-                      BadFileCase{"Rs232OneByte", Menu::Rs232, 1, 1, kNone},
-                      BadFileCase{"Rs232AtLimit", Menu::Rs232, 8192, 128, kNone},
-                      BadFileCase{"Rs232OverLimit", Menu::Rs232, 8193, 128, kNone},
-                      BadFileCase{"Rs232Directory", Menu::Rs232, -1, 0, kFileError},
-                      BadFileCase{"Rs232ThroughAFile", Menu::Rs232, -3, 0, kFileError}),
+    ::testing::Values(
+        BadFileCase{"ImageEmpty", Menu::Setup, Chosen::File, 0, 865, kProgrammed},
+        BadFileCase{"ImageOneByte", Menu::Setup, Chosen::File, 1, 865, kProgrammed},
+        BadFileCase{"ImageAtLimit", Menu::Setup, Chosen::File, 65536, 865, kProgrammed},
+        BadFileCase{"ImageOverLimit", Menu::Setup, Chosen::File, 65537, 865, kProgrammed},
+        BadFileCase{"ImageDirectory", Menu::Setup, Chosen::Directory, 0, 0, kFileError},
+        BadFileCase{"ImageMissing", Menu::Setup, Chosen::Missing, 0, 0, kFileError},
+        BadFileCase{"ImageThroughAFile", Menu::Setup, Chosen::ThroughAFile, 0, 0, kFileError},
+        BadFileCase{"EepromEmpty", Menu::Flash, Chosen::File, 0, 0, kNone},
+        BadFileCase{"EepromOneByte", Menu::Flash, Chosen::File, 1, 1, kNone},
+        BadFileCase{"EepromAtLimit", Menu::Flash, Chosen::File, 32768, 512, kNone},
+        BadFileCase{"EepromOverLimit", Menu::Flash, Chosen::File, 32769, 512, kNone},
+        BadFileCase{"EepromDirectory", Menu::Flash, Chosen::Directory, 0, 0, kFileError},
+        BadFileCase{"EepromMissing", Menu::Flash, Chosen::Missing, 0, 0, kFileError},
+        BadFileCase{"Rs232Empty", Menu::Rs232, Chosen::File, 0, 0, kNone},
+        BadFileCase{"Rs232OneByte", Menu::Rs232, Chosen::File, 1, 1, kNone},
+        BadFileCase{"Rs232AtLimit", Menu::Rs232, Chosen::File, 8192, 128, kNone},
+        BadFileCase{"Rs232OverLimit", Menu::Rs232, Chosen::File, 8193, 128, kNone},
+        BadFileCase{"Rs232Directory", Menu::Rs232, Chosen::Directory, 0, 0, kFileError},
+        BadFileCase{"Rs232ThroughAFile", Menu::Rs232, Chosen::ThroughAFile, 0, 0, kFileError}),
     [](const auto& row) { return row.param.name; });
 
 }  // namespace

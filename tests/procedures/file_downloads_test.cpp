@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "eeprom_download.h"
 #include "firmware_programming.h"
 #include "procedure_fixture.h"
+#include "row_name.h"
 #include "rs232_download.h"
 
 namespace volmar::testing {
@@ -27,42 +31,46 @@ class FileDownloads : public ProcedureFixture {
   std::vector<uint16_t> reply_waits;  // ReplyWait as each request goes out
 };
 
-TEST_F(FileDownloads, EepromDownloadWritesBlocksOf64WithErasedFiller) {
-  const struct {
-    size_t size;
-    std::vector<int> progress;
-  } cases[] = {
-      {100, {0, 50, 100, 0}}, {128, {0, 50, 100, 0}},     {64, {0, 100, 0}},
-      {65, {0, 50, 100, 0}},  {150, {0, 33, 66, 100, 0}}, {0, {0}},
-  };
-  for (const auto& c : cases) {
-    line.ClearRequests();
-    reply_waits.clear();
-    op.progress.clear();
-    const Bytes file = Counting(c.size, 1);
-    Choose(file);
-    DownloadToEeprom(link, op);
+struct SizeCase {
+  const char* name;
+  size_t size;
+  std::vector<int> progress;
+};
 
-    const size_t blocks = (c.size + 63) / 64;
-    Bytes padded = file;
-    padded.resize(blocks * 64, 0xFF);
-    std::vector<Bytes> expected;
-    for (size_t k = 0; k < blocks; ++k) {
-      Bytes request = {kBlockWrite, static_cast<uint8_t>(k * 64), 0};
-      const Bytes data = Slice(padded, k * 64, 64);
-      request.insert(request.end(), data.begin(), data.end());
-      expected.push_back(request);
-    }
-    EXPECT_EQ(Payloads(), expected) << c.size;
-    EXPECT_EQ(reply_waits, std::vector<uint16_t>(blocks, 100)) << c.size;
-    EXPECT_EQ(op.progress, c.progress) << c.size;
-    EXPECT_TRUE(op.messages.empty()) << c.size;
-    EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
-    EXPECT_EQ(Bytes(terminal.state().eeprom.begin(), terminal.state().eeprom.begin() + c.size),
-              file);
+class EepromDownload : public FileDownloads, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(EepromDownload, WritesBlocksOf64WithErasedFiller) {
+  const SizeCase& c = GetParam();
+  const Bytes file = Counting(c.size, 1);
+  Choose(file);
+  DownloadToEeprom(link, op);
+
+  const size_t blocks = (c.size + 63) / 64;
+  Bytes padded = file;
+  padded.resize(blocks * 64, 0xFF);
+  std::vector<Bytes> expected;
+  for (size_t k = 0; k < blocks; ++k) {
+    Bytes request = {kBlockWrite, static_cast<uint8_t>(k * 64), 0};
+    const Bytes data = Slice(padded, k * 64, 64);
+    request.insert(request.end(), data.begin(), data.end());
+    expected.push_back(request);
   }
-  EXPECT_EQ(op.dialogs.front(), FileDialog::DataFile);
+  EXPECT_EQ(Payloads(), expected);
+  EXPECT_EQ(reply_waits, std::vector<uint16_t>(blocks, 100));
+  EXPECT_EQ(op.progress, c.progress);
+  EXPECT_TRUE(op.messages.empty());
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(Bytes(terminal.state().eeprom.begin(), terminal.state().eeprom.begin() + c.size), file);
+  EXPECT_EQ(op.dialogs, std::vector<FileDialog>{FileDialog::DataFile});
 }
+
+const SizeCase kEepromSizes[] = {
+    {"Bytes100", 100, {0, 50, 100, 0}},     {"Bytes128", 128, {0, 50, 100, 0}},
+    {"Bytes64", 64, {0, 100, 0}},           {"Bytes65", 65, {0, 50, 100, 0}},
+    {"Bytes150", 150, {0, 33, 66, 100, 0}}, {"Empty", 0, {0}},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, EepromDownload, ::testing::ValuesIn(kEepromSizes),
+                         RowName<SizeCase>);
 
 TEST_F(FileDownloads, EepromAddressesWrapAt65536) {
   op.eeprom_address = 65500;
@@ -107,45 +115,48 @@ TEST_F(FileDownloads, FilesOverTheLimitsSendOnlyTheirStart) {
   EXPECT_TRUE(op.messages.empty());
 }
 
-TEST_F(FileDownloads, Rs232DownloadSendsChunksOfUpTo64WithAWaitPerByte) {
-  const struct {
-    size_t size;
-    std::vector<size_t> chunks;
-    std::vector<int> progress;
-  } cases[] = {
-      {100, {64, 36}, {0, 64, 100, 0}},
-      {64, {64}, {0, 100, 0}},
-      {65, {64, 1}, {0, 98, 100, 0}},
-      {0, {}, {0}},
-  };
-  for (const auto& c : cases) {
-    line.ClearRequests();
-    reply_waits.clear();
-    op.progress.clear();
-    terminal.state().aux_sent.clear();
-    const Bytes file = Counting(c.size, 1);
-    Choose(file);
-    DownloadOverRs232(link, op);
+struct ChunkCase {
+  const char* name;
+  size_t size;
+  std::vector<size_t> chunks;
+  std::vector<int> progress;
+};
 
-    std::vector<Bytes> expected;
-    std::vector<uint16_t> waits;
-    size_t at = 0;
-    for (const size_t m : c.chunks) {
-      Bytes request = {kRs232Data};
-      const Bytes data = Slice(file, at, m);
-      request.insert(request.end(), data.begin(), data.end());
-      expected.push_back(request);
-      waits.push_back(static_cast<uint16_t>(m + link.BaudReplyWait));
-      at += m;
-    }
-    EXPECT_EQ(Payloads(), expected) << c.size;
-    EXPECT_EQ(reply_waits, waits) << c.size;
-    EXPECT_EQ(op.progress, c.progress) << c.size;
-    EXPECT_EQ(terminal.state().aux_sent, file) << c.size;
-    EXPECT_TRUE(op.messages.empty()) << c.size;
-    EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+class Rs232Download : public FileDownloads, public ::testing::WithParamInterface<ChunkCase> {};
+
+TEST_P(Rs232Download, SendsChunksOfUpTo64WithAWaitPerByte) {
+  const ChunkCase& c = GetParam();
+  const Bytes file = Counting(c.size, 1);
+  Choose(file);
+  DownloadOverRs232(link, op);
+
+  std::vector<Bytes> expected;
+  std::vector<uint16_t> waits;
+  size_t at = 0;
+  for (const size_t m : c.chunks) {
+    Bytes request = {kRs232Data};
+    const Bytes data = Slice(file, at, m);
+    request.insert(request.end(), data.begin(), data.end());
+    expected.push_back(request);
+    waits.push_back(static_cast<uint16_t>(m + link.BaudReplyWait));
+    at += m;
   }
+  EXPECT_EQ(Payloads(), expected);
+  EXPECT_EQ(reply_waits, waits);
+  EXPECT_EQ(op.progress, c.progress);
+  EXPECT_EQ(terminal.state().aux_sent, file);
+  EXPECT_TRUE(op.messages.empty());
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
 }
+
+const ChunkCase kRs232Sizes[] = {
+    {"Bytes100", 100, {64, 36}, {0, 64, 100, 0}},
+    {"Bytes64", 64, {64}, {0, 100, 0}},
+    {"Bytes65", 65, {64, 1}, {0, 98, 100, 0}},
+    {"Empty", 0, std::vector<size_t>{}, {0}},
+};
+INSTANTIATE_TEST_SUITE_P(Sizes, Rs232Download, ::testing::ValuesIn(kRs232Sizes),
+                         RowName<ChunkCase>);
 
 TEST_F(FileDownloads, Rs232DownloadGoesOnWhateverStatusTheTerminalAnswers) {
   terminal.faults().status_overrides = {{kRs232Data, std::nullopt, 4, {}}};
@@ -159,58 +170,81 @@ TEST_F(FileDownloads, Rs232DownloadGoesOnWhateverStatusTheTerminalAnswers) {
   EXPECT_EQ(op.progress.back(), 0);
 }
 
-TEST_F(FileDownloads, ATerminalThatDoesNotAnswerGetsTheFirstRequestOnly) {
+struct ProcedureCase {
+  const char* name;
+  std::function<void(Link&, Operator&)> run;
+  FileDialog dialog;
+};
+
+const ProcedureCase kFirmware{"Firmware", ProgramFirmware, FileDialog::Firmware};
+const ProcedureCase kEeprom{"Eeprom", DownloadToEeprom, FileDialog::DataFile};
+const ProcedureCase kRs232{"Rs232", DownloadOverRs232, FileDialog::DataFile};
+
+class EachDownload : public FileDownloads, public ::testing::WithParamInterface<ProcedureCase> {};
+
+TEST_P(EachDownload, ATerminalThatDoesNotAnswerGetsTheFirstRequestOnly) {
   terminal.faults().no_answer.Always();
-  const std::function<void(Link&, Operator&)> downloads[] = {DownloadToEeprom, DownloadOverRs232};
-  for (const auto& download : downloads) {
-    line.ClearRequests();
-    op.progress.clear();
-    Choose(Counting(300));
-    download(link, op);
-    const std::vector<Bytes> sent = Payloads();
-    ASSERT_EQ(sent.size(), 3u);  // one request, three attempts
-    EXPECT_EQ(sent[0], sent[2]);
-    EXPECT_TRUE(op.messages.empty());
-    EXPECT_EQ(op.progress, std::vector<int>{0});
-    EXPECT_EQ(listener.status, "iletişim hatası");
-  }
+  Choose(Counting(300));
+  GetParam().run(link, op);
+  const std::vector<Bytes> sent = Payloads();
+  ASSERT_EQ(sent.size(), 3u);  // one request, three attempts
+  EXPECT_EQ(sent[0], sent[2]);
+  EXPECT_TRUE(op.messages.empty());
+  EXPECT_EQ(op.progress, std::vector<int>{0});
+  EXPECT_EQ(listener.status, "iletişim hatası");
 }
+
+INSTANTIATE_TEST_SUITE_P(Downloads, EachDownload, ::testing::Values(kEeprom, kRs232),
+                         RowName<ProcedureCase>);
+
+// What the operator chose in the file dialog.
+enum class Choice { Nothing, MissingFile, Folder };
 
 // Every file procedure: a cancelled dialog does nothing; a file that cannot
 // be read gives "Dosya Hata!" and sends nothing.
-TEST_F(FileDownloads, AFileThatCannotBeReadSendsNothing) {
-  const struct {
-    const char* name;
-    std::function<void(Link&, Operator&)> run;
-    FileDialog dialog;
-  } procedures[] = {
-      {"firmware", ProgramFirmware, FileDialog::Firmware},
-      {"eeprom", DownloadToEeprom, FileDialog::DataFile},
-      {"rs232", DownloadOverRs232, FileDialog::DataFile},
-  };
-  const std::string folder = ScratchPath("folder.qtn");
-  ::mkdir(folder.c_str(), 0700);
-  const struct {
-    std::string path;
-    std::vector<std::string> messages;
-  } choices[] = {
-      {"", {}},
-      {ScratchPath("missing.prn"), {"Dosya Hata!"}},
-      {folder, {"Dosya Hata!"}},
-  };
-  for (const auto& procedure : procedures) {
-    for (const auto& choice : choices) {
-      op.messages.clear();
-      op.dialogs.clear();
-      op.files = {choice.path};
-      procedure.run(link, op);
-      EXPECT_EQ(op.messages, choice.messages) << procedure.name << " " << choice.path;
-      EXPECT_EQ(op.dialogs, std::vector<FileDialog>{procedure.dialog}) << procedure.name;
+class UnreadableChoice : public FileDownloads,
+                         public ::testing::WithParamInterface<std::tuple<ProcedureCase, Choice>> {
+ protected:
+  std::string PathOf(Choice choice) {
+    switch (choice) {
+      case Choice::Nothing:
+        return "";
+      case Choice::MissingFile:
+        return ScratchPath("missing.prn");
+      case Choice::Folder: {
+        const std::string folder = ScratchPath("folder.qtn");
+        ::mkdir(folder.c_str(), 0700);
+        return folder;
+      }
     }
+    return "";
   }
+};
+
+TEST_P(UnreadableChoice, SendsNothing) {
+  const auto& [procedure, choice] = GetParam();
+  op.files = {PathOf(choice)};
+  procedure.run(link, op);
+  const std::vector<std::string> file_error{"Dosya Hata!"};
+  EXPECT_EQ(op.messages, choice == Choice::Nothing ? std::vector<std::string>{} : file_error);
+  EXPECT_EQ(op.dialogs, std::vector<FileDialog>{procedure.dialog});
   EXPECT_TRUE(line.Requests().empty());
   EXPECT_TRUE(op.progress.empty());
 }
+
+using ChoiceRow = std::tuple<ProcedureCase, Choice>;
+
+std::string ChoiceRowName(const ::testing::TestParamInfo<ChoiceRow>& info) {
+  const char* choices[] = {"Nothing", "MissingFile", "Folder"};
+  return std::string(std::get<0>(info.param).name) +
+         choices[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, UnreadableChoice,
+                         ::testing::Combine(::testing::Values(kFirmware, kEeprom, kRs232),
+                                            ::testing::Values(Choice::Nothing, Choice::MissingFile,
+                                                              Choice::Folder)),
+                         ChoiceRowName);
 
 TEST_F(FileDownloads, AFileWithoutReadPermissionGivesFileError) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";

@@ -4,6 +4,7 @@
 #include "crc16.h"
 #include "firmware_programming.h"
 #include "procedure_fixture.h"
+#include "row_name.h"
 
 namespace volmar::testing {
 namespace {
@@ -115,32 +116,41 @@ TEST_F(FirmwareProgramming, BytesOutsideTheSentRangeChangeNoRequest) {
   EXPECT_EQ(Program(longer), reference);
 }
 
-TEST_F(FirmwareProgramming, AStatusOnABlockEndsTheRunWithItsMessage) {
-  const struct {
-    uint16_t address;
-    uint8_t status;
-    std::string message;
-    size_t blocks_sent;
-    int last_progress;  // 42 stands for the bar as the run found it
-  } cases[] = {
-      {0x1800, 3, "96 EEprom Yazma Hatası !", 1, 42},
-      {0xF000, 3, "960 EEprom Yazma Hatası !", 865, 99},
-      {0x1900, 2, "QTN PROGRAMLANAMADI !", 5, 0},
-      {0x1800, 9, "QTN PROGRAMLANAMADI !", 1, 42},
-  };
-  for (const auto& c : cases) {
-    op.messages.clear();
-    op.progress = {42};
-    terminal.faults().status_overrides = {{kBlock, c.address, c.status, {}}};
-    terminal.faults().status_overrides[0].count.Always();
-    Program(Bytes(0x100, 0));
-    EXPECT_EQ(op.messages, std::vector<std::string>{c.message}) << c.message;
-    EXPECT_EQ(PayloadsOf(kBlock).size(), c.blocks_sent) << c.message;
-    EXPECT_TRUE(PayloadsOf(kEnd).empty()) << c.message;
-    EXPECT_EQ(op.progress.back(), c.last_progress) << c.message;
-    EXPECT_EQ(link.ReplyWait, 50) << c.message;
-  }
+constexpr int kProgressBefore = 42;  // the bar as the run found it
+
+struct BlockStatusCase {
+  const char* name;
+  uint16_t address;
+  uint8_t status;
+  std::string message;
+  size_t blocks_sent;
+  int last_progress;
+};
+
+class BlockStatus : public FirmwareProgramming,
+                    public ::testing::WithParamInterface<BlockStatusCase> {};
+
+TEST_P(BlockStatus, EndsTheRunWithItsMessage) {
+  const BlockStatusCase& c = GetParam();
+  op.progress = {kProgressBefore};
+  terminal.faults().status_overrides = {{kBlock, c.address, c.status, {}}};
+  terminal.faults().status_overrides[0].count.Always();
+  Program(Bytes(0x100, 0));
+  EXPECT_EQ(op.messages, std::vector<std::string>{c.message});
+  EXPECT_EQ(PayloadsOf(kBlock).size(), c.blocks_sent);
+  EXPECT_TRUE(PayloadsOf(kEnd).empty());
+  EXPECT_EQ(op.progress.back(), c.last_progress);
+  EXPECT_EQ(link.ReplyWait, 50);
 }
+
+const BlockStatusCase kBlockStatuses[] = {
+    {"EepromWriteErrorOnTheFirstBlock", 0x1800, 3, "96 EEprom Yazma Hatası !", 1, kProgressBefore},
+    {"EepromWriteErrorOnTheLastBlock", 0xF000, 3, "960 EEprom Yazma Hatası !", 865, 99},
+    {"OtherStatusOnBlock100", 0x1900, 2, "QTN PROGRAMLANAMADI !", 5, 0},
+    {"OtherStatusOnTheFirstBlock", 0x1800, 9, "QTN PROGRAMLANAMADI !", 1, kProgressBefore},
+};
+INSTANTIATE_TEST_SUITE_P(Statuses, BlockStatus, ::testing::ValuesIn(kBlockStatuses),
+                         RowName<BlockStatusCase>);
 
 TEST_F(FirmwareProgramming, NoAnswerToABlockEndsTheRunAfterItsThreeAttempts) {
   int request = 0;

@@ -5,6 +5,7 @@
 #include "nvram_test.h"
 #include "pattern_random.h"
 #include "procedure_fixture.h"
+#include "row_name.h"
 
 namespace volmar::testing {
 namespace {
@@ -40,25 +41,28 @@ TEST_F(MemoryTests, NvramTestsInARowWriteFreshPatternsAndPassOnTheirReadBack) {
 
 // The write is refused, so the read returns what the NVRAM held before: the
 // leading zero byte is compared like any other, and the refusal itself is not.
-TEST_F(MemoryTests, NvramTestJudgesTheReadBackBytesAlone) {
-  const struct {
-    std::array<uint8_t, 8> held;
-    const char* message;
-  } cases[] = {
-      {{0, 8, 219, 51, 69, 171, 81, 41}, "NVRAM Test Tamam!"},
-      {{1, 8, 219, 51, 69, 171, 81, 41}, "NVRAM Test Hata!"},
-      {{0, 8, 219, 51, 69, 171, 81, 42}, "NVRAM Test Hata!"},
-  };
-  for (const auto& c : cases) {
-    PatternRandom fresh;
-    op.messages.clear();
-    terminal.state().nvram = c.held;
-    terminal.faults().status_overrides = {{kNvram, std::nullopt, 7, {}}};
-    terminal.faults().status_overrides[0].count.Times(1);
-    RunNvramTest(link, op, fresh);
-    EXPECT_EQ(op.messages, std::vector<std::string>{c.message}) << int{c.held[0]};
-  }
+struct HeldCase {
+  const char* name;
+  std::array<uint8_t, 8> held;
+  const char* message;
+};
+
+class NvramReadBack : public MemoryTests, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(NvramReadBack, IsJudgedAlone) {
+  terminal.state().nvram = GetParam().held;
+  terminal.faults().status_overrides = {{kNvram, std::nullopt, 7, {}}};
+  terminal.faults().status_overrides[0].count.Times(1);
+  RunNvramTest(link, op, random);
+  EXPECT_EQ(op.messages, std::vector<std::string>{GetParam().message});
 }
+
+const HeldCase kHeld[] = {
+    {"ThePattern", {0, 8, 219, 51, 69, 171, 81, 41}, "NVRAM Test Tamam!"},
+    {"FirstByteDiffers", {1, 8, 219, 51, 69, 171, 81, 41}, "NVRAM Test Hata!"},
+    {"LastByteDiffers", {0, 8, 219, 51, 69, 171, 81, 42}, "NVRAM Test Hata!"},
+};
+INSTANTIATE_TEST_SUITE_P(Held, NvramReadBack, ::testing::ValuesIn(kHeld), RowName<HeldCase>);
 
 TEST_F(MemoryTests, NvramTestWithoutAnAnswerShowsAnEmptyFieldAndFails) {
   terminal.state().nvram = {0, 8, 219, 51, 69, 171, 81, 41};

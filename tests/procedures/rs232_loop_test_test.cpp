@@ -7,6 +7,7 @@
 
 #include "procedure_fixture.h"
 #include "reply_frame.h"
+#include "row_name.h"
 #include "rs232_loop_test.h"
 
 namespace volmar::testing {
@@ -76,37 +77,40 @@ TEST_F(Rs232LoopTest, AFullSuccessShowsExactlyTheTwoSuccessBoxes) {
   EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
 }
 
-TEST_F(Rs232LoopTest, ASendingPassThatBringsTheWrongBytesEndsTheTest) {
-  const struct {
-    const char* name;
-    std::function<void(sim::Terminal&)> fault;
-    size_t passes_sent;
-  } cases[] = {
-      {"no answer at all", [](sim::Terminal& t) { t.faults().no_answer.Always(); }, 3},
-      {"pass 3 refused",
-       [](sim::Terminal& t) {
-         t.faults().status_overrides = {{kRs232Data, std::nullopt, 4, {}}};
-         t.faults().status_overrides[0].count.Always();
-       },
-       1},
-      {"a stale byte ahead of pass 1",
-       [](sim::Terminal& t) {
-         const uint8_t stale = 5;
-         t.AuxSend(&stale, 1, 0);
-       },
-       1},
-  };
-  for (const auto& c : cases) {
-    line.ClearRequests();
-    terminal.faults() = {};
-    op.messages.clear();
-    c.fault(terminal);
-    RunRs232LoopTest(link, op);
-    EXPECT_EQ(op.messages, std::vector<std::string>{kSendFailed}) << c.name;
-    EXPECT_EQ(PayloadsOf(kRs232Data).size(), c.passes_sent) << c.name;
-    EXPECT_TRUE(PayloadsOf(kPoll).empty()) << c.name;
-  }
+struct SendingFaultCase {
+  const char* name;
+  std::function<void(sim::Terminal&)> fault;
+  size_t passes_sent;
+};
+
+class SendingFault : public Rs232LoopTest,
+                     public ::testing::WithParamInterface<SendingFaultCase> {};
+
+TEST_P(SendingFault, EndsTheTest) {
+  GetParam().fault(terminal);
+  RunRs232LoopTest(link, op);
+  EXPECT_EQ(op.messages, std::vector<std::string>{kSendFailed});
+  EXPECT_EQ(PayloadsOf(kRs232Data).size(), GetParam().passes_sent);
+  EXPECT_TRUE(PayloadsOf(kPoll).empty());
 }
+
+const SendingFaultCase kSendingFaults[] = {
+    {"NoAnswerAtAll", [](sim::Terminal& t) { t.faults().no_answer.Always(); }, 3},
+    {"Pass3Refused",
+     [](sim::Terminal& t) {
+       t.faults().status_overrides = {{kRs232Data, std::nullopt, 4, {}}};
+       t.faults().status_overrides[0].count.Always();
+     },
+     1},
+    {"AStaleByteAheadOfPass1",
+     [](sim::Terminal& t) {
+       const uint8_t stale = 5;
+       t.AuxSend(&stale, 1, 0);
+     },
+     1},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, SendingFault, ::testing::ValuesIn(kSendingFaults),
+                         RowName<SendingFaultCase>);
 
 TEST_F(Rs232LoopTest, AReplyLostOnItsFirstAttemptBringsTwoCopiesAndThePassStillSucceeds) {
   int requests = 0;
@@ -140,94 +144,104 @@ TEST_F(Rs232LoopTest, ATerminalThatNeverReportsReceivedDataFailsAtTheFirstCharac
 
 // Record 14 with the received character, as another terminal might word it:
 // only a one-digit type and the character alone pass.
-TEST_F(Rs232LoopTest, OnlyARecordWithAOneDigitTypeAndTheCharacterAlonePasses) {
-  const struct {
-    uint8_t type;
-    Bytes extra;
-    const std::string& message;
-  } cases[] = {
-      {1, {}, kReadOk},
-      {9, {}, kReadOk},
-      {12, {}, kReadFailed},
-      {1, {'x'}, kReadFailed},
+struct ReceivedRecordCase {
+  const char* name;
+  uint8_t type;
+  Bytes extra;
+  std::string message;
+};
+
+class ReceivedRecord : public Rs232LoopTest,
+                       public ::testing::WithParamInterface<ReceivedRecordCase> {};
+
+TEST_P(ReceivedRecord, PassesOnlyWithAOneDigitTypeAndTheCharacterAlone) {
+  const ReceivedRecordCase& c = GetParam();
+  op.on_message = [&](const std::string& text) {
+    if (text != kSendOk) return;
+    // The polls of the receiving stage, one for each character from "0" on.
+    link.MainPort = std::make_unique<FakePort>([&c, polls = 0]() mutable {
+      sim::Reply reply;
+      reply.records = {14, c.type, static_cast<uint8_t>('0' + polls++)};
+      reply.records.insert(reply.records.end(), c.extra.begin(), c.extra.end());
+      reply.records.push_back(0);
+      return sim::EncodeReply(1, reply);
+    });
   };
-  for (const auto& c : cases) {
-    op.messages.clear();
-    link.DeviceState.ExtDataText.Clear();
-    op.on_message = [&](const std::string& text) {
-      if (text != kSendOk) return;
-      // The polls of the receiving stage, one for each character from "0" on.
-      link.MainPort = std::make_unique<FakePort>([&c, polls = 0]() mutable {
-        sim::Reply reply;
-        reply.records = {14, c.type, static_cast<uint8_t>('0' + polls++)};
-        reply.records.insert(reply.records.end(), c.extra.begin(), c.extra.end());
-        reply.records.push_back(0);
-        return sim::EncodeReply(1, reply);
-      });
-    };
-    RunRs232LoopTest(link, op);
-    EXPECT_EQ(op.messages, (std::vector<std::string>{kSendOk, c.message})) << int{c.type};
-    link.SetupMainPort(ComPort::Com1, 57600);
-  }
+  RunRs232LoopTest(link, op);
+  EXPECT_EQ(op.messages, (std::vector<std::string>{kSendOk, c.message}));
 }
 
+const ReceivedRecordCase kReceivedRecords[] = {
+    {"Type1", 1, Bytes{}, kReadOk},
+    {"Type9", 9, Bytes{}, kReadOk},
+    {"Type12", 12, Bytes{}, kReadFailed},
+    {"AByteAfterTheCharacter", 1, {'x'}, kReadFailed},
+};
+INSTANTIATE_TEST_SUITE_P(Records, ReceivedRecord, ::testing::ValuesIn(kReceivedRecords),
+                         RowName<ReceivedRecordCase>);
+
 // The first 32 bytes read are compared: data byte a at position a - 1.
-TEST_F(Rs232LoopTest, ThePassComparesTheFirst32BytesReadOnAuxPort) {
-  const struct {
-    const char* name;
-    std::function<Bytes(const Bytes& pattern)> received;
-    size_t passes;  // passes sent before the test ended
-    const std::string& message;
-  } cases[] = {
-      {"one copy", [](const Bytes& p) { return p; }, 8, kSendOk},
-      {"two copies",
-       [](const Bytes& p) {
-         Bytes two = p;
-         two.insert(two.end(), p.begin(), p.end());
-         return two;
-       },
-       8, kSendOk},
-      {"last byte missing", [](const Bytes& p) { return Slice(p, 0, 31); }, 1, kSendFailed},
-      {"a byte ahead of the copy",
-       [](const Bytes& p) {
-         Bytes shifted = {p[0]};
-         shifted.insert(shifted.end(), p.begin(), p.end());
-         return shifted;
-       },
-       1, kSendFailed},
-      {"byte 16 wrong",
-       [](const Bytes& p) {
-         Bytes wrong = p;
-         wrong[15] ^= 1;
-         return wrong;
-       },
-       1, kSendFailed},
-      // Beyond 128 bytes stay in the port and come ahead of pass 2's bytes.
-      {"five copies",
-       [](const Bytes& p) {
-         Bytes five;
-         for (int i = 0; i < 5; ++i) five.insert(five.end(), p.begin(), p.end());
-         return five;
-       },
-       2, kSendFailed},
+struct ReadBackCase {
+  const char* name;
+  std::function<Bytes(const Bytes& pattern)> received;
+  size_t passes;  // passes sent before the test ended
+  std::string message;
+};
+
+const ReadBackCase kReadBacks[] = {
+    {"OneCopy", [](const Bytes& p) { return p; }, 8, kSendOk},
+    {"TwoCopies",
+     [](const Bytes& p) {
+       Bytes two = p;
+       two.insert(two.end(), p.begin(), p.end());
+       return two;
+     },
+     8, kSendOk},
+    {"LastByteMissing", [](const Bytes& p) { return Slice(p, 0, 31); }, 1, kSendFailed},
+    {"AByteAheadOfTheCopy",
+     [](const Bytes& p) {
+       Bytes shifted = {p[0]};
+       shifted.insert(shifted.end(), p.begin(), p.end());
+       return shifted;
+     },
+     1, kSendFailed},
+    {"Byte16Wrong",
+     [](const Bytes& p) {
+       Bytes wrong = p;
+       wrong[15] ^= 1;
+       return wrong;
+     },
+     1, kSendFailed},
+    // Beyond 128 bytes stay in the port and come ahead of pass 2's bytes.
+    {"FiveCopies",
+     [](const Bytes& p) {
+       Bytes five;
+       for (int i = 0; i < 5; ++i) five.insert(five.end(), p.begin(), p.end());
+       return five;
+     },
+     2, kSendFailed},
+};
+
+class ReadBack : public Rs232LoopTest, public ::testing::WithParamInterface<ReadBackCase> {};
+
+TEST_P(ReadBack, ThePassComparesTheFirst32BytesReadOnAuxPort) {
+  const ReadBackCase& c = GetParam();
+  auto aux = std::make_unique<FakePort>();
+  FakePort& aux_port = *aux;
+  link.AuxPort = std::move(aux);
+  // Requests 2 to 9 are the passes: their bytes arrive with the request.
+  int request = 0;
+  op.on_request = [&] {
+    const int pass = ++request - 1;
+    if (pass >= 1 && pass <= 8) aux_port.Arrive(c.received(PassPattern(pass)));
   };
-  for (const auto& c : cases) {
-    line.ClearRequests();
-    op.messages.clear();
-    auto aux = std::make_unique<FakePort>();
-    FakePort& aux_port = *aux;
-    link.AuxPort = std::move(aux);
-    // Requests 2 to 9 are the passes: their bytes arrive with the request.
-    int request = 0;
-    op.on_request = [&] {
-      const int pass = ++request - 1;
-      if (pass >= 1 && pass <= 8) aux_port.Arrive(c.received(PassPattern(pass)));
-    };
-    RunRs232LoopTest(link, op);
-    EXPECT_EQ(op.messages.front(), c.message) << c.name;
-    EXPECT_EQ(PayloadsOf(kRs232Data).size(), c.passes) << c.name;
-  }
+  RunRs232LoopTest(link, op);
+  EXPECT_EQ(op.messages.front(), c.message);
+  EXPECT_EQ(PayloadsOf(kRs232Data).size(), c.passes);
 }
+
+INSTANTIATE_TEST_SUITE_P(ReadBacks, ReadBack, ::testing::ValuesIn(kReadBacks),
+                         RowName<ReadBackCase>);
 
 }  // namespace
 }  // namespace volmar::testing

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "row_name.h"
 #include "sim_fixture.h"
 
 namespace volmar::testing {
@@ -22,104 +23,105 @@ class Faults : public SimFixture {
   Faults() { terminal.SetLively(false, clock.NowUs()); }
 };
 
-TEST_F(Faults, EachFaultGivesTheExchangeItsOutcome) {
-  const std::vector<FaultCase> cases = {
-      {"no fault", [](auto&) {}, {70}, true, 1},
-      {"no answer", [](auto& f) { f.no_answer.Always(); }, {70}, false, 3},
-      {"no answer twice", [](auto& f) { f.no_answer.Times(2); }, {70}, true, 3},
-      // Arrives after the second attempt's drain: taken as its reply.
-      {"late answer taken by the next attempt",
-       [](auto& f) {
-         f.late_answer.Times(1);
-         f.late_answer_ms = 60;
-       },
-       {70},
-       true,
-       2},
-      // Arrives after the exchange: thrown away by the next exchange's drain.
-      {"late answer after the exchange",
-       [](auto& f) {
-         f.late_answer.Times(1);
-         f.late_answer_ms = 120;
-       },
-       {70},
-       true,
-       2},
-      {"always too late",
-       [](auto& f) {
-         f.late_answer.Always();
-         f.late_answer_ms = 200;
-       },
-       {70},
-       false,
-       3},
-      {"late, but within the reply wait",
-       [](auto& f) {
-         f.late_answer.Always();
-         f.late_answer_ms = 20;
-       },
-       {70},
-       true,
-       1},
-      {"two pieces, second after the read",
-       [](auto& f) {
-         f.split_answer.Always();
-         f.split_gap_ms = 200;
-       },
-       {70},
-       false,
-       3},
-      {"two pieces, both in time",
-       [](auto& f) {
-         f.split_answer.Always();
-         f.split_gap_ms = 5;
-       },
-       {70},
-       true,
-       1},
-      {"two pieces without records: too short",
-       [](auto& f) {
-         f.split_answer.Always();
-         f.split_gap_ms = 200;
-       },
-       {12, 1, 'x'},
-       false,
-       3},
-      {"wrong CRC", [](auto& f) { f.wrong_crc.Always(); }, {70}, false, 3},
-      {"wrong CRC on a reply without records",
-       [](auto& f) { f.wrong_crc.Always(); },
-       {12, 1, 'x'},
-       false,
-       3},
-      {"wrong CRC once", [](auto& f) { f.wrong_crc.Times(1); }, {99}, true, 2},
-      {"wrong start byte", [](auto& f) { f.wrong_start_byte.Always(); }, {70}, false, 3},
-      {"garbage", [](auto& f) { f.garbage.Always(); }, {70}, false, 3},
-      {"more than 128 bytes: the first 128 are judged",
-       [](auto& f) { f.oversize.Always(); },
-       {70},
-       true,
-       1},
-  };
-  for (const FaultCase& c : cases) {
-    terminal.faults() = {};
-    c.inject(terminal.faults());
-    link.LinkCounters = {};
-    listener.status.clear();
-    Send(c.request);
-    EXPECT_EQ(!link.LinkFailed, c.accepted) << c.name;
-    EXPECT_EQ(link.LinkCounters.TPS, c.attempts) << c.name;
-    EXPECT_EQ(link.LinkCounters.HPS, c.attempts - (c.accepted ? 1 : 0)) << c.name;
-    EXPECT_EQ(listener.status, c.accepted ? "Tamam" : "iletişim hatası") << c.name;
+const FaultCase kFaultCases[] = {
+    {"no fault", [](auto&) {}, {70}, true, 1},
+    {"no answer", [](auto& f) { f.no_answer.Always(); }, {70}, false, 3},
+    {"no answer twice", [](auto& f) { f.no_answer.Times(2); }, {70}, true, 3},
+    // Arrives after the second attempt's drain: taken as its reply.
+    {"late answer taken by the next attempt",
+     [](auto& f) {
+       f.late_answer.Times(1);
+       f.late_answer_ms = 60;
+     },
+     {70},
+     true,
+     2},
+    // Arrives after the exchange: thrown away by the next exchange's drain.
+    {"late answer after the exchange",
+     [](auto& f) {
+       f.late_answer.Times(1);
+       f.late_answer_ms = 120;
+     },
+     {70},
+     true,
+     2},
+    {"always too late",
+     [](auto& f) {
+       f.late_answer.Always();
+       f.late_answer_ms = 200;
+     },
+     {70},
+     false,
+     3},
+    {"late, but within the reply wait",
+     [](auto& f) {
+       f.late_answer.Always();
+       f.late_answer_ms = 20;
+     },
+     {70},
+     true,
+     1},
+    {"two pieces, second after the read",
+     [](auto& f) {
+       f.split_answer.Always();
+       f.split_gap_ms = 200;
+     },
+     {70},
+     false,
+     3},
+    {"two pieces, both in time",
+     [](auto& f) {
+       f.split_answer.Always();
+       f.split_gap_ms = 5;
+     },
+     {70},
+     true,
+     1},
+    {"two pieces without records: too short",
+     [](auto& f) {
+       f.split_answer.Always();
+       f.split_gap_ms = 200;
+     },
+     {12, 1, 'x'},
+     false,
+     3},
+    {"wrong CRC", [](auto& f) { f.wrong_crc.Always(); }, {70}, false, 3},
+    {"wrong CRC on a reply without records",
+     [](auto& f) { f.wrong_crc.Always(); },
+     {12, 1, 'x'},
+     false,
+     3},
+    {"wrong CRC once", [](auto& f) { f.wrong_crc.Times(1); }, {99}, true, 2},
+    {"wrong start byte", [](auto& f) { f.wrong_start_byte.Always(); }, {70}, false, 3},
+    {"garbage", [](auto& f) { f.garbage.Always(); }, {70}, false, 3},
+    {"more than 128 bytes: the first 128 are judged",
+     [](auto& f) { f.oversize.Always(); },
+     {70},
+     true,
+     1},
+};
 
-    // Whatever the fault left on the line is drained: a sound exchange follows.
-    terminal.faults() = {};
-    clock.SleepMs(300);
-    link.LinkCounters = {};
-    Send({70});
-    EXPECT_FALSE(link.LinkFailed) << c.name;
-    EXPECT_EQ(link.LinkCounters.TPS, 1) << c.name;
-  }
+class EachFault : public Faults, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(EachFault, GivesTheExchangeItsOutcome) {
+  const FaultCase& c = GetParam();
+  c.inject(terminal.faults());
+  Send(c.request);
+  EXPECT_EQ(!link.LinkFailed, c.accepted);
+  EXPECT_EQ(link.LinkCounters.TPS, c.attempts);
+  EXPECT_EQ(link.LinkCounters.HPS, c.attempts - (c.accepted ? 1 : 0));
+  EXPECT_EQ(listener.status, c.accepted ? "Tamam" : "iletişim hatası");
+
+  // Whatever the fault left on the line is drained: a sound exchange follows.
+  terminal.faults() = {};
+  clock.SleepMs(300);
+  link.LinkCounters = {};
+  Send({70});
+  EXPECT_FALSE(link.LinkFailed);
+  EXPECT_EQ(link.LinkCounters.TPS, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Faults, EachFault, ::testing::ValuesIn(kFaultCases), RowName<FaultCase>);
 
 TEST_F(Faults, NoAnswerCostsThreeReplyWaits) {
   terminal.faults().no_answer.Always();
