@@ -44,17 +44,19 @@ size_t BuildFrame(RequestBufferArea& request, uint8_t n, uint8_t address, FrameA
   return length;
 }
 
-bool CheckReply(const ReplyAreaBuffer& reply, size_t r, RequestBufferArea& request) {
-  if (reply[0] != kStartByte) return false;  // a reply starts with 0xAA
-  if (r < 5) return false;                   // and has at least five bytes
+ReplyVerdict JudgeReply(const ReplyAreaBuffer& reply, size_t r, RequestBufferArea& request) {
+  if (reply[0] != kStartByte) return ReplyVerdict::NoStartByte;  // a reply starts with 0xAA
+  if (r < 5) return ReplyVerdict::TooShort;                      // and has at least five bytes
   const uint8_t flags = reply[3];
-  if (!(flags & kFlagRecords)) return true;  // no record area: nothing more to check
+  // No record area: nothing more to check.
+  if (!(flags & kFlagRecords)) return ReplyVerdict::Accepted;
 
   // The record area and its CRC, de-stuffed, go to request bytes 0..L+1.
   const size_t length = RawAt(reply, RecordLengthPosition(flags));
   CopyDestuffed(reply, RecordStart(flags), request.data(), length + 2);
   const uint16_t sent = static_cast<uint16_t>(request[length] | request[length + 1] << 8);
-  return Crc16(request.data(), length) == sent;  // the records arrived whole
+  // The records arrived whole.
+  return Crc16(request.data(), length) == sent ? ReplyVerdict::Accepted : ReplyVerdict::BadCrc;
 }
 
 void UnpackReply(const ReplyAreaBuffer& reply, size_t r, RequestBufferArea& request) {

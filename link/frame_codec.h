@@ -33,10 +33,22 @@ constexpr uint8_t kStatusMask = 0x0F;
 // the request moved up to bytes 5..n+4 and its CRC in bytes n+5, n+6.
 size_t BuildFrame(RequestBufferArea& request, uint8_t n, uint8_t address, FrameAreaBuffer& frame);
 
+// Why a reply was taken or not, in the order the rules are tried.
+enum class ReplyVerdict : uint8_t {
+  Accepted,
+  NoReply,      // nothing arrived, or the read failed
+  NoStartByte,  // the first byte is not 0xAA
+  TooShort,     // fewer than five bytes
+  BadCrc,       // the record area does not match its CRC
+};
+
 // Judges the `r` bytes received into `reply` (1..128). With flags bit 7 it
 // copies the de-stuffed record area and its CRC into request bytes 0..L+1,
 // whatever the verdict.
-bool CheckReply(const ReplyAreaBuffer& reply, size_t r, RequestBufferArea& request);
+ReplyVerdict JudgeReply(const ReplyAreaBuffer& reply, size_t r, RequestBufferArea& request);
+inline bool CheckReply(const ReplyAreaBuffer& reply, size_t r, RequestBufferArea& request) {
+  return JudgeReply(reply, r, request) == ReplyVerdict::Accepted;
+}
 
 // After an accepted reply: request byte 3 := flags; request bytes 5..r-1 :=
 // the reply from raw position 5 on, de-stuffed from the record area on.

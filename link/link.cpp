@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "crc16.h"
+#include "line_tap.h"
 #include "link_listener.h"
 #include "record_decoder.h"
 #include "status_text.h"
+#include "watched_port.h"
 
 namespace volmar {
 
@@ -36,6 +38,7 @@ PortSetupResult Link::SetupMainPort(ComPort port, uint32_t baud) {
 PortSetupResult Link::SetupAuxPort(ComPort main_port) {
   const ComPort port = OtherPort(main_port);
   AuxPort = ports_.Open(PortName(port));
+  if (AuxPort) AuxPort = std::make_unique<WatchedPort>(std::move(AuxPort), tap_);
   const bool ok = AuxPort && AuxPort->Configure(kAuxBaud);
   return {ok, PortName(port)};
 }
@@ -49,10 +52,12 @@ void Link::Transact(uint8_t length, uint8_t address) {
   LinkFailed = true;
   const size_t frame_length = BuildFrame(RequestBuffer, length, address, FrameArea);
 
-  for (int attempt = 0; attempt < kAttempts && LinkFailed; ++attempt) {
-    const size_t received = Attempt(frame_length);
-    if (received == 0) continue;
-    if (!CheckReply(ReplyArea, received, RequestBuffer)) continue;
+  for (int attempt = 1; attempt <= kAttempts && LinkFailed; ++attempt) {
+    const size_t received = Attempt(frame_length, attempt);
+    const ReplyVerdict verdict =
+        received == 0 ? ReplyVerdict::NoReply : JudgeReply(ReplyArea, received, RequestBuffer);
+    if (tap_ && MainPort) tap_->ReplyRead({ReplyArea.data(), received}, attempt, verdict);
+    if (verdict != ReplyVerdict::Accepted) continue;
     UnpackReply(ReplyArea, received, RequestBuffer);
     LinkFailed = false;
     --LinkCounters.HPS;
@@ -68,13 +73,17 @@ void Link::Drain() {
   while (stale > 0) {
     const long got = MainPort->Read(ReplyArea.data(), std::min(stale, ReplyArea.size()));
     if (got <= 0) break;
+    if (tap_) tap_->LeftOverDiscarded({ReplyArea.data(), static_cast<size_t>(got)});
     stale -= std::min(stale, static_cast<size_t>(got));
   }
 }
 
-size_t Link::Attempt(size_t frame_length) {
+size_t Link::Attempt(size_t frame_length, int attempt) {
   Drain();
-  if (MainPort) MainPort->Write(FrameArea.data(), frame_length);
+  if (MainPort) {
+    MainPort->Write(FrameArea.data(), frame_length);
+    if (tap_) tap_->FrameWritten({FrameArea.data(), frame_length}, attempt);
+  }
   ++LinkCounters.TPS;
   ++LinkCounters.HPS;
   ReplyArea.fill(0);

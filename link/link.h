@@ -13,6 +13,7 @@
 
 namespace volmar {
 
+class LineTap;
 class LinkListener;
 
 struct LinkCounters {
@@ -63,6 +64,8 @@ class Link {
   Clock& clock() { return clock_; }
 
   void set_listener(LinkListener* listener) { listener_ = listener; }
+  // Who watches the line from now on (the line monitor); nullptr for no one.
+  void set_tap(LineTap* tap) { tap_ = tap; }
 
   RequestBufferArea RequestBuffer{};
   FrameAreaBuffer FrameArea{};
@@ -79,12 +82,13 @@ class Link {
  private:
   void Drain();
   // One attempt: drain, write, wait, read. Returns the bytes read, 0 if none.
-  size_t Attempt(size_t frame_length);
+  size_t Attempt(size_t frame_length, int attempt);
   void Accept();
 
   Clock& clock_;
   PortProvider& ports_;
   LinkListener* listener_;
+  LineTap* tap_ = nullptr;
 };
 
 }  // namespace volmar
