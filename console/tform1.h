@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "event_gate.h"
+#include "label_row.h"
 #include "link.h"
 #include "link_listener.h"
 #include "operator.h"
@@ -128,6 +129,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // One pattern sequence for the whole run, shared by the memory tests.
   volmar::PatternRandom pattern_random_;
   bool abandon_requested_ = false;
+  // "PS:", vps, "TPS:", vtps, "HPS:", vhps: the counters push their right
+  // neighbours along as they grow.
+  LabelRow counter_row_;
 
  public:
   // The controls, named as the operator's documentation names them.

@@ -227,12 +227,12 @@ void TForm1::BuildKontrol(QWidget* client) {
   sioqtn = Check(kontrol, "sioqtn", QStringLiteral("Tara"), 64, 16, 41, 17);
   taraqtn = Spin(kontrol, "taraqtn", 1, 32, 1, 160, 56, 49, 22);
   ntest = Check(kontrol, "ntest", QStringLiteral("QTN TARA"), 8, 56, 73, 25);
-  Label(kontrol, "Label18", QStringLiteral("PS:"), 129, 17);
-  vps = Label(kontrol, "vps", QStringLiteral("0"), 151, 17);
-  Label(kontrol, "Label16", QStringLiteral("TPS:"), 183, 17);
-  vtps = Label(kontrol, "vtps", QStringLiteral("0"), 212, 17);
-  Label(kontrol, "Label17", QStringLiteral("HPS:"), 248, 17);
-  vhps = Label(kontrol, "vhps", QStringLiteral("0"), 279, 17);
+  counter_row_.Add(Label(kontrol, "Label18", QStringLiteral("PS:"), 129, 17));
+  counter_row_.Add(vps = Label(kontrol, "vps", QStringLiteral("0"), 151, 17));
+  counter_row_.Add(Label(kontrol, "Label16", QStringLiteral("TPS:"), 183, 17));
+  counter_row_.Add(vtps = Label(kontrol, "vtps", QStringLiteral("0"), 212, 17));
+  counter_row_.Add(Label(kontrol, "Label17", QStringLiteral("HPS:"), 248, 17));
+  counter_row_.Add(vhps = Label(kontrol, "vhps", QStringLiteral("0"), 279, 17));
   Label(kontrol, "Label6", QStringLiteral("QTN Sayısı"), 224, 61);
   qtnvno = Label(kontrol, "qtnvno", QStringLiteral("QTN Program Versiyonu"), 320, 43);
 }

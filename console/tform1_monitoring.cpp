@@ -47,6 +47,7 @@ void TForm1::Timer1Timer() {
   SetCaption(vhps, QString::number(counters.HPS));
   SetCaption(vtps, QString::number(counters.TPS));
   SetCaption(vps, QString::number(counters.PS));
+  counter_row_.Reflow();
 
   const StatisticsLine line = MakeStatisticsLine(counters);
   request[0] = command::kDisplayText;
