@@ -43,14 +43,15 @@ void WriteSome(int fd, const uint8_t* data, size_t count) {
   if (count > 0) (void)::write(fd, data, count);
 }
 
-// The demo runs for hours: the line remembers only the recent requests.
-constexpr size_t kRequestLogLimit = 1000;
+// The demo runs for hours: the line remembers only the recent requests, and
+// the terminals the recent bytes of their auxiliary ports.
+constexpr size_t kLogLimit = 1000;
 
 }  // namespace
 
 PtyServer::PtyServer(std::initializer_list<uint8_t> addresses) {
   for (uint8_t address : addresses) line_.AddTerminal(address);
-  line_.set_request_log_limit(kRequestLogLimit);
+  line_.set_log_limit(kLogLimit);
   wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   ok_ = wake_fd_ >= 0 && OpenPty(main_) && OpenPty(aux_);
   if (!ok_) return;

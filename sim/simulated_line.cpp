@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "bounded_log.h"
 #include "clock.h"
 
 namespace volmar::sim {
@@ -33,7 +34,14 @@ size_t Take(std::deque<TimedByte>& queue, uint8_t* data, size_t count, uint64_t 
 }  // namespace
 
 Terminal& SimulatedLine::AddTerminal(uint8_t address) {
-  return terminals_.try_emplace(address, address).first->second;
+  Terminal& added = terminals_.try_emplace(address, address).first->second;
+  added.set_log_limit(log_limit_);
+  return added;
+}
+
+void SimulatedLine::set_log_limit(size_t count) {
+  log_limit_ = count;
+  for (auto& entry : terminals_) entry.second.set_log_limit(count);
 }
 
 Terminal* SimulatedLine::FindTerminal(uint8_t address) {
@@ -54,8 +62,7 @@ void SimulatedLine::FromConsole(const uint8_t* data, size_t count, uint64_t arri
     const uint64_t at = arrived_us - std::min(arrived_us, (count - 1 - i) * byte_us);
     while (parser_.TakeFrame(frame)) {
       requests_.push_back({frame.address, frame.payload, at});
-      if (request_log_limit_ != 0 && requests_.size() >= 2 * request_log_limit_)
-        requests_.erase(requests_.begin(), requests_.end() - static_cast<long>(request_log_limit_));
+      KeepRecent(requests_, log_limit_);
       if (Terminal* addressed = FindTerminal(frame.address)) Answer(*addressed, frame.payload, at);
     }
   }

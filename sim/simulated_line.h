@@ -66,9 +66,10 @@ class SimulatedLine {
 
   const std::vector<Request>& Requests() const { return requests_; }
   void ClearRequests() { requests_.clear(); }
-  // Keeps at least the last `count` requests and drops older ones once there
-  // are twice as many (a long-running demo); 0 keeps them all.
-  void set_request_log_limit(size_t count) { request_log_limit_ = count; }
+  // Bounds the log of requests and the terminals' logs of their auxiliary
+  // port, those of terminals added later too, to the last `count` entries
+  // (see KeepRecent; a long-running demo); 0 keeps them all.
+  void set_log_limit(size_t count);
   size_t broken_frames() const { return parser_.broken_frames(); }
 
  private:
@@ -80,7 +81,7 @@ class SimulatedLine {
   std::map<uint8_t, Terminal> terminals_;
   RequestParser parser_;
   std::vector<Request> requests_;
-  size_t request_log_limit_ = 0;
+  size_t log_limit_ = 0;
   std::deque<TimedByte> to_console_;
   std::deque<TimedByte> to_console_aux_;
   uint32_t baud_ = 0;

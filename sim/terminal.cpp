@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "bounded_log.h"
 #include "clock.h"
 #include "crc16.h"
 
@@ -396,6 +397,7 @@ void Terminal::AuxSend(const uint8_t* data, size_t count, uint64_t now_us) {
   for (size_t i = 0; i < count; ++i) {
     t += byte_us;
     state_.aux_sent.push_back(data[i]);
+    KeepRecent(state_.aux_sent, log_limit_);
     aux_out_.push_back({t, data[i]});
     if (faults_.aux_short) AuxReceive({t, data[i]});
   }
@@ -413,6 +415,7 @@ void Terminal::GatherAux(uint64_t now_us) {
     const uint8_t byte = aux_rx_.front().byte;
     aux_rx_.pop_front();
     state_.aux_received.push_back(byte);
+    KeepRecent(state_.aux_received, log_limit_);
     // CR and LF end a line; a zero byte cannot travel inside a text record.
     if (byte != '\r' && byte != '\n' && byte != 0) aux_text_.push_back(static_cast<char>(byte));
   }

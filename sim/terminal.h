@@ -63,6 +63,10 @@ class Terminal {
   // Aux RX bytes gathered and not yet reported.
   const std::string& pending_aux_text() const { return aux_text_; }
 
+  // Bounds the logs of the auxiliary port (TerminalState's aux_sent and
+  // aux_received) to their recent bytes, see KeepRecent; 0 keeps them all.
+  void set_log_limit(size_t count) { log_limit_ = count; }
+
   // The 20 characters the scrolling text shows at `now_us`; empty when none runs.
   std::string ScrollWindow(uint64_t now_us) const;
 
@@ -103,6 +107,7 @@ class Terminal {
   std::string aux_text_;
   std::vector<TimedByte> aux_out_;
   uint64_t aux_tx_free_us_ = 0;
+  size_t log_limit_ = 0;
 };
 
 }  // namespace volmar::sim

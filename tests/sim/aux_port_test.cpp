@@ -93,5 +93,30 @@ TEST_F(AuxPort, OnlyTheWiredTerminalReachesTheAuxPort) {
   EXPECT_EQ(ReadAux(), Bytes{4});
 }
 
+// A demo left running holds its memory: with the line's logs bounded, each
+// terminal's record of its auxiliary traffic keeps only the recent bytes,
+// while the traffic itself is untouched.
+TEST_F(AuxPort, BoundedLogsKeepTheRecentAuxBytesOfEveryTerminal) {
+  line.set_log_limit(4);
+  sim::Terminal& added_later = line.AddTerminal(2);
+  line.set_aux_terminal(2);
+  for (uint8_t a = 0; a < 3; ++a) {
+    Send({85, uint8_t(10 * a + 1), uint8_t(10 * a + 2), uint8_t(10 * a + 3)}, 1);
+    Send({85, uint8_t(10 * a + 4), uint8_t(10 * a + 5), uint8_t(10 * a + 6)}, 2);
+  }
+  // Nine bytes each: cut to the last four when the eighth came.
+  EXPECT_EQ(terminal.state().aux_sent, (Bytes{12, 13, 21, 22, 23}));
+  EXPECT_EQ(added_later.state().aux_sent, (Bytes{15, 16, 24, 25, 26}));
+  clock.SleepMs(50);
+  EXPECT_EQ(ReadAux(), (Bytes{4, 5, 6, 14, 15, 16, 24, 25, 26}));
+
+  WriteAux({'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 13, 10});
+  clock.SleepMs(50);
+  Send({70}, 2);
+  EXPECT_EQ(added_later.state().aux_received, (Bytes{'e', 'f', 'g', 'h', 13, 10}));
+  // The report of the received line is whole.
+  EXPECT_EQ(link.DeviceState.ExtDataText.View(), std::string("Veritipi=1 / abcdefgh\0", 22));
+}
+
 }  // namespace
 }  // namespace volmar::testing

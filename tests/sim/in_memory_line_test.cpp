@@ -102,7 +102,7 @@ TEST(InMemoryLine, MainPortCanBeCom2) {
 
 TEST(InMemoryLine, RequestLogKeepsTheRecentRequestsWhenLimited) {
   sim::SimulatedLine line;
-  line.set_request_log_limit(2);
+  line.set_log_limit(2);
   for (uint64_t t = 1; t <= 5; ++t) line.FromConsole(kPollFrame.data(), kPollFrame.size(), t);
   ASSERT_GE(line.Requests().size(), 2u);
   ASSERT_LT(line.Requests().size(), 4u);
