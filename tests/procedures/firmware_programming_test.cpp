@@ -4,6 +4,7 @@
 #include "crc16.h"
 #include "firmware_programming.h"
 #include "procedure_fixture.h"
+#include "request_waits.h"
 #include "row_name.h"
 
 namespace volmar::testing {
@@ -29,6 +30,7 @@ class FirmwareProgramming : public ProcedureFixture {
 
 TEST_F(FirmwareProgramming, AFullRunSendsTheProgramAreaWithItsCrcAndEndsProgramming) {
   const Bytes image = Counting(65536, 7);
+  const RequestWaits waits(op, link, clock);
   const std::vector<Bytes> sent = Program(image);
 
   ASSERT_EQ(sent.size(), 1u + 865u + 1u);
@@ -56,9 +58,12 @@ TEST_F(FirmwareProgramming, AFullRunSendsTheProgramAreaWithItsCrcAndEndsProgramm
   EXPECT_EQ(terminal.state().firmware_crc_ok, true);
   EXPECT_FALSE(terminal.state().programming);
   EXPECT_EQ(link.ReplyWait, 50);
-  // The terminal gets 5 s between entering programming and the first block.
-  const auto& requests = line.Requests();
-  EXPECT_GE(requests[1].time_us - requests[0].time_us, 5'000'000u);
+  // Entering programming waits the reply wait of the baud rate, then 5 s;
+  // every block waits 25 ms; end programming waits the 50 ms they leave.
+  std::vector<RequestWait> expected = {{50, 50'000 + 5'000'000}};
+  expected.insert(expected.end(), 865, {25, 25'000});
+  expected.push_back({50, 50'000});
+  EXPECT_EQ(waits.Measure(line.Requests()), expected);
 }
 
 TEST_F(FirmwareProgramming, TheProgressBarCountsTheBlocksThenReturnsToZero) {

@@ -5,6 +5,7 @@
 #include "nvram_test.h"
 #include "pattern_random.h"
 #include "procedure_fixture.h"
+#include "request_waits.h"
 #include "row_name.h"
 
 namespace volmar::testing {
@@ -95,6 +96,16 @@ TEST_F(MemoryTests, FlashThenNvramDrawFromOneSequence) {
   EXPECT_EQ(op.messages, (std::vector<std::string>{"FLASH Test Tamam!", "NVRAM Test Tamam!"}));
   EXPECT_EQ(Bytes(terminal.state().eeprom.begin(), terminal.state().eeprom.begin() + 4),
             (Bytes{0, 8, 219, 51}));
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+}
+
+// Each block waits exactly its 750 ms for the reply, and nothing else.
+TEST_F(MemoryTests, FlashTestWaits750MsForEachBlock) {
+  const RequestWaits waits(op, link, clock);
+  RunFlashTest(link, op, random);
+
+  EXPECT_EQ(waits.Measure(line.Requests()), std::vector<RequestWait>(4, {750, 750'000}));
+  EXPECT_EQ(op.messages, std::vector<std::string>{"FLASH Test Tamam!"});
   EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
 }
 

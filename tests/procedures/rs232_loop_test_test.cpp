@@ -7,6 +7,7 @@
 
 #include "procedure_fixture.h"
 #include "reply_frame.h"
+#include "request_waits.h"
 #include "row_name.h"
 #include "rs232_loop_test.h"
 
@@ -58,6 +59,7 @@ class Rs232LoopTest : public ProcedureFixture {
 };
 
 TEST_F(Rs232LoopTest, AFullSuccessShowsExactlyTheTwoSuccessBoxes) {
+  const RequestWaits waits(op, link, clock);
   RunRs232LoopTest(link, op);
 
   std::vector<Bytes> expected = {{122, 0, 170, 0, 0, 0}};
@@ -75,6 +77,18 @@ TEST_F(Rs232LoopTest, AFullSuccessShowsExactlyTheTwoSuccessBoxes) {
   for (int c = '0'; c <= 'z'; ++c) written.insert(written.end(), {static_cast<uint8_t>(c), 13, 10});
   EXPECT_EQ(terminal.state().aux_received, written);
   EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+
+  // The parameter block: the reply wait of the baud rate, then 50 ms. Each
+  // pass: 100 ms, then 50 ms. Each character: written on AuxPort (3 bytes of
+  // line time), 50 ms, then the poll with the reply wait of the baud rate.
+  const uint64_t write_char_us = 3 * ByteTimeUs(9600);
+  const uint64_t next_char_us = write_char_us + 50'000;
+  std::vector<RequestWait> expected_waits = {{50, 50'000 + 50'000}};
+  expected_waits.insert(expected_waits.end(), 7, {100, 100'000 + 50'000});
+  expected_waits.push_back({100, 100'000 + 50'000 + next_char_us});
+  expected_waits.insert(expected_waits.end(), 74, {50, 50'000 + next_char_us});
+  expected_waits.push_back({50, 50'000});
+  EXPECT_EQ(waits.Measure(line.Requests()), expected_waits);
 }
 
 struct SendingFaultCase {
