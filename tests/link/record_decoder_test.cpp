@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@ TEST_F(DecodeRecordsTest, WordsLongsAndSkippedRecord) {
   Decode({1, 0x34, 0x12, 2, 1, 0,    3, 2, 0,    4,  3,  0,  7,
           1, 2,    3,    4, 8, 0xFF, 0, 0, 0x80, 13, 99, 10, 7});
   EXPECT_EQ(state.Tag1Word, 0x1234);
+  EXPECT_EQ(state.Tag2Word, 1);
+  EXPECT_EQ(state.Tag3Word, 2);
   EXPECT_EQ(state.Tag4Word, 3);
   EXPECT_EQ(state.Tag7Long, 0x04030201u);
   EXPECT_EQ(state.Tag8Long, 0x800000FFu);
@@ -100,6 +103,51 @@ TEST_F(DecodeRecordsTest, FixedTextsCopyZeroBytes) {
   Decode(version);
   EXPECT_EQ(state.VersionText.size(), 40u);
   EXPECT_EQ(listener.fields.back(), DeviceField::VersionText);
+}
+
+// Where the decoding ends, by the remaining count: records of inputs (10),
+// each 2 bytes; the inputs show the last record decoded.
+TEST_F(DecodeRecordsTest, TheRemainingCountDecidesWhereDecodingEnds) {
+  const struct {
+    const char* name;
+    Bytes area;  // the records, then what follows them in the buffer
+    uint8_t length;
+    uint8_t inputs;
+  } rows[] = {
+      // The CRC's low byte (10) after the records would read as a tag.
+      {"count reaches 0 right before a CRC whose low byte is a tag", {10, 1, 10, 2, 10, 9}, 4, 2},
+      {"64 remain after the first record: decoding goes on", {10, 1, 10, 2}, 66, 2},
+      {"65 remain after the first record: decoding stops", {10, 1, 10, 2}, 67, 1},
+  };
+  for (const auto& row : rows) {
+    state = DeviceState{};
+    request->fill(0);
+    Decode(row.area, row.length);
+    EXPECT_EQ(state.DigitalInputs, row.inputs) << row.name;
+  }
+}
+
+// Records 16, 32 and 35 replace their text: the second of two replies in a
+// row leaves exactly its own bytes.
+TEST_F(DecodeRecordsTest, FixedTextsHoldOnlyTheLastRecord) {
+  const struct {
+    const char* name;
+    uint8_t tag;
+    size_t size;
+    std::function<std::string_view(const DeviceState&)> text;
+  } rows[] = {
+      {"NVRAM text (16)", 16, 8, [](const DeviceState& s) { return s.NvramText.View(); }},
+      {"version text (32)", 32, 40, [](const DeviceState& s) { return s.VersionText.View(); }},
+      {"tag 35 text", 35, 64, [](const DeviceState& s) { return s.Tag35Text.View(); }},
+  };
+  for (const auto& row : rows) {
+    for (const char fill : {'a', 'b'}) {
+      Bytes record(row.size + 1, static_cast<uint8_t>(fill));
+      record[0] = row.tag;
+      Decode(record);
+    }
+    EXPECT_EQ(Text(row.text(state)), std::string(row.size, 'b')) << row.name;
+  }
 }
 
 TEST_F(DecodeRecordsTest, RemainingCountAboveSixtyFourStops) {

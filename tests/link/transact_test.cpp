@@ -157,12 +157,25 @@ TEST_F(TransactTest, FailedExchangeKeepsEarlierValues) {
 }
 
 TEST_F(TransactTest, StaleBytesAreDrainedBeforeTheWrite) {
-  port->Arrive(ReplyFrame({.records = Bytes{10, 1}}));  // left over from an earlier exchange
-  clock.SleepMs(10);
-  AnswerWith(ReplyFrame({.records = Bytes{10, 2}}));
-  Poll();
-  EXPECT_EQ(link->DeviceState.DigitalInputs, 2);
-  EXPECT_EQ(port->Waiting(), 0u);
+  const struct {
+    const char* name;
+    Bytes stale;  // left over from earlier exchanges
+  } rows[] = {
+      {"a reply", ReplyFrame({.records = Bytes{10, 1}})},
+      {"300 bytes, more than one read of 128 takes", Bytes(300, 0xAA)},
+  };
+  for (const auto& row : rows) {
+    port->written.clear();
+    port->responder = nullptr;
+    port->Arrive(row.stale);
+    clock.SleepMs(100);
+    AnswerWith(ReplyFrame({.records = Bytes{10, 2}}));
+    Poll();
+    EXPECT_EQ(port->written.size(), 1u) << row.name;  // the first attempt's reply is judged
+    EXPECT_EQ(link->DeviceState.DigitalInputs, 2) << row.name;
+    EXPECT_EQ(port->Waiting(), 0u) << row.name;
+    link->DeviceState.DigitalInputs = 0;
+  }
 }
 
 TEST_F(TransactTest, LateReplyIsTakenByTheNextAttemptWhicheverFrameItAnswers) {
