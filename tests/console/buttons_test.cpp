@@ -221,6 +221,13 @@ const ButtonRow kRows[] = {
      },
      {{25, 5, 1}, {25, 5, 0}},
      [](ButtonsTest& t) { EXPECT_EQ(t.terminal.state().mode, 0); }},
+    {"qtnmod_SetByTheProgramOnThenOff",
+     nullptr,
+     [](TForm1& f) {
+       f.qtnmod->setChecked(true);
+       f.qtnmod->setChecked(false);
+     },
+     {{25, 5, 1}, {25, 5, 0}}},
     {"ssaat_FromAFixedDateAndTime",
      nullptr,
      [](TForm1& f) { f.ssaatClick(QTime(14, 7, 9, 999), QDate(2024, 3, 5)); },

@@ -133,6 +133,8 @@ TEST_F(MonitoringTest, AddressScanExamples) {
     int32_t adres;
     // Per cycle: the address polled, then the one asked for its version.
     std::vector<std::pair<uint8_t, uint8_t>> cycles;
+    // With DOUTEN the outputs go to the polled address before the scan moves on.
+    bool douten = false;
   };
   const Row rows[] = {
       {3, 1, {{1, 2}, {2, 3}, {3, 1}, {1, 2}}},
@@ -140,6 +142,7 @@ TEST_F(MonitoringTest, AddressScanExamples) {
       {5, 0, {{0, 1}}},
       {1, 1, {{1, 1}, {1, 1}}},
       {32, 255, {{255, 1}}},
+      {3, 1, {{1, 2}, {2, 3}}, true},
   };
   for (const uint8_t address : Bytes{0, 2, 3, 10, 255})
     line.AddTerminal(address).SetLively(false, 0);
@@ -148,14 +151,34 @@ TEST_F(MonitoringTest, AddressScanExamples) {
     SCOPED_TRACE(::testing::Message() << "taraqtn " << row.taraqtn << " adres " << row.adres);
     form.taraqtn->SetValue(row.taraqtn);
     form.adres->SetValue(row.adres);
+    form.DOUTEN->setChecked(row.douten);
     for (const auto& [polled, queried] : row.cycles) {
       const size_t from = line.Requests().size();
       Tick(form.Timer1);
-      EXPECT_EQ(Commands(from), (Bytes{70, 89, 12, 99}));
-      EXPECT_EQ(Addresses(from), (Bytes{polled, polled, polled, queried}));
+      if (row.douten) {
+        EXPECT_EQ(Commands(from), (Bytes{70, 89, 12, 51, 99}));
+        EXPECT_EQ(Addresses(from), (Bytes{polled, polled, polled, polled, queried}));
+      } else {
+        EXPECT_EQ(Commands(from), (Bytes{70, 89, 12, 99}));
+        EXPECT_EQ(Addresses(from), (Bytes{polled, polled, polled, queried}));
+      }
       EXPECT_EQ(form.adres->Value(), queried);
     }
   }
+}
+
+// Unlike Timer2's query, the scan's asks with the reply wait as it stands
+// (here one an earlier operation left) and does not put the baud wait back.
+TEST_F(MonitoringTest, ScanQueryUsesTheReplyWaitOfTheMomentAndLeavesIt) {
+  form.ntest->setChecked(true);
+  form.link().ReplyWait = 80;
+  std::vector<uint16_t> waits;  // ReplyWait as each exchange waits
+  clock.during_sleep = [&] { waits.push_back(form.link().ReplyWait); };
+  Tick(form.Timer1);
+
+  EXPECT_EQ(Commands(), (Bytes{70, 89, 12, 99}));
+  EXPECT_EQ(waits, (std::vector<uint16_t>{80, 80, 80, 80}));
+  EXPECT_EQ(form.link().ReplyWait, 80);
 }
 
 TEST_F(MonitoringTest, ScanShowsTheVersionOrTheQuestionMark) {
