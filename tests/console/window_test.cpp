@@ -12,6 +12,7 @@
 
 #include "console_fixture.h"
 #include "int_spin_field.h"
+#include "row_name.h"
 
 namespace volmar::testing {
 namespace {
@@ -58,42 +59,49 @@ TEST_F(WindowTest, StartsWithTheDesignedContentsAndLocks) {
 
 // Each value of a reply in its own field: numbers in decimal, the terminal's
 // texts read in code page 1254 up to their first zero byte.
-TEST_F(WindowTest, ReplyValuesLandInTheirOwnFields) {
-  const auto poll = [](TForm1& f) {
-    f.sioqtn->setChecked(true);
-    Tick(f.Timer1);
-  };
-  const auto received_on_aux = [](volmar::sim::Terminal& t, const std::string& text) {
-    for (const char c : text) t.AuxReceive({0, static_cast<uint8_t>(c)});
-  };
-  const std::string long_text(40, 'u');
-  const struct {
-    const char* name;
-    std::function<void(volmar::sim::Terminal&)> set;
-    std::function<void(TForm1&)> ask;
-    QLineEdit* TForm1::*field;
-    QString shown;
-  } rows[] = {
-      {"key code 231 in vtus", [](auto& t) { t.PressKey(231); }, poll, &TForm1::vtus, "231"},
-      {"the longest data text in vveri, in code page 1254",
-       [](auto& t) { t.state().data_text = "\xD0\xDD\xDE\xF0" + std::string(43, 'x'); },
-       [](TForm1& f) { f.SOR->click(); }, &TForm1::vveri, "ĞİŞğ" + QString(43, 'x')},
-      {"extended data text in extdat, in code page 1254, up to its zero byte",
-       [&](auto& t) { received_on_aux(t, "\xDD\xFE ok"); }, poll, &TForm1::extdat,
-       "Veritipi=1 / İş ok"},
-      {"extended data text cut to 48 bytes, no zero byte left",
-       [&](auto& t) { received_on_aux(t, long_text); }, poll, &TForm1::extdat,
-       "Veritipi=1 / " + QString(35, 'u')},
-      {"motor byte 200 in Motor", [](auto& t) { t.state().motor = 200; },
-       [](TForm1& f) { f.ONAY->click(); }, &TForm1::Motor, "200"},
-  };
+struct ReplyFieldCase {
+  const char* name;
+  std::function<void(sim::Terminal&)> set;
+  std::function<void(TForm1&)> ask;
+  QLineEdit* TForm1::*field;
+  std::string shown;  // UTF-8
+};
+
+class ReplyField : public ConsoleTest, public ::testing::WithParamInterface<ReplyFieldCase> {};
+
+TEST_P(ReplyField, ShowsTheValueInItsOwnForm) {
   Kosulla();
-  for (const auto& row : rows) {
-    row.set(terminal);
-    row.ask(form);
-    EXPECT_EQ((form.*row.field)->text(), row.shown) << row.name;
-  }
+  GetParam().set(terminal);
+  GetParam().ask(form);
+  EXPECT_EQ((form.*GetParam().field)->text().toStdString(), GetParam().shown);
 }
+
+void Poll(TForm1& form) {
+  form.sioqtn->setChecked(true);
+  Tick(form.Timer1);
+}
+
+void ReceivedOnAux(sim::Terminal& terminal, const std::string& text) {
+  for (const char c : text) terminal.AuxReceive({0, static_cast<uint8_t>(c)});
+}
+
+const ReplyFieldCase kReplyFields[] = {
+    {"KeyCodeInVtusInDecimal", [](sim::Terminal& t) { t.PressKey(231); }, Poll, &TForm1::vtus,
+     "231"},
+    {"LongestDataTextInVveriInCodePage1254",
+     [](sim::Terminal& t) { t.state().data_text = "\xD0\xDD\xDE\xF0" + std::string(43, 'x'); },
+     [](TForm1& f) { f.SOR->click(); }, &TForm1::vveri, "ĞİŞğ" + std::string(43, 'x')},
+    {"ExtDataTextInExtdatInCodePage1254UpToItsZeroByte",
+     [](sim::Terminal& t) { ReceivedOnAux(t, "\xDD\xFE ok"); }, Poll, &TForm1::extdat,
+     "Veritipi=1 / İş ok"},
+    {"ExtDataTextCutTo48BytesWithNoZeroByteLeft",
+     [](sim::Terminal& t) { ReceivedOnAux(t, std::string(40, 'u')); }, Poll, &TForm1::extdat,
+     "Veritipi=1 / " + std::string(35, 'u')},
+    {"MotorByteInMotorInDecimal", [](sim::Terminal& t) { t.state().motor = 200; },
+     [](TForm1& f) { f.ONAY->click(); }, &TForm1::Motor, "200"},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, ReplyField, ::testing::ValuesIn(kReplyFields),
+                         RowName<ReplyFieldCase>);
 
 TEST_F(WindowTest, SpinFieldsHaveTheirRangesAndDefaults) {
   struct Row {

@@ -9,6 +9,7 @@
 
 #include "bytes.h"
 #include "recording_listener.h"
+#include "row_name.h"
 
 namespace volmar::testing {
 namespace {
@@ -107,48 +108,56 @@ TEST_F(DecodeRecordsTest, FixedTextsCopyZeroBytes) {
 
 // Where the decoding ends, by the remaining count: records of inputs (10),
 // each 2 bytes; the inputs show the last record decoded.
-TEST_F(DecodeRecordsTest, TheRemainingCountDecidesWhereDecodingEnds) {
-  const struct {
-    const char* name;
-    Bytes area;  // the records, then what follows them in the buffer
-    uint8_t length;
-    uint8_t inputs;
-  } rows[] = {
-      // The CRC's low byte (10) after the records would read as a tag.
-      {"count reaches 0 right before a CRC whose low byte is a tag", {10, 1, 10, 2, 10, 9}, 4, 2},
-      {"64 remain after the first record: decoding goes on", {10, 1, 10, 2}, 66, 2},
-      {"65 remain after the first record: decoding stops", {10, 1, 10, 2}, 67, 1},
-  };
-  for (const auto& row : rows) {
-    state = DeviceState{};
-    request->fill(0);
-    Decode(row.area, row.length);
-    EXPECT_EQ(state.DigitalInputs, row.inputs) << row.name;
-  }
+struct RemainingCountCase {
+  const char* name;
+  Bytes area;  // the records, then what follows them in the buffer
+  uint8_t length;
+  uint8_t inputs;
+};
+
+class RemainingCount : public DecodeRecordsTest,
+                       public ::testing::WithParamInterface<RemainingCountCase> {};
+
+TEST_P(RemainingCount, DecidesWhereDecodingEnds) {
+  Decode(GetParam().area, GetParam().length);
+  EXPECT_EQ(state.DigitalInputs, GetParam().inputs);
 }
+
+const RemainingCountCase kRemainingCounts[] = {
+    // The CRC's low byte (10) after the records would read as a tag.
+    {"ReachesZeroRightBeforeACrcWhoseLowByteIsATag", {10, 1, 10, 2, 10, 9}, 4, 2},
+    {"Exactly64AfterTheFirstRecordGoesOn", {10, 1, 10, 2}, 66, 2},
+    {"Exactly65AfterTheFirstRecordStops", {10, 1, 10, 2}, 67, 1},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, RemainingCount, ::testing::ValuesIn(kRemainingCounts),
+                         RowName<RemainingCountCase>);
 
 // Records 16, 32 and 35 replace their text: the second of two replies in a
 // row leaves exactly its own bytes.
-TEST_F(DecodeRecordsTest, FixedTextsHoldOnlyTheLastRecord) {
-  const struct {
-    const char* name;
-    uint8_t tag;
-    size_t size;
-    std::function<std::string_view(const DeviceState&)> text;
-  } rows[] = {
-      {"NVRAM text (16)", 16, 8, [](const DeviceState& s) { return s.NvramText.View(); }},
-      {"version text (32)", 32, 40, [](const DeviceState& s) { return s.VersionText.View(); }},
-      {"tag 35 text", 35, 64, [](const DeviceState& s) { return s.Tag35Text.View(); }},
-  };
-  for (const auto& row : rows) {
-    for (const char fill : {'a', 'b'}) {
-      Bytes record(row.size + 1, static_cast<uint8_t>(fill));
-      record[0] = row.tag;
-      Decode(record);
-    }
-    EXPECT_EQ(Text(row.text(state)), std::string(row.size, 'b')) << row.name;
+struct FixedTextCase {
+  const char* name;
+  uint8_t tag;
+  size_t size;
+  std::function<std::string_view(const DeviceState&)> text;
+};
+
+class FixedText : public DecodeRecordsTest, public ::testing::WithParamInterface<FixedTextCase> {};
+
+TEST_P(FixedText, HoldsOnlyTheLastRecord) {
+  for (const char fill : {'a', 'b'}) {
+    Bytes record(GetParam().size + 1, static_cast<uint8_t>(fill));
+    record[0] = GetParam().tag;
+    Decode(record);
   }
+  EXPECT_EQ(Text(GetParam().text(state)), std::string(GetParam().size, 'b'));
 }
+
+const FixedTextCase kFixedTexts[] = {
+    {"NvramText16", 16, 8, [](const DeviceState& s) { return s.NvramText.View(); }},
+    {"VersionText32", 32, 40, [](const DeviceState& s) { return s.VersionText.View(); }},
+    {"Tag35Text", 35, 64, [](const DeviceState& s) { return s.Tag35Text.View(); }},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, FixedText, ::testing::ValuesIn(kFixedTexts), RowName<FixedTextCase>);
 
 TEST_F(DecodeRecordsTest, RemainingCountAboveSixtyFourStops) {
   Bytes v32(41, 'v');

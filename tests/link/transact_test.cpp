@@ -5,6 +5,7 @@
 #include "link.h"
 #include "recording_listener.h"
 #include "reply_frames.h"
+#include "row_name.h"
 #include "scripted_port.h"
 
 namespace volmar::testing {
@@ -156,27 +157,28 @@ TEST_F(TransactTest, FailedExchangeKeepsEarlierValues) {
   EXPECT_EQ(listener.status, "iletişim hatası");
 }
 
-TEST_F(TransactTest, StaleBytesAreDrainedBeforeTheWrite) {
-  const struct {
-    const char* name;
-    Bytes stale;  // left over from earlier exchanges
-  } rows[] = {
-      {"a reply", ReplyFrame({.records = Bytes{10, 1}})},
-      {"300 bytes, more than one read of 128 takes", Bytes(300, 0xAA)},
-  };
-  for (const auto& row : rows) {
-    port->written.clear();
-    port->responder = nullptr;
-    port->Arrive(row.stale);
-    clock.SleepMs(100);
-    AnswerWith(ReplyFrame({.records = Bytes{10, 2}}));
-    Poll();
-    EXPECT_EQ(port->written.size(), 1u) << row.name;  // the first attempt's reply is judged
-    EXPECT_EQ(link->DeviceState.DigitalInputs, 2) << row.name;
-    EXPECT_EQ(port->Waiting(), 0u) << row.name;
-    link->DeviceState.DigitalInputs = 0;
-  }
+struct StaleCase {
+  const char* name;
+  Bytes stale;  // left over from earlier exchanges
+};
+
+class StaleBytes : public TransactTest, public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleBytes, AreAllDrainedBeforeTheWrite) {
+  port->Arrive(GetParam().stale);
+  clock.SleepMs(100);
+  AnswerWith(ReplyFrame({.records = Bytes{10, 2}}));
+  Poll();
+  EXPECT_EQ(port->written.size(), 1u);  // the first attempt's reply is judged
+  EXPECT_EQ(link->DeviceState.DigitalInputs, 2);
+  EXPECT_EQ(port->Waiting(), 0u);
 }
+
+const StaleCase kStale[] = {
+    {"AReply", ReplyFrame({.records = Bytes{10, 1}})},
+    {"MoreThanOneReadOf128Takes", Bytes(300, 0xAA)},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, StaleBytes, ::testing::ValuesIn(kStale), RowName<StaleCase>);
 
 TEST_F(TransactTest, LateReplyIsTakenByTheNextAttemptWhicheverFrameItAnswers) {
   // Each frame is answered 60 ms later, past the 50 ms wait; the answer to
