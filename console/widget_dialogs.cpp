@@ -8,11 +8,15 @@ namespace volmar {
 void WidgetDialogs::Message(const QString& text) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("VOLMAR50 V10"), text, QMessageBox::Ok,
                   parent_);
+  // Modal to the console's window, not to the whole program: other windows of
+  // the program (the demo's simulated terminal) still take input.
+  box.setWindowModality(Qt::WindowModal);
   box.exec();
 }
 
 QString WidgetDialogs::OpenFile(volmar::FileDialog dialog) {
   QFileDialog chooser(parent_);
+  chooser.setWindowModality(Qt::WindowModal);
   chooser.setFileMode(QFileDialog::ExistingFile);
   chooser.setAcceptMode(QFileDialog::AcceptOpen);
   if (dialog == volmar::FileDialog::Firmware) {

@@ -3,33 +3,15 @@
 // operator press its keys. Like the console, it reads no options and no files.
 #include <QApplication>
 #include <QMessageBox>
-#include <QScreen>
-#include <algorithm>
 #include <cstdio>
 
+#include "demo_windows.h"
 #include "demo_wiring.h"
 #include "event_loop_clock.h"
 #include "posix_port.h"
 #include "terminal_window.h"
 #include "tform1.h"
 #include "widget_dialogs.h"
-
-namespace {
-
-// The terminal window to the right of the console; when the screen is too
-// narrow for both at the console's designed place, the pair moves left.
-void PlaceSideBySide(QWidget& console, QWidget& terminal) {
-  constexpr int kGap = 16;
-  terminal.adjustSize();
-  const QRect screen = console.screen()->availableGeometry();
-  // Room for the window frames too.
-  const int width = console.width() + 2 * kGap + terminal.width();
-  const int left = std::max(screen.left(), std::min(console.x(), screen.right() - width));
-  console.move(left, console.y());
-  terminal.move(left + console.width() + kGap, console.y());
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -49,13 +31,7 @@ int main(int argc, char* argv[]) {
   volmar::TForm1 form(clock, ports, dialogs);
   dialogs.set_parent(&form);
 
-  // A window of the console's own: closing the console ends the demo.
-  auto* terminal = new volmar::TerminalWindow(wiring.Access(), &form);
-  // The keypad must take clicks while the keypad test waits for a key.
-  form.gate().AddOpenWindow(terminal);
-
-  PlaceSideBySide(form, *terminal);
-  form.show();
-  terminal->show();
+  volmar::TerminalWindow terminal(wiring.Access());
+  volmar::ShowDemoWindows(form, terminal);
   return QApplication::exec();
 }
