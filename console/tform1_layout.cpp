@@ -205,6 +205,9 @@ void TForm1::BuildParametre(QWidget* client) {
   lcdmsg = Edit(Parametre, "lcdmsg", QStringLiteral("Kayan Yazi / Tavik Otomasyon ve Yazilim A.S."),
                 8, 16, 257, 21);
   lcdmsg->setMaxLength(60);
+  // Where the text is wider than the field (a roomier style, a larger
+  // scale), its beginning shows.
+  lcdmsg->setCursorPosition(0);
   satno = Spin(Parametre, "satno", 1, 8, 1, 8, 48, 33, 22);
   sure = Spin(Parametre, "sure", 10, 50, 10, 88, 48, 41, 22);
   pcrams = Button(Parametre, "pcrams", QStringLiteral("SET"), 176, 48, 41, 25);
