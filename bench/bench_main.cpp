@@ -130,7 +130,7 @@ std::vector<uint8_t> Pattern(size_t size, uint32_t seed) {
 struct LinkOnLine {
   LinkOnLine(const std::string& main_path, uint32_t baud)
       : ports({{"com1:", main_path}}, clock), link(clock, ports) {
-    if (!link.SetupMainPort(volmar::ComPort::Com1, baud).ok) {
+    if (!link.SetupMainPort(volmar::ComPort::Com1, baud).ok()) {
       std::fprintf(stderr, "cannot set up %s\n", main_path.c_str());
       std::exit(1);
     }

@@ -16,7 +16,7 @@ constexpr const char* kSetUpText = " Portu Koşullandı...";
 constexpr const char* kNotSetUpText = " Portu Koşullanamadı...";
 
 std::string SetupMessage(const volmar::PortSetupResult& result) {
-  return std::string(result.port_name) + (result.ok ? kSetUpText : kNotSetUpText);
+  return std::string(result.port_name) + (result.ok() ? kSetUpText : kNotSetUpText);
 }
 
 }  // namespace

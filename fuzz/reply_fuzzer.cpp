@@ -21,7 +21,7 @@ namespace {
 class ReplyPort final : public volmar::Port {
  public:
   explicit ReplyPort(std::vector<uint8_t> reply) : reply_(std::move(reply)) {}
-  bool Configure(uint32_t) override { return true; }
+  volmar::PortStatus Configure(uint32_t) override { return {}; }
   size_t Waiting() override { return written_ ? reply_.size() - taken_ : 0; }
   long Read(uint8_t* data, size_t count) override {
     const size_t n = std::min(count, reply_.size() - taken_);
@@ -29,7 +29,10 @@ class ReplyPort final : public volmar::Port {
     taken_ += n;
     return static_cast<long>(n);
   }
-  void Write(const uint8_t*, size_t) override { written_ = true; }
+  volmar::PortStatus Write(const uint8_t*, size_t) override {
+    written_ = true;
+    return {};
+  }
 
  private:
   std::vector<uint8_t> reply_;
@@ -40,8 +43,8 @@ class ReplyPort final : public volmar::Port {
 class OnePort final : public volmar::PortProvider {
  public:
   explicit OnePort(std::vector<uint8_t> reply) : reply_(std::move(reply)) {}
-  std::unique_ptr<volmar::Port> Open(std::string_view) override {
-    return std::make_unique<ReplyPort>(reply_);
+  volmar::OpenedPort Open(std::string_view) override {
+    return {std::make_unique<ReplyPort>(reply_), {}};
   }
 
  private:

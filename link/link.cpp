@@ -28,19 +28,30 @@ uint16_t BaudReplyWaitFor(uint32_t baud) {
 Link::Link(Clock& clock, PortProvider& ports, LinkListener* listener)
     : clock_(clock), ports_(ports), listener_(listener) {}
 
+namespace {
+
+// Opens `port` into `slot` and sets it to `baud`; a port that opens but
+// refuses its settings stays in the slot.
+PortSetupResult OpenAndConfigure(PortProvider& ports, ComPort port, uint32_t baud,
+                                 std::unique_ptr<Port>& slot) {
+  OpenedPort opened = ports.Open(PortName(port));
+  slot = std::move(opened.port);
+  const PortStatus status = slot ? slot->Configure(baud) : opened.status;
+  return {PortName(port), status};
+}
+
+}  // namespace
+
 PortSetupResult Link::SetupMainPort(ComPort port, uint32_t baud) {
-  MainPort = ports_.Open(PortName(port));
   BaudReplyWait = BaudReplyWaitFor(baud);
-  const bool ok = MainPort && MainPort->Configure(baud);
-  return {ok, PortName(port)};
+  return OpenAndConfigure(ports_, port, baud, MainPort);
 }
 
 PortSetupResult Link::SetupAuxPort(ComPort main_port) {
-  const ComPort port = OtherPort(main_port);
-  AuxPort = ports_.Open(PortName(port));
+  const PortSetupResult result =
+      OpenAndConfigure(ports_, OtherPort(main_port), kAuxBaud, AuxPort);
   if (AuxPort) AuxPort = std::make_unique<WatchedPort>(std::move(AuxPort), tap_);
-  const bool ok = AuxPort && AuxPort->Configure(kAuxBaud);
-  return {ok, PortName(port)};
+  return result;
 }
 
 uint16_t Link::Crc16(uint16_t count) const {
@@ -81,7 +92,8 @@ void Link::Drain() {
 size_t Link::Attempt(size_t frame_length, int attempt) {
   Drain();
   if (MainPort) {
-    MainPort->Write(FrameArea.data(), frame_length);
+    // A frame that did not leave is still an attempt: its reply wait runs out.
+    LastWrite = MainPort->Write(FrameArea.data(), frame_length);
     if (tap_) tap_->FrameWritten({FrameArea.data(), frame_length}, attempt);
   }
   ++LinkCounters.TPS;

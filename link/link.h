@@ -33,8 +33,10 @@ ComPort OtherPort(ComPort port);
 uint16_t BaudReplyWaitFor(uint32_t baud);
 
 struct PortSetupResult {
-  bool ok = false;
   const char* port_name = "";
+  PortStatus status;  // why the port could not be opened or set up
+
+  bool ok() const { return status.ok(); }
 };
 
 class Link {
@@ -75,6 +77,7 @@ class Link {
   uint8_t StatusCode = 0;
   uint16_t ReplyWait = 0;
   uint16_t BaudReplyWait = 0;
+  PortStatus LastWrite;  // of the last frame written on MainPort
   volmar::DeviceState DeviceState;
   std::unique_ptr<Port> MainPort;
   std::unique_ptr<Port> AuxPort;

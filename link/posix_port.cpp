@@ -45,16 +45,28 @@ bool BaudConstant(uint32_t baud, speed_t& out) {
 // cannot hang the window.
 constexpr uint64_t kWriteMarginUs = 200'000;
 
+PortStatus SystemFailure(PortError error) {
+  return {error, errno};
+}
+
 }  // namespace
 
-std::unique_ptr<PosixPort> PosixPort::Open(const std::string& path, Clock& clock) {
+std::unique_ptr<PosixPort> PosixPort::Open(const std::string& path, Clock& clock,
+                                           PortStatus* status) {
+  PortStatus outcome;
   // O_NONBLOCK: the open must not wait for a carrier; reads only ever take
   // bytes that already wait, and writes wait through poll().
   const int descriptor = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (descriptor < 0) return nullptr;
-  if (!::isatty(descriptor) || ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 ||
-      ::ioctl(descriptor, TIOCEXCL) != 0) {
-    ::close(descriptor);
+  if (descriptor < 0) {
+    outcome = SystemFailure(OpenErrorFromErrno(errno));
+  } else if (!::isatty(descriptor)) {
+    outcome = SystemFailure(PortError::NotATerminal);
+  } else if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::ioctl(descriptor, TIOCEXCL) != 0) {
+    outcome = SystemFailure(OpenErrorFromErrno(errno));
+  }
+  if (status) *status = outcome;
+  if (!outcome.ok()) {
+    if (descriptor >= 0) ::close(descriptor);
     return nullptr;
   }
   return std::unique_ptr<PosixPort>(new PosixPort(descriptor, clock));
@@ -67,21 +79,22 @@ PosixPort::~PosixPort() {
   ::close(fd_);
 }
 
-bool PosixPort::Configure(uint32_t baud) {
+PortStatus PosixPort::Configure(uint32_t baud) {
   termios settings{};
-  if (::tcgetattr(fd_, &settings) != 0) return false;
+  if (::tcgetattr(fd_, &settings) != 0) return SystemFailure(PortError::SettingsRefused);
   speed_t speed{};
-  if (!BaudConstant(baud, speed)) return false;
+  if (!BaudConstant(baud, speed)) return {PortError::SettingsRefused, EINVAL};
   const tcflag_t flow = settings.c_cflag & CRTSCTS;
   ::cfmakeraw(&settings);
   settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
   settings.c_cflag |= CS8 | CLOCAL | CREAD | flow;
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
-  if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0) return false;
-  if (::tcsetattr(fd_, TCSANOW, &settings) != 0) return false;
+  if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0 ||
+      ::tcsetattr(fd_, TCSANOW, &settings) != 0)
+    return SystemFailure(PortError::SettingsRefused);
   baud_ = baud;
-  return true;
+  return {};
 }
 
 size_t PosixPort::Waiting() {
@@ -96,7 +109,7 @@ long PosixPort::Read(uint8_t* data, size_t count) {
   return static_cast<long>(got);
 }
 
-void PosixPort::Write(const uint8_t* data, size_t count) {
+PortStatus PosixPort::Write(const uint8_t* data, size_t count) {
   const uint64_t deadline = clock_.NowUs() + count * ByteTimeUs(baud_) + kWriteMarginUs;
   auto remaining_ms = [&]() -> int {
     const uint64_t now = clock_.NowUs();
@@ -110,10 +123,14 @@ void PosixPort::Write(const uint8_t* data, size_t count) {
       sent += static_cast<size_t>(n);
       continue;
     }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+      return SystemFailure(PortError::WriteFailed);
     pollfd out{fd_, POLLOUT, 0};
     const int timeout = remaining_ms();
-    if (timeout == 0 || ::poll(&out, 1, timeout) <= 0) return;
+    if (timeout == 0) return {PortError::WriteFailed, ETIMEDOUT};
+    const int ready = ::poll(&out, 1, timeout);
+    if (ready < 0) return SystemFailure(PortError::WriteFailed);
+    if (ready == 0) return {PortError::WriteFailed, ETIMEDOUT};
   }
 
   // Wait until the driver's queue has gone out, sleeping for the line time
@@ -123,17 +140,20 @@ void PosixPort::Write(const uint8_t* data, size_t count) {
     int queued = 0;
     if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
     const int timeout = remaining_ms();
-    if (timeout == 0) return;
+    if (timeout == 0) return {PortError::WriteFailed, ETIMEDOUT};
     const uint64_t line_ms = (static_cast<uint64_t>(queued) * ByteTimeUs(baud_) + 999) / 1000;
     clock_.SleepMs(static_cast<uint32_t>(std::clamp<uint64_t>(line_ms, 1, uint64_t(timeout))));
   }
-  ::tcdrain(fd_);
+  if (::tcdrain(fd_) != 0) return SystemFailure(PortError::WriteFailed);
+  return {};
 }
 
-std::unique_ptr<Port> PosixPortProvider::Open(std::string_view name) {
+OpenedPort PosixPortProvider::Open(std::string_view name) {
   const auto device = devices_.find(name);
-  if (device == devices_.end()) return nullptr;
-  return PosixPort::Open(device->second, clock_);
+  if (device == devices_.end()) return {nullptr, {PortError::Missing, 0}};
+  OpenedPort opened;
+  opened.port = PosixPort::Open(device->second, clock_, &opened.status);
+  return opened;
 }
 
 std::map<std::string, std::string, std::less<>> BuiltInPortDevices() {

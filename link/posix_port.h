@@ -13,16 +13,18 @@ namespace volmar {
 class PosixPort final : public Port {
  public:
   // Opens `path` for reading and writing, exclusively (TIOCEXCL and an
-  // advisory lock), as an existing device. nullptr on failure.
-  static std::unique_ptr<PosixPort> Open(const std::string& path, Clock& clock);
+  // advisory lock), as an existing device. nullptr on failure, with the
+  // reason in `status` when given.
+  static std::unique_ptr<PosixPort> Open(const std::string& path, Clock& clock,
+                                         PortStatus* status = nullptr);
   ~PosixPort() override;
   PosixPort(const PosixPort&) = delete;
   PosixPort& operator=(const PosixPort&) = delete;
 
-  bool Configure(uint32_t baud) override;
+  PortStatus Configure(uint32_t baud) override;
   size_t Waiting() override;
   long Read(uint8_t* data, size_t count) override;
-  void Write(const uint8_t* data, size_t count) override;
+  PortStatus Write(const uint8_t* data, size_t count) override;
 
  private:
   PosixPort(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
@@ -37,7 +39,7 @@ class PosixPortProvider final : public PortProvider {
  public:
   PosixPortProvider(std::map<std::string, std::string, std::less<>> devices, Clock& clock)
       : devices_(std::move(devices)), clock_(clock) {}
-  std::unique_ptr<Port> Open(std::string_view name) override;
+  OpenedPort Open(std::string_view name) override;
 
  private:
   std::map<std::string, std::string, std::less<>> devices_;

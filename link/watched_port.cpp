@@ -7,7 +7,7 @@ namespace volmar {
 WatchedPort::WatchedPort(std::unique_ptr<Port> port, LineTap* const& tap)
     : port_(std::move(port)), tap_(tap) {}
 
-bool WatchedPort::Configure(uint32_t baud) {
+PortStatus WatchedPort::Configure(uint32_t baud) {
   return port_->Configure(baud);
 }
 
@@ -21,9 +21,10 @@ long WatchedPort::Read(uint8_t* data, size_t count) {
   return got;
 }
 
-void WatchedPort::Write(const uint8_t* data, size_t count) {
-  port_->Write(data, count);
+PortStatus WatchedPort::Write(const uint8_t* data, size_t count) {
+  const PortStatus status = port_->Write(data, count);
   if (tap_) tap_->AuxWritten({data, count});
+  return status;
 }
 
 }  // namespace volmar

@@ -15,10 +15,10 @@ class WatchedPort final : public Port {
   // `tap` is the link's own tap setting, read at each call.
   WatchedPort(std::unique_ptr<Port> port, LineTap* const& tap);
 
-  bool Configure(uint32_t baud) override;
+  PortStatus Configure(uint32_t baud) override;
   size_t Waiting() override;
   long Read(uint8_t* data, size_t count) override;
-  void Write(const uint8_t* data, size_t count) override;
+  PortStatus Write(const uint8_t* data, size_t count) override;
 
  private:
   std::unique_ptr<Port> port_;

@@ -1,5 +1,7 @@
 #include "in_memory_ports.h"
 
+#include <cerrno>
+
 namespace volmar::sim {
 
 class InMemoryPort final : public Port {
@@ -10,10 +12,10 @@ class InMemoryPort final : public Port {
   InMemoryPort(const InMemoryPort&) = delete;
   InMemoryPort& operator=(const InMemoryPort&) = delete;
 
-  bool Configure(uint32_t baud) override {
+  PortStatus Configure(uint32_t baud) override {
     baud_ = baud;
     if (main_ && ports_.line_.baud() == 0) ports_.line_.set_baud(baud);
-    return true;
+    return {};
   }
 
   size_t Waiting() override {
@@ -30,14 +32,15 @@ class InMemoryPort final : public Port {
     return static_cast<long>(got);
   }
 
-  void Write(const uint8_t* data, size_t count) override {
+  PortStatus Write(const uint8_t* data, size_t count) override {
     const uint64_t start = ports_.clock_.NowUs();
     ports_.clock_.AdvanceUs(count * ByteTimeUs(baud_));
-    if (!Hears()) return;  // the other side does not understand this baud rate
+    if (!Hears()) return {};  // the other side does not understand this baud rate
     if (main_)
       ports_.line_.FromConsole(data, count, ports_.clock_.NowUs());
     else
       ports_.line_.FromConsoleAux(data, count, start);
+    return {};
   }
 
  private:
@@ -52,20 +55,26 @@ class InMemoryPort final : public Port {
   uint32_t baud_ = 0;
 };
 
-std::unique_ptr<Port> InMemoryPorts::Open(std::string_view name) {
-  if (name != "com1:" && name != "com2:") return nullptr;
-  if (IsOpen(name) || failing_.find(name) != failing_.end()) return nullptr;
+OpenedPort InMemoryPorts::Open(std::string_view name) {
+  if (name != "com1:" && name != "com2:") return {nullptr, {PortError::Missing, ENOENT}};
+  if (IsOpen(name)) return {nullptr, {PortError::Busy, EBUSY}};
+  if (const auto failing = failing_.find(name); failing != failing_.end())
+    return {nullptr, failing->second};
   const bool main = name == main_name_;
   if (!main) line_.DiscardAuxBefore(clock_.NowUs());
   open_.emplace(name);
-  return std::make_unique<InMemoryPort>(*this, std::string(name), main);
+  return {std::make_unique<InMemoryPort>(*this, std::string(name), main), {}};
+}
+
+void InMemoryPorts::SetOpenError(const std::string& name, PortStatus error) {
+  if (error.ok())
+    failing_.erase(name);
+  else
+    failing_[name] = error;
 }
 
 void InMemoryPorts::SetOpenFails(const std::string& name, bool fails) {
-  if (fails)
-    failing_.insert(name);
-  else
-    failing_.erase(name);
+  SetOpenError(name, fails ? PortStatus{PortError::Busy, EBUSY} : PortStatus{});
 }
 
 }  // namespace volmar::sim

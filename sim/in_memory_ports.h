@@ -8,6 +8,7 @@
 // never configured, or runs at another baud than the line, sees no bytes.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,13 +24,15 @@ class InMemoryPorts final : public PortProvider {
  public:
   InMemoryPorts(VirtualClock& clock, SimulatedLine& line) : clock_(clock), line_(line) {}
 
-  // Opens "com1:" or "com2:"; nullptr for another name, a name that is open
-  // already, or one told to fail.
-  std::unique_ptr<Port> Open(std::string_view name) override;
+  // Opens "com1:" or "com2:". No port for another name (Missing), a name
+  // that is open already (Busy), or one told to fail (with the error told).
+  OpenedPort Open(std::string_view name) override;
 
   // The name that carries the line to the terminals ("com1:" unless changed).
   void set_main_port_name(std::string name) { main_name_ = std::move(name); }
-  // Makes opening `name` fail (or work again).
+  // Makes opening `name` fail with `error` (or work again with PortError::None).
+  void SetOpenError(const std::string& name, PortStatus error);
+  // Makes opening `name` fail as when another program holds it (or work again).
   void SetOpenFails(const std::string& name, bool fails);
   bool IsOpen(std::string_view name) const { return open_.find(name) != open_.end(); }
 
@@ -41,7 +44,7 @@ class InMemoryPorts final : public PortProvider {
   SimulatedLine& line_;
   std::string main_name_ = "com1:";
   std::set<std::string, std::less<>> open_;
-  std::set<std::string, std::less<>> failing_;
+  std::map<std::string, PortStatus, std::less<>> failing_;
 };
 
 }  // namespace volmar::sim

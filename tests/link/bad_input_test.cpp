@@ -54,7 +54,7 @@ TEST(BadInput, RandomAndMutatedRepliesThroughTransact) {
   testing::ScriptedPorts ports{clock};
   testing::RecordingListener listener;
   auto link = std::make_unique<Link>(clock, ports, &listener);
-  ASSERT_TRUE(link->SetupMainPort(ComPort::Com1, 115200).ok);
+  ASSERT_TRUE(link->SetupMainPort(ComPort::Com1, 115200).ok());
   link->ReplyWait = 50;
   std::mt19937 random(20261215);
 

@@ -162,7 +162,7 @@ TEST_F(LineTapTest, ARowBeyondTheReplyAreaIsLeftForTheNextDrain) {
 }
 
 TEST_F(LineTapTest, AuxiliaryTrafficIsShownBothWays) {
-  ASSERT_TRUE(link->SetupAuxPort(ComPort::Com1).ok);
+  ASSERT_TRUE(link->SetupAuxPort(ComPort::Com1).ok());
   testing::ScriptedPort* aux = ports.last;
   link->AuxPort->Write(Bytes{'0', 13, 10}.data(), 3);
   aux->Arrive({1, 2, 3, 4});

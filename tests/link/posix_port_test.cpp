@@ -1,7 +1,6 @@
 // The real port layer over a pseudo-terminal pair, on real time: the far
 // side (the master) plays the terminal.
 #include "posix_port.h"
-#include "bytes.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,12 +15,16 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "bytes.h"
 #include "link.h"
 #include "recording_listener.h"
 #include "reply_frames.h"
+#include "row_name.h"
 
 namespace volmar::testing {
 namespace {
@@ -44,6 +47,11 @@ class PseudoTerminal {
   const std::string& path() const { return path_; }
   int master() const { return master_; }
   int slave() const { return slave_; }
+  // The terminal's side hangs up.
+  void CloseMaster() {
+    ::close(master_);
+    master_ = -1;
+  }
 
   // What arrives at the master until `ms` of quiet, or `count` bytes.
   Bytes ReadMaster(int ms = 200, size_t count = SIZE_MAX) {
@@ -102,6 +110,105 @@ TEST(PosixPort, SecondOpenFailsWhileOpen) {
   EXPECT_EQ(PosixPort::Open("/dev/volmar-no-such-port", clock), nullptr);
 }
 
+// Why an open failed, with the system's own error behind it.
+struct OpenFailureCase {
+  const char* name;
+  std::string path;
+  PortError error;
+  int system_error;
+};
+
+class OpenFailure : public ::testing::TestWithParam<OpenFailureCase> {};
+
+TEST_P(OpenFailure, SaysWhy) {
+  SystemClock clock;
+  PortStatus status;
+  EXPECT_EQ(PosixPort::Open(GetParam().path, clock, &status), nullptr);
+  EXPECT_EQ(status.error, GetParam().error);
+  EXPECT_EQ(status.system_error, GetParam().system_error);
+  EXPECT_EQ(status.SystemText(), std::generic_category().message(GetParam().system_error));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, OpenFailure,
+    ::testing::Values(OpenFailureCase{"Missing", "/dev/volmar-no-such-port", PortError::Missing,
+                                      ENOENT},
+                      OpenFailureCase{"NotATerminal", "/dev/null", PortError::NotATerminal, ENOTTY},
+                      // Not writable by anyone, root included.
+                      OpenFailureCase{"PermissionDenied", "/sys/devices/system/cpu/online",
+                                      PortError::PermissionDenied, EACCES},
+                      OpenFailureCase{"Directory", "/", PortError::Failed, EISDIR}),
+    RowName<OpenFailureCase>);
+
+TEST(PosixPort, AHeldPortIsBusyAndAnUnknownNameMissing) {
+  PseudoTerminal pty;
+  SystemClock clock;
+  PosixPortProvider ports({{"com1:", pty.path()}}, clock);
+  const OpenedPort first = ports.Open("com1:");
+  ASSERT_NE(first.port, nullptr);
+  EXPECT_TRUE(first.status.ok());
+
+  const OpenedPort second = ports.Open("com1:");
+  EXPECT_EQ(second.port, nullptr);
+  EXPECT_EQ(second.status.error, PortError::Busy);
+  // The exclusive mark refuses others (EBUSY); root passes it and meets the lock.
+  EXPECT_EQ(second.status.system_error, ::geteuid() == 0 ? EWOULDBLOCK : EBUSY);
+
+  const OpenedPort unknown = ports.Open("com2:");
+  EXPECT_EQ(unknown.port, nullptr);
+  EXPECT_EQ(unknown.status.error, PortError::Missing);
+  EXPECT_EQ(unknown.status.system_error, 0);
+  EXPECT_EQ(unknown.status.SystemText(), "");
+}
+
+TEST(PosixPort, SetupCarriesTheReasonAndARefusedBaudIsSettingsRefused) {
+  PseudoTerminal pty;
+  SystemClock clock;
+  PosixPortProvider ports({{"com1:", pty.path()}, {"com2:", "/dev/null"}}, clock);
+  Link link(clock, ports);
+  const PortSetupResult aux = link.SetupAuxPort(ComPort::Com1);
+  EXPECT_FALSE(aux.ok());
+  EXPECT_STREQ(aux.port_name, "com2:");
+  EXPECT_EQ(aux.status.error, PortError::NotATerminal);
+
+  const PortSetupResult main = link.SetupMainPort(ComPort::Com1, 4800);
+  EXPECT_EQ(main.status.error, PortError::SettingsRefused);
+  EXPECT_EQ(main.status.system_error, EINVAL);
+  EXPECT_NE(link.MainPort, nullptr);  // it opened; only its settings were refused
+}
+
+TEST(PosixPort, AWriteWithNoFarSideFailsAndTheExchangeKeepsIt) {
+  PseudoTerminal pty;
+  SystemClock clock;
+  PosixPortProvider ports({{"com1:", pty.path()}}, clock);
+  Link link(clock, ports);
+  ASSERT_TRUE(link.SetupMainPort(ComPort::Com1, 115200).ok());
+  link.ReplyWait = 5;
+  link.RequestBuffer[0] = 70;
+  link.Transact(1, 1);
+  EXPECT_TRUE(link.LastWrite.ok());
+
+  pty.CloseMaster();
+  link.Transact(1, 1);
+  EXPECT_EQ(link.LastWrite.error, PortError::WriteFailed);
+  EXPECT_EQ(link.LastWrite.system_error, EIO);
+  EXPECT_TRUE(link.LinkFailed);
+}
+
+TEST(PortError, EachHasItsText) {
+  const std::pair<PortError, const char*> table[] = {
+      {PortError::None, "no error"},
+      {PortError::Missing, "missing"},
+      {PortError::NotATerminal, "not a terminal"},
+      {PortError::Busy, "busy"},
+      {PortError::PermissionDenied, "permission denied"},
+      {PortError::SettingsRefused, "settings refused"},
+      {PortError::WriteFailed, "write failed"},
+      {PortError::Failed, "failed"},
+  };
+  for (const auto& [error, text] : table) EXPECT_STREQ(PortErrorText(error), text);
+}
+
 TEST(PosixPort, SetupReadsBack8N1AtEveryBaud) {
   const std::pair<uint32_t, speed_t> table[] = {
       {9600, B9600}, {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}};
@@ -111,7 +218,7 @@ TEST(PosixPort, SetupReadsBack8N1AtEveryBaud) {
   for (const auto& [baud, speed] : table) {
     Link link(clock, ports);
     const PortSetupResult result = link.SetupMainPort(ComPort::Com1, baud);
-    ASSERT_TRUE(result.ok) << baud;
+    ASSERT_TRUE(result.ok()) << baud;
     termios settings{};
     ASSERT_EQ(::tcgetattr(pty.slave(), &settings), 0);
     EXPECT_EQ(::cfgetospeed(&settings), speed);
@@ -121,7 +228,7 @@ TEST(PosixPort, SetupReadsBack8N1AtEveryBaud) {
     EXPECT_EQ(settings.c_lflag & (ICANON | ECHO | ISIG), 0u);
     EXPECT_EQ(settings.c_iflag & (IXON | IXOFF | ICRNL), 0u);
     EXPECT_EQ(settings.c_oflag & OPOST, 0u);
-    EXPECT_EQ(link.SetupAuxPort(ComPort::Com1).ok, false);  // com2: does not exist
+    EXPECT_EQ(link.SetupAuxPort(ComPort::Com1).ok(), false);  // com2: does not exist
   }
 }
 
@@ -131,7 +238,7 @@ TEST(PosixPort, ExchangeWithATerminalOnTheFarSide) {
   PosixPortProvider ports({{"com1:", pty.path()}}, clock);
   testing::RecordingListener listener;
   auto link = std::make_unique<Link>(clock, ports, &listener);
-  ASSERT_TRUE(link->SetupMainPort(ComPort::Com1, 115200).ok);
+  ASSERT_TRUE(link->SetupMainPort(ComPort::Com1, 115200).ok());
   link->ReplyWait = 25;
 
   // Stale bytes wait before the exchange: they must be drained, not taken.

@@ -16,7 +16,7 @@ const Bytes kPollFrame{0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x46, 0x81, 0xF2};
 class TransactTest : public ::testing::Test {
  protected:
   TransactTest() {
-    EXPECT_TRUE(link->SetupMainPort(ComPort::Com1, 57600).ok);
+    EXPECT_TRUE(link->SetupMainPort(ComPort::Com1, 57600).ok());
     link->ReplyWait = link->BaudReplyWait;
     port = ports.last;
   }
@@ -236,14 +236,14 @@ TEST(PortSetup, BaudReplyWaitsAndPortNames) {
       {9600, 100}, {19200, 75}, {38400, 50}, {57600, 50}, {115200, 50}};
   for (const auto& [baud, wait] : table) {
     const PortSetupResult result = link.SetupMainPort(ComPort::Com2, baud);
-    EXPECT_TRUE(result.ok);
+    EXPECT_TRUE(result.ok());
     EXPECT_STREQ(result.port_name, "com2:");
     EXPECT_EQ(link.BaudReplyWait, wait);
     EXPECT_EQ(ports.last->baud_, baud);
     EXPECT_EQ(link.ReplyWait, 0);  // set by the window once the operator has seen the outcome
   }
   const PortSetupResult aux = link.SetupAuxPort(ComPort::Com2);
-  EXPECT_TRUE(aux.ok);
+  EXPECT_TRUE(aux.ok());
   EXPECT_STREQ(aux.port_name, "com1:");
   EXPECT_EQ(ports.last->baud_, 9600u);
   EXPECT_EQ(link.BaudReplyWait, 50);
@@ -254,7 +254,7 @@ TEST(PortSetup, FailuresKeepWhatOpened) {
   testing::ScriptedPorts ports{clock};
   Link link(clock, ports);
   ports.missing = {"com1:"};
-  EXPECT_FALSE(link.SetupMainPort(ComPort::Com1, 57600).ok);
+  EXPECT_FALSE(link.SetupMainPort(ComPort::Com1, 57600).ok());
   EXPECT_EQ(link.MainPort, nullptr);
   EXPECT_EQ(link.BaudReplyWait, 50);
 
@@ -270,9 +270,9 @@ TEST(PortSetup, FailuresKeepWhatOpened) {
   // A port that opens but refuses its settings stays the port.
   ports.missing.clear();
   ports.configure_ok = false;
-  EXPECT_FALSE(link.SetupMainPort(ComPort::Com1, 115200).ok);
+  EXPECT_FALSE(link.SetupMainPort(ComPort::Com1, 115200).ok());
   EXPECT_NE(link.MainPort, nullptr);
-  EXPECT_FALSE(link.SetupAuxPort(ComPort::Com1).ok);
+  EXPECT_FALSE(link.SetupAuxPort(ComPort::Com1).ok());
   EXPECT_NE(link.AuxPort, nullptr);
 }
 

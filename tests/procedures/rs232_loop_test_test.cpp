@@ -33,7 +33,7 @@ Bytes PassPattern(int pass) {
 class FakePort final : public Port {
  public:
   explicit FakePort(std::function<Bytes()> answer = {}) : answer_(std::move(answer)) {}
-  bool Configure(uint32_t) override { return true; }
+  PortStatus Configure(uint32_t) override { return {}; }
   size_t Waiting() override { return pending_.size(); }
   long Read(uint8_t* data, size_t count) override {
     size_t n = 0;
@@ -43,8 +43,9 @@ class FakePort final : public Port {
     }
     return static_cast<long>(n);
   }
-  void Write(const uint8_t*, size_t) override {
+  PortStatus Write(const uint8_t*, size_t) override {
     if (answer_) Arrive(answer_());
+    return {};
   }
   void Arrive(const Bytes& bytes) { pending_.insert(pending_.end(), bytes.begin(), bytes.end()); }
 

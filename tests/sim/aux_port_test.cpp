@@ -11,7 +11,7 @@ namespace {
 
 class AuxPort : public SimFixture {
  protected:
-  AuxPort() { EXPECT_TRUE(link.SetupAuxPort(ComPort::Com1).ok); }
+  AuxPort() { EXPECT_TRUE(link.SetupAuxPort(ComPort::Com1).ok()); }
 
   Bytes ReadAux() {
     Bytes bytes(link.AuxPort->Waiting());

@@ -1,5 +1,6 @@
 // The in-memory line on virtual time: line times, reply pacing, and which
 // ports hear the terminals.
+#include <cerrno>
 #include <vector>
 
 #include "bytes.h"
@@ -16,7 +17,7 @@ TEST(InMemoryLine, WriteTakesTheLineTimeAndReplyBytesArriveOneByteTimeApart) {
   sim::Terminal& terminal = line.AddTerminal(1);
   terminal.state().motor = 9;
   sim::InMemoryPorts ports(clock, line);
-  auto port = ports.Open("com1:");
+  auto port = ports.Open("com1:").port;
   ASSERT_TRUE(port && port->Configure(9600));
   EXPECT_EQ(line.baud(), 9600u);
 
@@ -49,12 +50,12 @@ TEST(InMemoryLine, PortsThatDoNotMatchTheLineHearNothing) {
   line.set_baud(57600);
   sim::InMemoryPorts ports(clock, line);
 
-  auto unconfigured = ports.Open("com1:");
+  auto unconfigured = ports.Open("com1:").port;
   unconfigured->Write(kPollFrame.data(), kPollFrame.size());
   EXPECT_TRUE(line.Requests().empty());
   unconfigured.reset();
 
-  auto slow = ports.Open("com1:");
+  auto slow = ports.Open("com1:").port;
   slow->Configure(19200);
   slow->Write(kPollFrame.data(), kPollFrame.size());
   clock.SleepMs(50);
@@ -72,17 +73,23 @@ TEST(InMemoryLine, OpeningFailsForUnknownNamesOpenPortsAndWhenTold) {
   VirtualClock clock;
   sim::SimulatedLine line;
   sim::InMemoryPorts ports(clock, line);
-  EXPECT_EQ(ports.Open("com3:"), nullptr);
-  auto first = ports.Open("com1:");
+  const OpenedPort unknown = ports.Open("com3:");
+  EXPECT_EQ(unknown.port, nullptr);
+  EXPECT_EQ(unknown.status.error, PortError::Missing);
+  auto first = ports.Open("com1:").port;
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(ports.Open("com1:"), nullptr);
+  const OpenedPort again = ports.Open("com1:");
+  EXPECT_EQ(again.port, nullptr);
+  EXPECT_EQ(again.status.error, PortError::Busy);
   first.reset();
-  EXPECT_NE(ports.Open("com1:"), nullptr);
+  EXPECT_NE(ports.Open("com1:").port, nullptr);
 
   ports.SetOpenFails("com2:", true);
-  EXPECT_EQ(ports.Open("com2:"), nullptr);
+  EXPECT_EQ(ports.Open("com2:").port, nullptr);
+  ports.SetOpenError("com2:", {PortError::PermissionDenied, EACCES});
+  EXPECT_EQ(ports.Open("com2:").status.error, PortError::PermissionDenied);
   ports.SetOpenFails("com2:", false);
-  EXPECT_NE(ports.Open("com2:"), nullptr);
+  EXPECT_NE(ports.Open("com2:").port, nullptr);
 }
 
 TEST(InMemoryLine, MainPortCanBeCom2) {
@@ -92,7 +99,7 @@ TEST(InMemoryLine, MainPortCanBeCom2) {
   sim::InMemoryPorts ports(clock, line);
   ports.set_main_port_name("com2:");
   Link link(clock, ports);
-  ASSERT_TRUE(link.SetupMainPort(ComPort::Com2, 19200).ok);
+  ASSERT_TRUE(link.SetupMainPort(ComPort::Com2, 19200).ok());
   link.ReplyWait = link.BaudReplyWait;
   link.RequestBuffer[0] = 99;
   link.Transact(1, 1);

@@ -32,7 +32,7 @@ class PtyServerTest : public ::testing::Test {
 
 TEST_F(PtyServerTest, AnswersTheConsoleOverThePseudoTerminal) {
   ASSERT_TRUE(server.ok());
-  ASSERT_TRUE(link->SetupMainPort(ComPort::Com1, 57600).ok);
+  ASSERT_TRUE(link->SetupMainPort(ComPort::Com1, 57600).ok());
   link->ReplyWait = 200;
   link->RequestBuffer[0] = 99;
   link->Transact(1, 1);
@@ -53,8 +53,8 @@ TEST_F(PtyServerTest, AnswersTheConsoleOverThePseudoTerminal) {
 
 TEST_F(PtyServerTest, AuxiliaryPortCarriesDataBothWays) {
   ASSERT_TRUE(server.ok());
-  ASSERT_TRUE(link->SetupMainPort(ComPort::Com1, 57600).ok);
-  ASSERT_TRUE(link->SetupAuxPort(ComPort::Com1).ok);
+  ASSERT_TRUE(link->SetupMainPort(ComPort::Com1, 57600).ok());
+  ASSERT_TRUE(link->SetupAuxPort(ComPort::Com1).ok());
   link->ReplyWait = 200;
 
   const std::vector<uint8_t> data = {5, 9, 13, 17};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -24,9 +25,9 @@ class ScriptedPort final : public Port {
 
   explicit ScriptedPort(VirtualClock& clock) : clock_(clock) {}
 
-  bool Configure(uint32_t baud) override {
+  PortStatus Configure(uint32_t baud) override {
     baud_ = baud;
-    return configure_ok_;
+    return configure_ok_ ? PortStatus{} : PortStatus{PortError::SettingsRefused, EINVAL};
   }
   size_t Waiting() override {
     return static_cast<size_t>(
@@ -42,10 +43,11 @@ class ScriptedPort final : public Port {
     }
     return static_cast<long>(n);
   }
-  void Write(const uint8_t* data, size_t count) override {
+  PortStatus Write(const uint8_t* data, size_t count) override {
     clock_.AdvanceUs(count * ByteTimeUs(baud_));  // the write returns once the frame has left
     written.emplace_back(data, data + count);
     if (responder) responder(written.back(), *this);
+    return {};
   }
 
   // Bytes that arrive `delay_us` from now, one byte time apart.
@@ -69,13 +71,14 @@ class ScriptedPort final : public Port {
 class ScriptedPorts final : public PortProvider {
  public:
   explicit ScriptedPorts(VirtualClock& clock) : clock_(clock) {}
-  std::unique_ptr<Port> Open(std::string_view name) override {
+  OpenedPort Open(std::string_view name) override {
     opened.emplace_back(name);
-    if (std::find(missing.begin(), missing.end(), name) != missing.end()) return nullptr;
+    if (std::find(missing.begin(), missing.end(), name) != missing.end())
+      return {nullptr, {PortError::Missing, ENOENT}};
     auto port = std::make_unique<ScriptedPort>(clock_);
     port->configure_ok_ = configure_ok;
     last = port.get();
-    return port;
+    return {std::move(port), {}};
   }
   std::vector<std::string> opened;
   std::vector<std::string> missing;
