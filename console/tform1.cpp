@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,10 +11,12 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include "code_page_1254.h"
 #include "int_spin_field.h"
+#include "line_monitor_window.h"
 
 namespace volmar {
 
@@ -49,13 +52,29 @@ TForm1::TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialog
   BuildKeyWaitAbandon(client);
   BuildTimers();
   BindHandlers();
+  auto* line_monitor_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
+  connect(line_monitor_key, &QShortcut::activated, this, &TForm1::ShowLineMonitor);
 
   move(212, 114);
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
 }
 
 TForm1::~TForm1() {
+  // The monitor watches the link, which goes before the window's children.
+  delete line_monitor_;
   link_.set_listener(nullptr);
+}
+
+void TForm1::ShowLineMonitor() {
+  if (!line_monitor_) {
+    line_monitor_ = new LineMonitorWindow(link_, this);
+    // Its buttons and scrolling answer while a handler runs.
+    gate_.AddOpenWindow(line_monitor_);
+    gate_.AddOpenWindow(line_monitor_->save_dialog);
+  }
+  line_monitor_->show();
+  line_monitor_->raise();
+  line_monitor_->activateWindow();
 }
 
 void TForm1::SetCaption(QLabel* label, const QString& caption) {

@@ -30,6 +30,7 @@ class QTimer;
 namespace volmar {
 
 class IntSpinField;
+class LineMonitorWindow;
 
 class TForm1 final : public QMainWindow, public volmar::LinkListener, public volmar::Operator {
   Q_OBJECT
@@ -41,6 +42,12 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
 
   volmar::Link& link() { return link_; }
   EventGate& gate() { return gate_; }
+
+  // Opens the "Line monitor" (Ctrl+L), made the first time; it watches the
+  // line from then on.
+  void ShowLineMonitor();
+  // nullptr until the monitor was first opened.
+  LineMonitorWindow* line_monitor() const { return line_monitor_; }
 
   // COM menu and TEST > INIRS232.
   void br0Click();
@@ -129,6 +136,7 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // One pattern sequence for the whole run, shared by the memory tests.
   volmar::PatternRandom pattern_random_;
   bool abandon_requested_ = false;
+  LineMonitorWindow* line_monitor_ = nullptr;
   // "PS:", vps, "TPS:", vtps, "HPS:", vhps: the counters push their right
   // neighbours along as they grow.
   LabelRow counter_row_;

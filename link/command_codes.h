@@ -25,4 +25,50 @@ inline constexpr uint8_t kNvram = 108;
 inline constexpr uint8_t kEepromPrint = 115;
 inline constexpr uint8_t kParameterBlock = 122;
 
+// A short English name of `code` for the line monitor.
+constexpr const char* Name(uint8_t code) {
+  switch (code) {
+    case kFirmwareBlock:
+      return "firmware block";
+    case kEndProgramming:
+      return "end programming";
+    case kEnterProgramming:
+      return "enter programming";
+    case kSetClock:
+      return "set clock";
+    case kDisplayText:
+      return "display text";
+    case kMemoryBlockWrite:
+      return "memory block write";
+    case kMode:
+      return "mode";
+    case kOutputs:
+      return "outputs";
+    case kConfirm:
+      return "confirm key";
+    case kQuery:
+      return "query";
+    case kCounterPresets:
+      return "counter presets";
+    case kDisplayFromEeprom:
+      return "display from EEPROM";
+    case kPoll:
+      return "poll";
+    case kRs232Data:
+      return "RS232 data";
+    case kSecondPoll:
+      return "second poll";
+    case kVersionQuery:
+      return "version query";
+    case kNvram:
+      return "NVRAM";
+    case kEepromPrint:
+      return "EEPROM print";
+    case kParameterBlock:
+      return "parameter block";
+    default:
+      return "unknown";
+  }
+}
+
 }  // namespace volmar::command

@@ -60,7 +60,7 @@ void StartExtDataText(uint8_t type, ByteText<48>& out) {
 }  // namespace
 
 void DecodeRecords(const RequestBufferArea& request, uint8_t length, size_t start,
-                   DeviceState& state, LinkListener* listener) {
+                   DeviceState& state, LinkListener* listener, RecordWatcher* watcher) {
   auto changed = [&](DeviceField field) {
     if (listener) listener->DeviceFieldChanged(field, state);
   };
@@ -69,7 +69,8 @@ void DecodeRecords(const RequestBufferArea& request, uint8_t length, size_t star
   for (;;) {
     const size_t record_start = in.position();
     if (in.AtEnd()) return;
-    switch (in.Byte()) {
+    const uint8_t tag = in.Byte();
+    switch (tag) {
       case 1:
         state.Tag1Word = in.Word();
         break;
@@ -136,6 +137,7 @@ void DecodeRecords(const RequestBufferArea& request, uint8_t length, size_t star
       default:
         return;  // an unknown tag ends the record area
     }
+    if (watcher) watcher->RecordDecoded(tag, state);
     // The count wraps below zero, which ends the decoding.
     remaining = static_cast<uint8_t>(remaining - (in.position() - record_start));
     if (remaining == 0 || remaining > kMaxRemaining) return;

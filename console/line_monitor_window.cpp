@@ -1,0 +1,133 @@
+#include "line_monitor_window.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "link.h"
+
+namespace volmar {
+namespace {
+
+// Room beyond the rows shown, so that rows the view shows stay readable
+// until its next refresh however fast the line runs.
+constexpr size_t kLogHeadroom = 1'000;
+
+}  // namespace
+
+LineMonitorWindow::LineMonitorWindow(Link& link, QWidget* parent)
+    : QWidget(parent, Qt::Window),
+      link_(link),
+      log_(link.clock(), LineMonitorModel::kShownRows + kLogHeadroom),
+      model_(log_) {
+  setObjectName(QStringLiteral("LineMonitor"));
+  setWindowTitle(QStringLiteral("Line monitor"));
+
+  pause = new QPushButton(QStringLiteral("Pause"), this);
+  pause->setCheckable(true);
+  clear = new QPushButton(QStringLiteral("Clear"), this);
+  save_as = new QPushButton(QStringLiteral("Save as…"), this);
+  counts = new QLabel(this);
+  save_result = new QLabel(this);
+  save_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+  view = new QTableView(this);
+  view->setModel(&model_);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setWordWrap(false);
+  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Rows of one height: the view never measures 20,000 rows one by one.
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+  view->verticalHeader()->hide();
+  QHeaderView* header = view->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setStretchLastSection(true);
+  const int digit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  const int widths[kLineColumns] = {10, 7, 5, 20, 4, 48, 32, 40};
+  for (int column = 0; column < kLineColumns; ++column)
+    header->resizeSection(column, widths[column] * digit);
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(pause);
+  buttons->addWidget(clear);
+  buttons->addWidget(save_as);
+  buttons->addWidget(counts, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(buttons);
+  layout->addWidget(view, 1);
+  layout->addWidget(save_result);
+  resize(110 * digit, 30 * view->verticalHeader()->defaultSectionSize());
+
+  save_dialog = new QFileDialog(this, QStringLiteral("Save as…"));
+  save_dialog->setOption(QFileDialog::DontUseNativeDialog);
+  save_dialog->setAcceptMode(QFileDialog::AcceptSave);
+  save_dialog->setNameFilter(QStringLiteral("Text (*.txt)"));
+  save_dialog->setDefaultSuffix(QStringLiteral("txt"));
+
+  connect(pause, &QPushButton::toggled, this, [this](bool paused) {
+    log_.set_paused(paused);
+    ShowCounts();
+  });
+  connect(clear, &QPushButton::clicked, this, [this] {
+    log_.Clear();
+    Refresh();
+  });
+  connect(save_as, &QPushButton::clicked, save_dialog, qOverload<>(&QFileDialog::open));
+  connect(save_dialog, &QFileDialog::fileSelected, this, &LineMonitorWindow::SaveRows);
+  refresh_timer_.setInterval(kRefreshMs);
+  connect(&refresh_timer_, &QTimer::timeout, this, &LineMonitorWindow::Refresh);
+
+  ShowCounts();
+  link_.set_tap(&log_);
+}
+
+LineMonitorWindow::~LineMonitorWindow() {
+  link_.set_tap(nullptr);
+}
+
+void LineMonitorWindow::Refresh() {
+  // The view follows the newest row unless the operator scrolled up.
+  const QScrollBar* bar = view->verticalScrollBar();
+  const bool follow = bar->value() == bar->maximum();
+  model_.Refresh();
+  if (follow) view->scrollToBottom();
+  ShowCounts();
+}
+
+bool LineMonitorWindow::SaveRows(const QString& path) {
+  Refresh();
+  QSaveFile file(path);
+  const QByteArray text = model_.Text().toUtf8();
+  const bool saved =
+      file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+  save_result->setText(saved
+                           ? QStringLiteral("%1 rows saved to %2").arg(model_.rowCount()).arg(path)
+                           : QStringLiteral("Not saved to %1: %2").arg(path, file.errorString()));
+  return saved;
+}
+
+void LineMonitorWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Refresh();
+  refresh_timer_.start();
+}
+
+void LineMonitorWindow::hideEvent(QHideEvent* event) {
+  refresh_timer_.stop();
+  QWidget::hideEvent(event);
+}
+
+void LineMonitorWindow::ShowCounts() {
+  QString text = QStringLiteral("%1 rows, %2 dropped").arg(model_.rowCount()).arg(model_.dropped());
+  if (log_.paused()) text += QStringLiteral(" (paused)");
+  counts->setText(text);
+}
+
+}  // namespace volmar

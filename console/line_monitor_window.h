@@ -1,0 +1,61 @@
+// The "Line monitor" window: every frame on the line and what became of it,
+// newest at the bottom. It starts watching the link when it is made and
+// keeps watching, shown or not, until it is destroyed.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include "line_log.h"
+#include "line_monitor_model.h"
+
+class QFileDialog;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace volmar {
+
+class Link;
+
+class LineMonitorWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  // The view takes new rows at most this often.
+  static constexpr int kRefreshMs = 100;
+
+  explicit LineMonitorWindow(Link& link, QWidget* parent = nullptr);
+  ~LineMonitorWindow() override;
+
+  LineLog& log() { return log_; }
+  LineMonitorModel& model() { return model_; }
+  // Shows the rows the line brought since the last refresh.
+  void Refresh();
+  // Writes the rows shown, one a line, to `path`. False, with the reason
+  // shown in the window, when the file cannot be written.
+  bool SaveRows(const QString& path);
+
+  QPushButton* pause = nullptr;
+  QPushButton* clear = nullptr;
+  QPushButton* save_as = nullptr;
+  QLabel* counts = nullptr;
+  QLabel* save_result = nullptr;
+  QTableView* view = nullptr;
+  // Asks for the file of "Save as…" without stopping the window's loop.
+  QFileDialog* save_dialog = nullptr;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+
+ private:
+  void ShowCounts();
+
+  Link& link_;
+  LineLog log_;
+  LineMonitorModel model_;
+  QTimer refresh_timer_;
+};
+
+}  // namespace volmar

@@ -1,0 +1,374 @@
+// The "Line monitor": every frame of the line and its verdict, as rows of
+// the window's table, against the simulated terminal on virtual time.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+
+#include "console_fixture.h"
+#include "line_monitor_window.h"
+#include "line_row_text.h"
+#include "reply_frames.h"
+
+namespace volmar::testing {
+namespace {
+
+class LineMonitorTest : public ConsoleTest {
+ protected:
+  LineMonitorTest() {
+    Kosulla();
+    form.ShowLineMonitor();
+    monitor = form.line_monitor();
+  }
+
+  // The rows shown after a refresh, each its cells from `from_column` on
+  // joined by " | ".
+  std::vector<std::string> Shown(int from_column = 1) {
+    monitor->Refresh();
+    std::vector<std::string> rows;
+    const LineMonitorModel& model = monitor->model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      QStringList cells;
+      for (int column = from_column; column < model.columnCount(); ++column)
+        cells << model.index(row, column).data().toString();
+      rows.push_back(cells.join(" | ").toStdString());
+    }
+    return rows;
+  }
+  QString Cell(int row, LineColumn column) {
+    return monitor->model().index(row, static_cast<int>(column)).data().toString();
+  }
+  void AddAuxRows(int count) {
+    for (int i = 0; i < count; ++i) {
+      const uint8_t bytes[] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i >> 8)};
+      monitor->log().AuxWritten(bytes);
+    }
+  }
+
+  LineMonitorWindow* monitor = nullptr;
+};
+
+const std::string kQuery = "out | 1 | 57 query | 1 | AA 01 FE 04 FB 39 02 04 00 AF 9C |  | ";
+std::string Query(int attempt) {
+  return "out | 1 | 57 query | " + std::to_string(attempt) +
+         " | AA 01 FE 04 FB 39 02 04 00 AF 9C |  | ";
+}
+const std::string kReplyBytes = "AA 01 FE 80 7F 0D F2 0C 00 53 41 59 49 4D 20 30 30 34 32 00 9F 5F";
+std::string Accepted(int attempt) {
+  return "in | 1 | 57 query | " + std::to_string(attempt) + " | " + kReplyBytes +
+         " | accepted: Tamam | key group 0, data text \"SAYIM 0042\"";
+}
+std::string NoReply(int attempt) {
+  return "in | 1 | 57 query | " + std::to_string(attempt) + " |  | rejected: no reply | ";
+}
+
+struct ExchangeCase {
+  const char* name;
+  std::function<void(sim::Faults&)> fault;
+  std::vector<std::string> rows;  // every cell but the time
+};
+
+class LineMonitorExchanges : public LineMonitorTest,
+                             public ::testing::WithParamInterface<ExchangeCase> {};
+
+// "SOR" sends the query 57 once; the terminal's reply carries record 12.
+TEST_P(LineMonitorExchanges, EachAttemptIsARowWithItsVerdict) {
+  GetParam().fault(terminal.faults());
+  form.SOR->click();
+  EXPECT_EQ(Shown(), GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Verdicts, LineMonitorExchanges,
+    ::testing::Values(
+        ExchangeCase{"Accepted", [](sim::Faults&) {}, {Query(1), Accepted(1)}},
+        ExchangeCase{"NoReplyThreeAttempts",
+                     [](sim::Faults& f) { f.no_answer.Always(); },
+                     {Query(1), NoReply(1), Query(2), NoReply(2), Query(3), NoReply(3)}},
+        ExchangeCase{"AcceptedAtTheThirdAttempt",
+                     [](sim::Faults& f) { f.no_answer.Times(2); },
+                     {Query(1), NoReply(1), Query(2), NoReply(2), Query(3), Accepted(3)}},
+        ExchangeCase{"BadCrc",
+                     [](sim::Faults& f) { f.wrong_crc.Times(1); },
+                     {Query(1),
+                      "in | 1 | 57 query | 1 | "
+                      "AA 01 FE 80 7F 0D F2 0C 00 53 41 59 49 4D 20 30 30 34 32 00 9E 5E"
+                      " | rejected: bad CRC | ",
+                      Query(2), Accepted(2)}},
+        ExchangeCase{"NoStartByte",
+                     [](sim::Faults& f) { f.garbage.Times(1); },
+                     {Query(1),
+                      "in | 1 | 57 query | 1 | 13 37 C0 FF EE 55 00 42 99 01 | rejected: no start "
+                      "byte | ",
+                      Query(2), Accepted(2)}},
+        ExchangeCase{"HalfARecordReply",
+                     [](sim::Faults& f) {
+                       // The reply's second half comes long after the wait.
+                       f.split_answer.Times(1);
+                       f.split_gap_ms = 200;
+                     },
+                     {Query(1),
+                      "in | 1 | 57 query | 1 | AA 01 FE 80 7F 0D F2 0C 00 53 41 | rejected: bad "
+                      "CRC | ",
+                      Query(2), Accepted(2)}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(LineMonitorTest, AShortReplyAndTheBytesLeftOverFromIt) {
+  terminal.faults().split_answer.Times(1);
+  terminal.faults().split_gap_ms = 200;
+  form.ONAY->click();  // answered by a bare five-byte reply, cut after two
+  time.SleepMs(300);
+  form.ONAY->click();
+  const std::string confirm = "out | 1 | 54 confirm key | ";
+  const std::string frame = " | AA 01 FE 04 FB 36 01 04 01 9D 48 |  | ";
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         confirm + "1" + frame,
+                         "in | 1 | 54 confirm key | 1 | AA 01 | rejected: fewer than five bytes | ",
+                         confirm + "2" + frame,
+                         "in | 1 | 54 confirm key | 2 | AA 01 FE 00 FF | accepted: Tamam | ",
+                         "in |  |  |  | FE 00 FF | left over, thrown away | ",
+                         confirm + "1" + frame,
+                         "in | 1 | 54 confirm key | 1 | AA 01 FE 00 FF | accepted: Tamam | ",
+                     }));
+}
+
+TEST_F(LineMonitorTest, TimeIsMillisecondsSinceTheFirstRow) {
+  time.SleepMs(1000);
+  form.SOR->click();
+  monitor->Refresh();
+  // 11 bytes at 57600 baud, then the 50 ms wait; the next frame leaves after
+  // its own line time.
+  EXPECT_EQ(Cell(0, LineColumn::Time), "0.0");
+  EXPECT_EQ(Cell(1, LineColumn::Time), "50.0");
+  form.SOR->click();
+  monitor->Refresh();
+  EXPECT_EQ(Cell(2, LineColumn::Time), "51.9");
+}
+
+TEST_F(LineMonitorTest, AuxiliaryTrafficOfTheLoopTestInItsOwnColour) {
+  line.set_aux_terminal(1);
+  form.INIRS232->trigger();
+  form.RS232T->trigger();
+  monitor->Refresh();
+  const LineMonitorModel& model = monitor->model();
+  int aux_out = 0, aux_in = 0;
+  const QBrush aux_colour = QApplication::palette().brush(QPalette::Link);
+  for (int row = 0; row < model.rowCount(); ++row) {
+    const QString direction = Cell(row, LineColumn::Direction);
+    const QVariant colour = model.index(row, 0).data(Qt::ForegroundRole);
+    if (direction.startsWith("aux")) {
+      EXPECT_EQ(colour.value<QBrush>(), aux_colour) << row;
+      EXPECT_EQ(Cell(row, LineColumn::Command), "") << row;
+      (direction == "aux out" ? aux_out : aux_in)++;
+    } else {
+      EXPECT_FALSE(colour.isValid()) << row;
+    }
+  }
+  // Eight passes of 32 bytes come in; "0" to "z", each with CR LF, go out.
+  EXPECT_EQ(aux_in, 8);
+  EXPECT_EQ(aux_out, 'z' - '0' + 1);
+  EXPECT_EQ(dialogs.messages.back(), "QTNRS232 Okuma Tamam!");
+  // The first pass's pattern, 4 * a + 1 for a = 1..32.
+  for (int row = 0; row < model.rowCount(); ++row) {
+    if (Cell(row, LineColumn::Direction) != "aux in") continue;
+    EXPECT_TRUE(Cell(row, LineColumn::Bytes).startsWith("05 09 0D 11")) << row;
+    break;
+  }
+}
+
+TEST_F(LineMonitorTest, NewRowsReachTheViewOnlyWithARefresh) {
+  EXPECT_EQ(LineMonitorWindow::kRefreshMs, 100);
+  form.SOR->click();
+  EXPECT_EQ(monitor->model().rowCount(), 0);
+  monitor->Refresh();
+  EXPECT_EQ(monitor->model().rowCount(), 2);
+}
+
+TEST_F(LineMonitorTest, KeepsTheLast20000RowsAndCountsTheDropped) {
+  AddAuxRows(20'005);
+  monitor->Refresh();
+  EXPECT_EQ(monitor->model().rowCount(), 20'000);
+  EXPECT_EQ(monitor->model().dropped(), 5u);
+  EXPECT_EQ(Cell(0, LineColumn::Bytes), "05 00");
+  EXPECT_EQ(Cell(19'999, LineColumn::Bytes), "24 4E");  // 20004
+  EXPECT_EQ(monitor->counts->text(), "20000 rows, 5 dropped");
+
+  // More rows between two refreshes than the log holds: the newest still show.
+  AddAuxRows(30'000);
+  monitor->Refresh();
+  EXPECT_EQ(monitor->model().rowCount(), 20'000);
+  EXPECT_EQ(monitor->model().dropped(), 30'005u);
+  EXPECT_EQ(Cell(0, LineColumn::Bytes), "10 27");  // 10000
+  EXPECT_EQ(monitor->counts->text(), "20000 rows, 30005 dropped");
+}
+
+TEST_F(LineMonitorTest, PauseKeepsTheRowsShownAndCountsWhatPassed) {
+  form.SOR->click();
+  monitor->pause->click();
+  form.SOR->click();
+  EXPECT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(monitor->counts->text(), "2 rows, 2 dropped (paused)");
+  monitor->pause->click();
+  form.SOR->click();
+  EXPECT_EQ(Shown().size(), 4u);
+  EXPECT_EQ(monitor->counts->text(), "4 rows, 2 dropped");
+}
+
+TEST_F(LineMonitorTest, ClearEmptiesTheTableAndStartsTheTimeAgain) {
+  form.SOR->click();
+  monitor->pause->click();
+  form.SOR->click();
+  monitor->pause->click();
+  monitor->clear->click();
+  EXPECT_EQ(monitor->model().rowCount(), 0);
+  EXPECT_EQ(monitor->counts->text(), "0 rows, 0 dropped");
+  time.SleepMs(500);
+  form.SOR->click();
+  monitor->Refresh();
+  EXPECT_EQ(Cell(0, LineColumn::Time), "0.0");
+}
+
+TEST_F(LineMonitorTest, FollowsTheNewestRowUnlessScrolledUp) {
+  QScrollBar* bar = monitor->view->verticalScrollBar();
+  AddAuxRows(200);
+  monitor->Refresh();
+  ASSERT_GT(bar->maximum(), 0);
+  EXPECT_EQ(bar->value(), bar->maximum());
+  bar->setValue(3);
+  AddAuxRows(50);
+  monitor->Refresh();
+  EXPECT_EQ(bar->value(), 3);
+  bar->setValue(bar->maximum());
+  AddAuxRows(50);
+  monitor->Refresh();
+  EXPECT_EQ(bar->value(), bar->maximum());
+  EXPECT_EQ(monitor->model().rowCount(), 300);
+}
+
+class SaveAs : public LineMonitorTest {
+ protected:
+  QString ReadBack(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return QString::fromUtf8(file.readAll());
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(SaveAs, WritesExactlyTheRowsShownOneALine) {
+  form.SOR->click();
+  terminal.faults().no_answer.Times(1);
+  form.SOR->click();
+  const std::vector<std::string> shown = Shown(0);
+  const QString path = dir.filePath("line.txt");
+  ASSERT_TRUE(monitor->SaveRows(path));
+  const QStringList lines = ReadBack(path).split('\n');
+  ASSERT_EQ(lines.size(), static_cast<qsizetype>(shown.size()) + 1);
+  EXPECT_EQ(lines.back(), "");
+  for (size_t i = 0; i < shown.size(); ++i)
+    EXPECT_EQ(QString(lines[static_cast<qsizetype>(i)]).replace('\t', " | ").toStdString(),
+              shown[i]);
+  EXPECT_EQ(lines[1], "50.0\tin\t1\t57 query\t1\t" + QString::fromStdString(kReplyBytes) +
+                          "\taccepted: Tamam\tkey group 0, data text \"SAYIM 0042\"");
+  EXPECT_EQ(monitor->save_result->text(), "6 rows saved to " + path);
+}
+
+TEST_F(SaveAs, AfterTheBoundTheFileHoldsTheRowsShownOnly) {
+  AddAuxRows(20'010);
+  const QString path = dir.filePath("bound.txt");
+  ASSERT_TRUE(monitor->SaveRows(path));
+  const QStringList lines = ReadBack(path).split('\n');
+  EXPECT_EQ(lines.size(), 20'001);
+  EXPECT_EQ(lines.front(), "0.0\taux out\t\t\t\t0A 00\t\t");
+}
+
+TEST_F(SaveAs, TheOperatorChoosesTheFileInTheDialog) {
+  form.SOR->click();
+  const QString path = dir.filePath("chosen.txt");
+  monitor->save_as->click();
+  ASSERT_TRUE(monitor->save_dialog->isVisible());
+  EXPECT_FALSE(QFile::exists(path));
+  monitor->save_dialog->selectFile(path);
+  static_cast<QDialog*>(monitor->save_dialog)->accept();
+  EXPECT_EQ(ReadBack(path).count('\n'), 2);
+}
+
+TEST_F(SaveAs, AFileThatCannotBeWrittenSaysWhy) {
+  const QString path = dir.filePath("missing/line.txt");
+  EXPECT_FALSE(monitor->SaveRows(path));
+  EXPECT_TRUE(monitor->save_result->text().startsWith("Not saved to " + path + ": "))
+      << monitor->save_result->text().toStdString();
+  EXPECT_FALSE(QFile::exists(path));
+}
+
+struct WordsCase {
+  const char* name;
+  ReplyParts reply;
+  const char* words;
+};
+
+class RecordsInWords : public ::testing::TestWithParam<WordsCase> {};
+
+TEST_P(RecordsInWords, AnAcceptedReplyReadsAsItsMotorByteAndRecords) {
+  const Bytes reply = ReplyFrame(GetParam().reply);
+  LineRow row;
+  row.kind = LineRowKind::Reply;
+  row.bytes = reply;
+  LineRowText text;
+  EXPECT_EQ(text.Cell(row, LineColumn::Records).toStdString(), GetParam().words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RecordsInWords,
+    ::testing::Values(
+        WordsCase{"None", {}, ""}, WordsCase{"Motor", {.status = 1, .motor = 7}, "motor 7"},
+        WordsCase{"Numbers",
+                  {.records = Bytes{1, 0x34, 0x12, 5, 0xFF, 0xFF, 0xFF, 0xFF, 6,  16, 0, 0,  0,
+                                    9, 0xD2, 4,    0, 0,    10,   0xA5, 13,   99, 11, 1, 200}},
+                  "word 1 = 4660; counter 0 = -1; counter 1 = 16; encoder = 1234; inputs = 165; "
+                  "record 13 passed over; key group 1, key 200"},
+        WordsCase{"Texts",
+                  {.motor = 3,
+                   .records = Concat({{12, 2},
+                                      Text("A\rB"),
+                                      {0, 14, 3},
+                                      Text("x"),
+                                      {0, 16},
+                                      Text("NV"),
+                                      {0, 0, 0, 0, 0, 0}})},
+                  "motor 3; key group 2, data text \"A\\x0DB\"; extended data \"Veritipi=3 / x\"; "
+                  "NVRAM \"NV\""},
+        WordsCase{"UnknownTagEnds", {.records = Bytes{10, 1, 0x7F, 10, 2}}, "inputs = 1"}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Until the monitor is opened nothing watches the line.
+TEST(LineMonitorOpening, CtrlLOpensTheMonitorOnce) {
+  VirtualClock time;
+  sim::SimulatedLine line;
+  sim::InMemoryPorts ports{time, line};
+  ScriptedDialogs dialogs;
+  TForm1 form{time, ports, dialogs};
+  form.show();
+  form.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+  EXPECT_EQ(form.line_monitor(), nullptr);
+  QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier);
+  LineMonitorWindow* monitor = form.line_monitor();
+  ASSERT_NE(monitor, nullptr);
+  EXPECT_TRUE(monitor->isVisible());
+  EXPECT_EQ(monitor->windowTitle(), "Line monitor");
+  monitor->close();
+  QTest::keyClick(&form, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_EQ(form.line_monitor(), monitor);
+  EXPECT_TRUE(monitor->isVisible());
+}
+
+}  // namespace
+}  // namespace volmar::testing
