@@ -61,15 +61,17 @@ TForm1::TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialog
 
 TForm1::~TForm1() {
   // The monitor watches the link, which goes before the window's children.
-  delete line_monitor_;
+  line_monitor_.reset();
   link_.set_listener(nullptr);
 }
 
 void TForm1::ShowLineMonitor() {
   if (!line_monitor_) {
-    line_monitor_ = new LineMonitorWindow(link_, this);
+    line_monitor_ = std::make_unique<LineMonitorWindow>(link_);
+    // The program ends with the console's window, open monitor or not.
+    line_monitor_->setAttribute(Qt::WA_QuitOnClose, false);
     // Its buttons and scrolling answer while a handler runs.
-    gate_.AddOpenWindow(line_monitor_);
+    gate_.AddOpenWindow(line_monitor_.get());
     gate_.AddOpenWindow(line_monitor_->save_dialog);
   }
   line_monitor_->show();

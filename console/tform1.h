@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QTime>
 #include <cstdint>
+#include <memory>
 
 #include "event_gate.h"
 #include "label_row.h"
@@ -47,7 +48,7 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // line from then on.
   void ShowLineMonitor();
   // nullptr until the monitor was first opened.
-  LineMonitorWindow* line_monitor() const { return line_monitor_; }
+  LineMonitorWindow* line_monitor() const { return line_monitor_.get(); }
 
   // COM menu and TEST > INIRS232.
   void br0Click();
@@ -136,7 +137,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // One pattern sequence for the whole run, shared by the memory tests.
   volmar::PatternRandom pattern_random_;
   bool abandon_requested_ = false;
-  LineMonitorWindow* line_monitor_ = nullptr;
+  // A window of its own, not the console's child: the console's message
+  // boxes leave it usable.
+  std::unique_ptr<LineMonitorWindow> line_monitor_;
   // "PS:", vps, "TPS:", vtps, "HPS:", vhps: the counters push their right
   // neighbours along as they grow.
   LabelRow counter_row_;

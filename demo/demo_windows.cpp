@@ -1,5 +1,6 @@
 #include "demo_windows.h"
 
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -29,6 +30,8 @@ void ShowDemoWindows(TForm1& console, TerminalWindow& terminal) {
   terminal.setAttribute(Qt::WA_QuitOnClose, false);
   // The keypad must take clicks while the keypad test waits for a key.
   console.gate().AddOpenWindow(&terminal);
+  QObject::connect(terminal.line_monitor, &QPushButton::clicked, &console,
+                   &TForm1::ShowLineMonitor);
   PlaceSideBySide(console, terminal);
   console.show();
   terminal.show();

@@ -127,6 +127,9 @@ TerminalWindow::TerminalWindow(LineAccess access, QWidget* parent)
   header->addWidget(PlainLabel(QStringLiteral("Terminal")));
   header->addWidget(terminal_selector);
   header->addStretch();
+  line_monitor = new QPushButton(QStringLiteral("Line monitor"));
+  line_monitor->setToolTip(QStringLiteral("Every frame between the console and the terminals"));
+  header->addWidget(line_monitor);
 
   auto* grid = new QGridLayout;
   grid->addWidget(BuildDisplay(), 0, 0, Qt::AlignTop);

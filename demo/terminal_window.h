@@ -39,6 +39,8 @@ class TerminalWindow final : public QWidget {
   void Refresh();
 
   QComboBox* terminal_selector = nullptr;
+  // Opens the console's "Line monitor"; wired by whoever shows both windows.
+  QPushButton* line_monitor = nullptr;
   std::array<QLabel*, 8> display_rows{};
   QLabel* output1_lamp = nullptr;
   QLabel* output2_lamp = nullptr;

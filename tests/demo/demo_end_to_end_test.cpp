@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "bytes.h"
+#include "demo_windows.h"
 #include "demo_wiring.h"
 #include "event_loop_clock.h"
+#include "line_monitor_window.h"
 #include "operator_dialogs.h"
 #include "posix_port.h"
 #include "qt_print.h"
@@ -72,6 +74,32 @@ class DemoEndToEnd : public ::testing::Test {
   TForm1 form{clock, ports, dialogs};
   TerminalWindow* terminal = new TerminalWindow(wiring.Access(), &form);
 };
+
+// The terminal window's button opens the console's line monitor, which
+// follows the line on its own refresh timer.
+TEST_F(DemoEndToEnd, TheLineMonitorFromTheTerminalWindowShowsTheExchanges) {
+  ShowDemoWindows(form, *terminal);
+  terminal->line_monitor->click();
+  LineMonitorWindow* monitor = form.line_monitor();
+  ASSERT_NE(monitor, nullptr);
+  EXPECT_TRUE(monitor->isVisible());
+
+  form.SOR->click();
+  const auto row_of_query = [&](const QString& direction) {
+    const LineMonitorModel& model = monitor->model();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      if (model.index(row, int(LineColumn::Command)).data() == "57 query" &&
+          model.index(row, int(LineColumn::Direction)).data() == direction)
+        return row;
+    }
+    return -1;
+  };
+  ASSERT_TRUE(QTest::qWaitFor([&] { return row_of_query("in") >= 0; }, 2000));
+  const LineMonitorModel& model = monitor->model();
+  EXPECT_EQ(model.index(row_of_query("out"), int(LineColumn::Bytes)).data(),
+            "AA 01 FE 04 FB 39 02 04 00 AF 9C");
+  EXPECT_EQ(model.index(row_of_query("in"), int(LineColumn::Verdict)).data(), "accepted: Tamam");
+}
 
 TEST_F(DemoEndToEnd, MonitoringNvramTestAndRs232LoopTest) {
   // "Tara": the first cycle comes 400 ms after checking; it ends with the
