@@ -14,6 +14,10 @@ class OperatorDialogs {
   virtual ~OperatorDialogs() = default;
   // Shows `text` in a modal box with one button; returns when it is closed.
   virtual void Message(const QString& text) = 0;
+  // The same box with `details` below the text (why something failed).
+  virtual void MessageWithDetails(const QString& text, const QString& /*details*/) {
+    Message(text);
+  }
   // Shows the dialog with an empty file name; the chosen path, or an empty
   // string when the operator cancelled.
   virtual QString OpenFile(volmar::FileDialog dialog) = 0;

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "code_page_1254.h"
+#include "failure_details.h"
 #include "int_spin_field.h"
 #include "line_monitor_window.h"
 
@@ -192,6 +193,12 @@ uint16_t TForm1::EepromAddress() {
 void TForm1::ShowMessage(std::string_view text) {
   const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   gate_.RunDialog([&] { dialogs_.Message(shown); });
+}
+
+void TForm1::ShowFileError(std::string_view text, const std::string& path, int system_error) {
+  const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QString details = FileFailureDetails(path, system_error);
+  gate_.RunDialog([&] { dialogs_.MessageWithDetails(shown, details); });
 }
 
 std::string TForm1::ChooseFile(volmar::FileDialog dialog) {

@@ -101,6 +101,7 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   uint8_t Address() override;
   uint16_t EepromAddress() override;
   void ShowMessage(std::string_view text) override;
+  void ShowFileError(std::string_view text, const std::string& path, int system_error) override;
   std::string ChooseFile(volmar::FileDialog dialog) override;
   void SetProgress(int percent) override;
   void ShowNvramText(const volmar::ByteText<16>& text) override;

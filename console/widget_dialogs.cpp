@@ -6,8 +6,14 @@
 namespace volmar {
 
 void WidgetDialogs::Message(const QString& text) {
+  MessageWithDetails(text, {});
+}
+
+void WidgetDialogs::MessageWithDetails(const QString& text, const QString& details) {
   QMessageBox box(QMessageBox::NoIcon, QStringLiteral("VOLMAR50 V10"), text, QMessageBox::Ok,
                   parent_);
+  // Shown under the text at once: the box keeps its one button.
+  box.setInformativeText(details);
   // Modal to the console's window, not to the whole program: other windows of
   // the program (the demo's simulated terminal) still take input.
   box.setWindowModality(Qt::WindowModal);

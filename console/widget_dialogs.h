@@ -13,6 +13,7 @@ class WidgetDialogs final : public OperatorDialogs {
   void set_parent(QWidget* parent) { parent_ = parent; }
 
   void Message(const QString& text) override;
+  void MessageWithDetails(const QString& text, const QString& details) override;
   QString OpenFile(volmar::FileDialog dialog) override;
 
  private:

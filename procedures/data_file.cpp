@@ -8,16 +8,22 @@
 
 namespace volmar {
 
-std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, size_t limit) {
+std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, size_t limit,
+                                   int* system_error) {
+  const auto fail = [system_error](int error) -> std::optional<size_t> {
+    if (system_error) *system_error = error;
+    return std::nullopt;
+  };
   // Non-blocking, so that a FIFO or a device chosen by mistake cannot hold the
   // window; on a regular file the flag changes nothing.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return fail(errno);
   struct stat info {};
   // A directory opens for reading but holds no data.
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
     ::close(fd);
-    return std::nullopt;
+    return fail(error);
   }
   // A read error ends the file early: its size is what was read until then.
   size_t size = 0;
@@ -35,8 +41,9 @@ std::optional<size_t> LoadChosenFile(Operator& op, FileDialog dialog, uint8_t* b
                                      size_t limit) {
   const std::string path = op.ChooseFile(dialog);
   if (path.empty()) return std::nullopt;
-  const std::optional<size_t> size = ReadDataFile(path, buffer, limit);
-  if (!size) op.ShowMessage("Dosya Hata!");
+  int system_error = 0;
+  const std::optional<size_t> size = ReadDataFile(path, buffer, limit, &system_error);
+  if (!size) op.ShowFileError("Dosya Hata!", path, system_error);
   return size;
 }
 

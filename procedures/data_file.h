@@ -12,11 +12,14 @@ namespace volmar {
 
 // Reads at most `limit` bytes from the start of the file at `path` into
 // `buffer` and returns how many were read; a short file is no error. Nothing
-// when the file cannot be opened or is a directory.
-std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, size_t limit);
+// when the file cannot be opened or is a directory, with the system's error
+// number in `system_error` when given.
+std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, size_t limit,
+                                   int* system_error = nullptr);
 
 // Shows `dialog` and reads the chosen file as above. Nothing when the operator
-// cancelled, and nothing after "Dosya Hata!" when the file cannot be read.
+// cancelled, and nothing after "Dosya Hata!" (with the path and the reason)
+// when the file cannot be read.
 std::optional<size_t> LoadChosenFile(Operator& op, FileDialog dialog, uint8_t* buffer,
                                      size_t limit);
 

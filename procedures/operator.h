@@ -25,6 +25,12 @@ class Operator {
   virtual uint16_t EepromAddress() = 0;
   // A modal message box with one button (UTF-8 text); returns when it is closed.
   virtual void ShowMessage(std::string_view text) = 0;
+  // The message box of a file that cannot be read ("Dosya Hata!"), with the
+  // file's path and the system's error number behind it for the details.
+  virtual void ShowFileError(std::string_view text, const std::string& /*path*/,
+                             int /*system_error*/) {
+    ShowMessage(text);
+  }
   // Shows the dialog with its file name cleared; the chosen path, or empty
   // when the operator cancelled.
   virtual std::string ChooseFile(FileDialog dialog) = 0;

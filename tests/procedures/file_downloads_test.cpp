@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <tuple>
@@ -223,10 +224,15 @@ class UnreadableChoice : public FileDownloads,
 
 TEST_P(UnreadableChoice, SendsNothing) {
   const auto& [procedure, choice] = GetParam();
-  op.files = {PathOf(choice)};
+  const std::string path = PathOf(choice);
+  op.files = {path};
   procedure.run(link, op);
   const std::vector<std::string> file_error{"Dosya Hata!"};
   EXPECT_EQ(op.messages, choice == Choice::Nothing ? std::vector<std::string>{} : file_error);
+  // The box's details: the path and the system's reason.
+  using FileError = ScriptedOperator::FileError;
+  const std::vector<FileError> reasons[] = {{}, {{path, ENOENT}}, {{path, EISDIR}}};
+  EXPECT_EQ(op.file_errors, reasons[static_cast<int>(choice)]);
   EXPECT_EQ(op.dialogs, std::vector<FileDialog>{procedure.dialog});
   EXPECT_TRUE(line.Requests().empty());
   EXPECT_TRUE(op.progress.empty());
@@ -253,6 +259,7 @@ TEST_F(FileDownloads, AFileWithoutReadPermissionGivesFileError) {
   op.files = {path};
   DownloadToEeprom(link, op);
   EXPECT_EQ(op.messages, std::vector<std::string>{"Dosya Hata!"});
+  EXPECT_EQ(op.file_errors, (std::vector<ScriptedOperator::FileError>{{path, EACCES}}));
   EXPECT_TRUE(line.Requests().empty());
 }
 

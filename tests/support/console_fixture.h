@@ -37,7 +37,12 @@ class ScriptedDialogs final : public OperatorDialogs {
  public:
   void Message(const QString& text) override {
     messages.push_back(text);
+    details.emplace_back();
     if (while_message_open) while_message_open();
+  }
+  void MessageWithDetails(const QString& text, const QString& text_details) override {
+    Message(text);
+    details.back() = text_details;
   }
   QString OpenFile(volmar::FileDialog dialog) override {
     file_dialogs.push_back(dialog);
@@ -48,6 +53,8 @@ class ScriptedDialogs final : public OperatorDialogs {
   }
 
   std::vector<QString> messages;
+  // The details of each message; empty for a box without.
+  std::vector<QString> details;
   std::function<void()> while_message_open;
   std::deque<QString> files;
   std::vector<volmar::FileDialog> file_dialogs;

@@ -23,6 +23,10 @@ class ScriptedOperator final : public Operator {
     messages.emplace_back(text);
     if (on_message) on_message(messages.back());
   }
+  void ShowFileError(std::string_view text, const std::string& path, int system_error) override {
+    file_errors.push_back({path, system_error});
+    ShowMessage(text);
+  }
   // Takes the next answer of the queue; an empty answer (or none left) is a
   // cancelled dialog.
   std::string ChooseFile(FileDialog dialog) override {
@@ -56,6 +60,13 @@ class ScriptedOperator final : public Operator {
 
   // Record.
   std::vector<std::string> messages;
+  // The path and system error behind each file error message.
+  struct FileError {
+    std::string path;
+    int system_error;
+    bool operator==(const FileError&) const = default;
+  };
+  std::vector<FileError> file_errors;
   std::vector<FileDialog> dialogs;
   std::vector<int> progress;
   std::vector<std::string> nvram_texts;
