@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include "command_codes.h"
 #include "int_spin_field.h"
+#include "requests.h"
 #include "statistics_line.h"
 #include "tform1.h"
 
@@ -15,6 +15,7 @@ namespace volmar {
 namespace {
 
 constexpr uint16_t kVersionReplyWait = 100;
+constexpr uint8_t kStatisticsRow = 1;
 
 QString VersionUnknown() {
   return QStringLiteral("QTN Versiyon No : ? ");
@@ -38,10 +39,8 @@ void TForm1::sioqtnClick() {
 
 void TForm1::Timer1Timer() {
   auto& request = link_.RequestBuffer;
-  request[0] = command::kPoll;
-  Send(1);
-  request[0] = command::kSecondPoll;
-  Send(1);
+  Send(PutPoll(request));
+  Send(PutSecondPoll(request));
 
   const volmar::LinkCounters counters = link_.LinkCounters;
   SetCaption(vhps, QString::number(counters.HPS));
@@ -50,18 +49,13 @@ void TForm1::Timer1Timer() {
   counter_row_.Reflow();
 
   const StatisticsLine line = MakeStatisticsLine(counters);
-  request[0] = command::kDisplayText;
-  request[1] = 1;
-  std::copy(line.begin(), line.end(), request.begin() + 2);
-  Send(22);
+  Send(PutDisplayText(request, kStatisticsRow,
+                      {reinterpret_cast<const uint8_t*>(line.data()), line.size()}));
 
   if (DOUTEN->isChecked()) {
     const auto outputs =
         static_cast<uint8_t>('0' + (dout1->isChecked() ? 1 : 0) + (dout2->isChecked() ? 2 : 0));
-    request[0] = command::kOutputs;
-    request[1] = outputs;
-    request[2] = static_cast<uint8_t>(0xFF - outputs);
-    Send(3);
+    Send(PutOutputs(request, outputs));
   }
 
   if (ntest->isChecked()) {
@@ -69,17 +63,13 @@ void TForm1::Timer1Timer() {
     adres->SetValue(int64_t{adres->Value()} + 1);
     if (adres->Value() > taraqtn->Value()) adres->SetValue(1);
     SetCaption(qtnvno, VersionUnknown());
-    request[0] = command::kVersionQuery;
-    Send(1);
+    Send(PutVersionQuery(request));
   }
 }
 
 void TForm1::Timer2Timer() {
   SetCaption(qtnvno, VersionUnknown());
-  link_.RequestBuffer[0] = command::kVersionQuery;
-  link_.ReplyWait = kVersionReplyWait;
-  Send(1);
-  link_.ReplyWait = link_.BaudReplyWait;
+  link_.TransactWithReplyWait(PutVersionQuery(link_.RequestBuffer), Address(), kVersionReplyWait);
 }
 
 }  // namespace volmar

@@ -48,8 +48,7 @@ PortSetupResult Link::SetupMainPort(ComPort port, uint32_t baud) {
 }
 
 PortSetupResult Link::SetupAuxPort(ComPort main_port) {
-  const PortSetupResult result =
-      OpenAndConfigure(ports_, OtherPort(main_port), kAuxBaud, AuxPort);
+  const PortSetupResult result = OpenAndConfigure(ports_, OtherPort(main_port), kAuxBaud, AuxPort);
   if (AuxPort) AuxPort = std::make_unique<WatchedPort>(std::move(AuxPort), tap_);
   return result;
 }
@@ -75,6 +74,12 @@ void Link::Transact(uint8_t length, uint8_t address) {
     Accept();
   }
   if (LinkFailed && listener_) listener_->StatusChanged(kLinkFailureText);
+}
+
+void Link::TransactWithReplyWait(uint8_t length, uint8_t address, uint16_t reply_wait) {
+  ReplyWait = reply_wait;
+  Transact(length, address);
+  ReplyWait = BaudReplyWait;
 }
 
 void Link::Drain() {

@@ -57,6 +57,9 @@ class Link {
   // with up to three attempts. Results: LinkFailed, StatusCode, DeviceState,
   // LinkCounters and what the listener is told.
   void Transact(uint8_t length, uint8_t address);
+  // One exchange that waits `reply_wait` ms for its reply instead of the
+  // current ReplyWait; ReplyWait is BaudReplyWait again afterwards.
+  void TransactWithReplyWait(uint8_t length, uint8_t address, uint16_t reply_wait);
 
   // CRC-16 of RequestBuffer bytes 0..count-1.
   uint16_t Crc16(uint16_t count) const;

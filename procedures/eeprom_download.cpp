@@ -3,8 +3,8 @@
 #include <array>
 
 #include "data_file.h"
-#include "memory_block.h"
 #include "progress_report.h"
+#include "requests.h"
 
 namespace volmar {
 
@@ -26,10 +26,10 @@ void DownloadToEeprom(Link& link, Operator& op) {
   const size_t blocks = (*size + kMemoryBlockSize - 1) / kMemoryBlockSize;
   uint16_t address = op.EepromAddress();
   for (size_t k = 1; k <= blocks; ++k) {
-    PutMemoryBlockWrite(link.RequestBuffer, address, file.data() + (k - 1) * kMemoryBlockSize);
-    link.ReplyWait = kBlockReplyWait;
-    link.Transact(kMemoryBlockRequestLength, op.Address());
-    link.ReplyWait = link.BaudReplyWait;
+    const std::span<const uint8_t, kMemoryBlockSize> block(file.data() + (k - 1) * kMemoryBlockSize,
+                                                           kMemoryBlockSize);
+    link.TransactWithReplyWait(PutMemoryBlockWrite(link.RequestBuffer, address, block),
+                               op.Address(), kBlockReplyWait);
     // The STATUS field already tells of a lost link.
     if (link.LinkFailed) return;
     address = static_cast<uint16_t>(address + kMemoryBlockSize);

@@ -4,21 +4,19 @@
 #include <array>
 #include <string>
 
-#include "command_codes.h"
 #include "data_file.h"
 #include "progress_report.h"
+#include "requests.h"
 
 namespace volmar {
 
 namespace {
 
 constexpr size_t kImageSize = 65536;
-constexpr size_t kBlockSize = 64;
-constexpr uint8_t kBlockRequestLength = 3 + kBlockSize;
 constexpr uint32_t kFirstBlock = 96;  // 0x1800
 constexpr uint32_t kLastBlock = 960;  // 0xF000, carries the CRC
-constexpr size_t kProgramAreaStart = kFirstBlock * kBlockSize;
-constexpr size_t kProgramAreaSize = kLastBlock * kBlockSize - kProgramAreaStart;  // 55,296
+constexpr size_t kProgramAreaStart = kFirstBlock * kMemoryBlockSize;
+constexpr size_t kProgramAreaSize = kLastBlock * kMemoryBlockSize - kProgramAreaStart;  // 55,296
 
 // The terminal needs time to erase its program memory before the blocks.
 constexpr uint32_t kEraseMs = 5000;
@@ -35,16 +33,12 @@ uint16_t FirmwareCrc(Link& link, const Image& image) {
   return link.Crc16(static_cast<uint16_t>(kProgramAreaSize));
 }
 
-void PutFirmwareBlock(Link& link, const Image& image, uint32_t n, uint16_t crc) {
-  const uint32_t address = n * kBlockSize;
-  link.RequestBuffer[0] = command::kFirmwareBlock;
-  link.RequestBuffer[1] = static_cast<uint8_t>(address & 0xFF);
-  link.RequestBuffer[2] = static_cast<uint8_t>(address >> 8);
-  std::copy_n(image.begin() + address, kBlockSize, link.RequestBuffer.begin() + 3);
-  if (n == kLastBlock) {
-    link.RequestBuffer[3] = static_cast<uint8_t>(crc & 0xFF);
-    link.RequestBuffer[4] = static_cast<uint8_t>(crc >> 8);
-  }
+// Block `n` of the image; the last one carries the CRC.
+uint8_t PutBlock(Link& link, const Image& image, uint32_t n, uint16_t crc) {
+  const auto address = static_cast<uint16_t>(n * kMemoryBlockSize);
+  const std::span<const uint8_t, kMemoryBlockSize> data(image.data() + address, kMemoryBlockSize);
+  return n == kLastBlock ? PutLastFirmwareBlock(link.RequestBuffer, address, data, crc)
+                         : PutFirmwareBlock(link.RequestBuffer, address, data);
 }
 }  // namespace
 
@@ -55,8 +49,7 @@ void ProgramFirmware(Link& link, Operator& op) {
   if (!LoadChosenFile(op, FileDialog::Firmware, image.data(), image.size())) return;
 
   // Any accepted reply will do, whatever its status.
-  link.RequestBuffer[0] = command::kEnterProgramming;
-  link.Transact(1, op.Address());
+  link.Transact(PutEnterProgramming(link.RequestBuffer), op.Address());
   if (link.LinkFailed) {
     op.ShowMessage("iletişim hatası");
     return;
@@ -66,9 +59,11 @@ void ProgramFirmware(Link& link, Operator& op) {
   const uint16_t crc = FirmwareCrc(link, image);
   ProgressReport progress(op);
   for (uint32_t n = kFirstBlock; n <= kLastBlock; ++n) {
-    PutFirmwareBlock(link, image, n, crc);
+    const uint8_t length = PutBlock(link, image, n, crc);
+    // Left at 50 ms after each block, not at the baud rate's wait: the end
+    // of programming below waits that long too.
     link.ReplyWait = kBlockReplyWait;
-    link.Transact(kBlockRequestLength, op.Address());
+    link.Transact(length, op.Address());
     link.ReplyWait = kAfterBlockReplyWait;
     if (link.LinkFailed) {
       op.ShowMessage(" İletişim Hatası !");
@@ -87,8 +82,7 @@ void ProgramFirmware(Link& link, Operator& op) {
 
   progress.Set(0);
   // Its outcome shows in STATUS only.
-  link.RequestBuffer[0] = command::kEndProgramming;
-  link.Transact(1, op.Address());
+  link.Transact(PutEndProgramming(link.RequestBuffer), op.Address());
   op.ShowMessage("QTN Programlandı");
 }
 

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <array>
-
-#include "memory_block.h"
+#include "requests.h"
 
 namespace volmar {
 
@@ -22,10 +21,10 @@ void RunFlashTest(Link& link, Operator& op, PatternRandom& random) {
 
   for (size_t k = 0; k < kBlocks; ++k) {
     const auto address = static_cast<uint16_t>(k * kMemoryBlockSize);
-    PutMemoryBlockWrite(link.RequestBuffer, address, pattern.data() + address);
-    link.ReplyWait = kBlockReplyWait;
-    link.Transact(kMemoryBlockRequestLength, op.Address());
-    link.ReplyWait = link.BaudReplyWait;
+    const std::span<const uint8_t, kMemoryBlockSize> block(pattern.data() + address,
+                                                           kMemoryBlockSize);
+    link.TransactWithReplyWait(PutMemoryBlockWrite(link.RequestBuffer, address, block),
+                               op.Address(), kBlockReplyWait);
     // The STATUS field already tells of a lost link.
     if (link.LinkFailed) return;
     if (link.StatusCode != 0) {

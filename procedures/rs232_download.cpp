@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "command_codes.h"
 #include "data_file.h"
 #include "progress_report.h"
+#include "requests.h"
 
 namespace volmar {
 
@@ -25,12 +25,9 @@ void DownloadOverRs232(Link& link, Operator& op) {
   size_t sent = 0;
   while (sent < *size) {
     const size_t m = std::min(kChunkSize, *size - sent);
-    link.RequestBuffer[0] = command::kRs232Data;
-    std::copy_n(file.begin() + sent, m, link.RequestBuffer.begin() + 1);
+    const uint8_t length = PutRs232Data(link.RequestBuffer, std::span(file).subspan(sent, m));
     // The terminal passes the bytes on at its own pace: 1 ms more per byte.
-    link.ReplyWait = static_cast<uint16_t>(m + link.BaudReplyWait);
-    link.Transact(static_cast<uint8_t>(m + 1), op.Address());
-    link.ReplyWait = link.BaudReplyWait;
+    link.TransactWithReplyWait(length, op.Address(), static_cast<uint16_t>(m + link.BaudReplyWait));
     // The STATUS field already tells of a lost link.
     if (link.LinkFailed) return;
     sent += m;

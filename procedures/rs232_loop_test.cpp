@@ -1,6 +1,6 @@
 #include "rs232_loop_test.h"
 
-#include "command_codes.h"
+#include "requests.h"
 
 #include <algorithm>
 #include <array>
@@ -28,19 +28,16 @@ constexpr uint8_t PatternByte(int pass, int a) {
 
 void SendParameterBlock(Link& link, Operator& op) {
   // Calibration 0, all interface flags off.
-  constexpr std::array<uint8_t, 6> kRequest = {command::kParameterBlock, 0, 170, 0, 0, 0};
-  std::copy(kRequest.begin(), kRequest.end(), link.RequestBuffer.begin());
-  link.Transact(kRequest.size(), op.Address());
+  link.Transact(PutCalibration(link.RequestBuffer, 0, 0), op.Address());
 }
 
 // One pass of the sending stage: true when the first 32 bytes read on AuxPort
 // are the pass's pattern.
 bool SendingPassSucceeds(Link& link, Operator& op, int pass) {
-  link.RequestBuffer[0] = command::kRs232Data;
-  for (int a = 1; a <= kPassBytes; ++a) link.RequestBuffer[a] = PatternByte(pass, a);
-  link.ReplyWait = kPassReplyWait;
-  link.Transact(1 + kPassBytes, op.Address());
-  link.ReplyWait = link.BaudReplyWait;
+  std::array<uint8_t, kPassBytes> pattern{};
+  for (int a = 1; a <= kPassBytes; ++a) pattern[a - 1] = PatternByte(pass, a);
+  link.TransactWithReplyWait(PutRs232Data(link.RequestBuffer, pattern), op.Address(),
+                             kPassReplyWait);
   link.Pause(kSettleMs);
 
   // Missing bytes stay 0, which no pattern byte is. Bytes beyond the buffer
@@ -63,8 +60,7 @@ bool ReceivingCharSucceeds(Link& link, Operator& op, uint8_t c) {
   const std::array<uint8_t, 3> line = {c, 13, 10};
   if (link.AuxPort) link.AuxPort->Write(line.data(), line.size());
   link.Pause(kSettleMs);
-  link.RequestBuffer[0] = command::kPoll;
-  link.Transact(1, op.Address());
+  link.Transact(PutPoll(link.RequestBuffer), op.Address());
   const auto& echo = link.DeviceState.ExtDataText;
   return echo.size() == kEchoLength && echo[kEchoCharIndex] == c;
 }

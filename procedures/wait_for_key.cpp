@@ -1,6 +1,6 @@
 #include "wait_for_key.h"
 
-#include "command_codes.h"
+#include "requests.h"
 
 namespace volmar {
 
@@ -14,11 +14,7 @@ bool WaitIsOver(const Link& link) {
 
 KeyWait WaitForKey(Link& link, Operator& op) {
   op.WaitingForKey(true);
-  link.RequestBuffer[0] = command::kConfirm;
-  link.RequestBuffer[1] = 0;
-  link.RequestBuffer[2] = 4;
-  link.RequestBuffer[3] = 0;
-  link.Transact(4, op.Address());
+  link.Transact(PutKeypadConfirm(link.RequestBuffer), op.Address());
 
   // Each poll waits ReplyWait for its reply, so the loop never spins.
   do {
@@ -27,8 +23,7 @@ KeyWait WaitForKey(Link& link, Operator& op) {
       return KeyWait::Abandoned;
     }
     link.DeviceState.KeyCode = 0;
-    link.RequestBuffer[0] = command::kPoll;
-    link.Transact(1, op.Address());
+    link.Transact(PutPoll(link.RequestBuffer), op.Address());
   } while (!WaitIsOver(link));
   op.WaitingForKey(false);
 

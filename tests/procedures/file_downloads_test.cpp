@@ -15,6 +15,7 @@
 #include "procedure_fixture.h"
 #include "row_name.h"
 #include "rs232_download.h"
+#include "sent_reply_waits.h"
 
 namespace volmar::testing {
 namespace {
@@ -24,12 +25,9 @@ constexpr uint8_t kRs232Data = 85;
 
 class FileDownloads : public ProcedureFixture {
  protected:
-  FileDownloads() {
-    op.on_request = [&] { reply_waits.push_back(link.ReplyWait); };
-  }
   void Choose(const Bytes& file) { op.files.push_back(MakeFile("data.prn", file)); }
 
-  std::vector<uint16_t> reply_waits;  // ReplyWait as each request goes out
+  SentReplyWaits sent_waits{link};  // ReplyWait as each request goes out
 };
 
 struct SizeCase {
@@ -57,7 +55,7 @@ TEST_P(EepromDownload, WritesBlocksOf64WithErasedFiller) {
     expected.push_back(request);
   }
   EXPECT_EQ(Payloads(), expected);
-  EXPECT_EQ(reply_waits, std::vector<uint16_t>(blocks, 100));
+  EXPECT_EQ(sent_waits.waits, std::vector<uint16_t>(blocks, 100));
   EXPECT_EQ(op.progress, c.progress);
   EXPECT_TRUE(op.messages.empty());
   EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
@@ -143,7 +141,7 @@ TEST_P(Rs232Download, SendsChunksOfUpTo64WithAWaitPerByte) {
     at += m;
   }
   EXPECT_EQ(Payloads(), expected);
-  EXPECT_EQ(reply_waits, waits);
+  EXPECT_EQ(sent_waits.waits, waits);
   EXPECT_EQ(op.progress, c.progress);
   EXPECT_EQ(terminal.state().aux_sent, file);
   EXPECT_TRUE(op.messages.empty());

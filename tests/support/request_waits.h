@@ -1,5 +1,5 @@
 // The waits of a procedure, measured on virtual time: for each request, the
-// ReplyWait set as it went out and the time from the moment its frame had
+// ReplyWait in force as its frame left the port and the time from the moment its frame had
 // left the port to the start of the next request (or to the end of the run).
 // That time is the reply wait plus every pause before the next request.
 #pragma once
@@ -12,6 +12,7 @@
 #include "clock.h"
 #include "link.h"
 #include "scripted_operator.h"
+#include "sent_reply_waits.h"
 #include "simulated_line.h"
 
 namespace volmar::testing {
@@ -28,10 +29,10 @@ inline void PrintTo(const RequestWait& wait, std::ostream* out) {
 
 class RequestWaits {
  public:
-  // Takes the operator's request hook: the address is read as each request
-  // is about to go out.
-  RequestWaits(ScriptedOperator& op, const Link& link, VirtualClock& clock) : clock_(clock) {
-    op.on_request = [this, &link] { starts_.push_back({link.ReplyWait, clock_.NowUs()}); };
+  // Takes the operator's request hook (the address is read as each request
+  // is about to go out) and the link's line tap.
+  RequestWaits(ScriptedOperator& op, Link& link, VirtualClock& clock) : clock_(clock), sent_(link) {
+    op.on_request = [this] { starts_.push_back(clock_.NowUs()); };
   }
 
   // The waits of the requests `heard` since the hook was set, up to now. Each
@@ -39,21 +40,18 @@ class RequestWaits {
   std::vector<RequestWait> Measure(const std::vector<sim::Request>& heard) const {
     std::vector<RequestWait> waits;
     EXPECT_EQ(heard.size(), starts_.size()) << "a request was sent more than once";
-    if (heard.size() != starts_.size()) return waits;
+    if (heard.size() != starts_.size() || sent_.waits.size() != starts_.size()) return waits;
     for (size_t i = 0; i < heard.size(); ++i) {
-      const uint64_t next = i + 1 < starts_.size() ? starts_[i + 1].at_us : clock_.NowUs();
-      waits.push_back({starts_[i].reply_wait, next - heard[i].time_us});
+      const uint64_t next = i + 1 < starts_.size() ? starts_[i + 1] : clock_.NowUs();
+      waits.push_back({sent_.waits[i], next - heard[i].time_us});
     }
     return waits;
   }
 
  private:
-  struct Start {
-    uint16_t reply_wait;
-    uint64_t at_us;
-  };
   VirtualClock& clock_;
-  std::vector<Start> starts_;
+  SentReplyWaits sent_;
+  std::vector<uint64_t> starts_;  // when each request's address was read
 };
 
 }  // namespace volmar::testing
