@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clock.h"
+#include "command_codes.h"
 #include "crc16.h"
 #include "eeprom_download.h"
 #include "event_loop_clock.h"
@@ -26,6 +27,7 @@
 #include "operator.h"
 #include "operator_dialogs.h"
 #include "posix_port.h"
+#include "requests.h"
 #include "terminal_process.h"
 #include "tform1.h"
 
@@ -171,10 +173,7 @@ void MeasureExchanges(const std::string& main_path, uint32_t baud, uint16_t repl
   LinkOnLine on_line(main_path, baud);
   volmar::Link& link = on_line.link;
   link.ReplyWait = reply_wait;
-  auto poll = [&] {
-    link.RequestBuffer[0] = 70;
-    link.Transact(1, 1);
-  };
+  auto poll = [&] { link.Transact(volmar::PutPoll(link.RequestBuffer), 1); };
   for (int i = 0; i < 5; ++i) poll();
   const int count = 60;
   // Exchanges that got no reply: started ones less accepted replies.
@@ -189,7 +188,7 @@ void MeasureExchanges(const std::string& main_path, uint32_t baud, uint16_t repl
   const double per = (WallNow() - wall) / count;
   const double cpu_share = (CpuNow() - cpu) / (WallNow() - wall);
   const int32_t failed = failures() - failed_before;
-  const double line = FrameLineTime({70}, baud);
+  const double line = FrameLineTime({volmar::command::kPoll}, baud);
   const double bound = reply_wait / 1000.0 + line;
   char detail[160];
   std::snprintf(detail, sizeof detail,
@@ -207,7 +206,8 @@ void MeasureFirmware(const std::string& main_path) {
   BenchOperator op(WriteFile("image.qtn", image));
 
   // The CRC in block 960 changes its line time by a byte at most: left out.
-  const double bound = 5.0 + 865 * 0.025 + BlocksLineTime(3, image, 96, 960, 115200);
+  const double bound =
+      5.0 + 865 * 0.025 + BlocksLineTime(volmar::command::kFirmwareBlock, image, 96, 960, 115200);
   const double start = WallNow();
   volmar::ProgramFirmware(link, op);
   const double took = WallNow() - start;
@@ -226,7 +226,8 @@ void MeasureEepromDownload(const std::string& main_path) {
   const std::vector<uint8_t> data = Pattern(32768, 5);
   BenchOperator op(WriteFile("data.prn", data));
 
-  const double bound = 512 * 0.100 + BlocksLineTime(17, data, 0, 511, 115200);
+  const double bound =
+      512 * 0.100 + BlocksLineTime(volmar::command::kMemoryBlockWrite, data, 0, 511, 115200);
   const double start = WallNow();
   volmar::DownloadToEeprom(link, op);
   const double took = WallNow() - start;

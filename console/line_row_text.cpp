@@ -6,6 +6,7 @@
 #include "code_page_1254.h"
 #include "command_codes.h"
 #include "record_decoder.h"
+#include "record_tags.h"
 #include "status_text.h"
 
 namespace volmar {
@@ -88,41 +89,41 @@ class RecordWords final : public RecordWatcher {
  public:
   void RecordDecoded(uint8_t tag, const DeviceState& s) override {
     switch (tag) {
-      case 1:
+      case record_tag::kWord1:
         return Add(QStringLiteral("word 1 = %1").arg(s.Tag1Word));
-      case 2:
+      case record_tag::kWord2:
         return Add(QStringLiteral("word 2 = %1").arg(s.Tag2Word));
-      case 3:
+      case record_tag::kWord3:
         return Add(QStringLiteral("word 3 = %1").arg(s.Tag3Word));
-      case 4:
+      case record_tag::kWord4:
         return Add(QStringLiteral("word 4 = %1").arg(s.Tag4Word));
-      case 5:
+      case record_tag::kCounter0:
         return Add(QStringLiteral("counter 0 = %1").arg(s.Counter0));
-      case 6:
+      case record_tag::kCounter1:
         return Add(QStringLiteral("counter 1 = %1").arg(s.Counter1));
-      case 7:
+      case record_tag::kLong7:
         return Add(QStringLiteral("long 7 = %1").arg(s.Tag7Long));
-      case 8:
+      case record_tag::kLong8:
         return Add(QStringLiteral("long 8 = %1").arg(s.Tag8Long));
-      case 9:
+      case record_tag::kEncoder:
         return Add(QStringLiteral("encoder = %1").arg(s.Encoder));
-      case 10:
+      case record_tag::kInputs:
         return Add(QStringLiteral("inputs = %1").arg(int{s.DigitalInputs}));
-      case 11:
+      case record_tag::kKey:
         return Add(QStringLiteral("key group %1, key %2").arg(int{s.KeyGroup}).arg(int{s.KeyCode}));
-      case 12:
+      case record_tag::kDataText:
         return Add(QStringLiteral("key group %1, data text %2")
                        .arg(int{s.KeyGroup})
                        .arg(Quoted(s.DataText)));
-      case 13:
+      case record_tag::kPassedOver:
         return Add(QStringLiteral("record 13 passed over"));
-      case 14:
+      case record_tag::kExtDataText:
         return Add(QStringLiteral("extended data %1").arg(Quoted(s.ExtDataText)));
-      case 16:
+      case record_tag::kNvram:
         return Add(QStringLiteral("NVRAM %1").arg(Quoted(s.NvramText)));
-      case 32:
+      case record_tag::kVersion:
         return Add(QStringLiteral("version %1").arg(Quoted(s.VersionText)));
-      case 35:
+      case record_tag::kText35:
         return Add(QStringLiteral("text 35 %1").arg(Quoted(s.Tag35Text)));
       default:
         return Add(QStringLiteral("record %1").arg(int{tag}));

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "link_listener.h"
+#include "record_tags.h"
 
 namespace volmar {
 namespace {
@@ -71,67 +72,67 @@ void DecodeRecords(const RequestBufferArea& request, uint8_t length, size_t star
     if (in.AtEnd()) return;
     const uint8_t tag = in.Byte();
     switch (tag) {
-      case 1:
+      case record_tag::kWord1:
         state.Tag1Word = in.Word();
         break;
-      case 2:
+      case record_tag::kWord2:
         state.Tag2Word = in.Word();
         break;
-      case 3:
+      case record_tag::kWord3:
         state.Tag3Word = in.Word();
         break;
-      case 4:
+      case record_tag::kWord4:
         state.Tag4Word = in.Word();
         break;
-      case 5:
+      case record_tag::kCounter0:
         state.Counter0 = static_cast<int32_t>(in.Long());
         changed(DeviceField::Counter0);
         break;
-      case 6:
+      case record_tag::kCounter1:
         state.Counter1 = static_cast<int32_t>(in.Long());
         changed(DeviceField::Counter1);
         break;
-      case 7:
+      case record_tag::kLong7:
         state.Tag7Long = in.Long();
         break;
-      case 8:
+      case record_tag::kLong8:
         state.Tag8Long = in.Long();
         break;
-      case 9:
+      case record_tag::kEncoder:
         state.Encoder = static_cast<int32_t>(in.Long());
         changed(DeviceField::Encoder);
         break;
-      case 10:
+      case record_tag::kInputs:
         state.DigitalInputs = in.Byte();
         changed(DeviceField::DigitalInputs);
         break;
-      case 11:
+      case record_tag::kKey:
         state.KeyGroup = in.Byte();
         state.KeyCode = in.Byte();
         changed(DeviceField::KeyCode);
         break;
-      case 12:
+      case record_tag::kDataText:
         state.KeyGroup = in.Byte();
         state.DataText.Clear();
         in.ZeroEndedText(state.DataText);
         changed(DeviceField::DataText);
         break;
-      case 13:
+      case record_tag::kPassedOver:
         in.Byte();
         break;
-      case 14:
+      case record_tag::kExtDataText:
         StartExtDataText(in.Byte(), state.ExtDataText);
         in.ZeroEndedText(state.ExtDataText);
         changed(DeviceField::ExtDataText);
         break;
-      case 16:
+      case record_tag::kNvram:
         in.FixedText(state.NvramText, 8);
         break;
-      case 32:
+      case record_tag::kVersion:
         in.FixedText(state.VersionText, 40);
         changed(DeviceField::VersionText);
         break;
-      case 35:
+      case record_tag::kText35:
         in.FixedText(state.Tag35Text, 64);
         break;
       default:

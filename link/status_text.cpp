@@ -1,24 +1,26 @@
 #include "status_text.h"
 
+#include "status_codes.h"
+
 namespace volmar {
 
 const char* StatusText(uint8_t status_code) {
   switch (status_code) {
-    case 0:
+    case status::kOk:
       return "Tamam";
-    case 1:
+    case status::kSetupMode:
       return "Setup Modu";
-    case 2:
+    case status::kParameterError:
       return "Parametre Hatası";
-    case 3:
+    case status::kEepromWriteError:
       return "EEPROM Yazma Hatası";
-    case 4:
+    case status::kUnknownCommand:
       return "Tanımsız Komut";
-    case 5:
+    case status::kCannotCarryOut:
       return "Gerçeklenemez İstek";
-    case 6:
+    case status::kCalibrationError:
       return "Kalibrasyon Hatası";
-    case 7:
+    case status::kNvramWriteError:
       return "NVRAM Yazma Hatası";
     default:
       return "ACK HATASI";  // 8..15: flags bit 3 reports an acknowledge error

@@ -5,6 +5,7 @@
 #include "data_file.h"
 #include "progress_report.h"
 #include "requests.h"
+#include "status_codes.h"
 
 namespace volmar {
 
@@ -33,7 +34,7 @@ void DownloadToEeprom(Link& link, Operator& op) {
     // The STATUS field already tells of a lost link.
     if (link.LinkFailed) return;
     address = static_cast<uint16_t>(address + kMemoryBlockSize);
-    if (link.StatusCode != 0) {
+    if (link.StatusCode != status::kOk) {
       op.ShowMessage("EEprom PROGRAMLANAMADI !");
       return;
     }

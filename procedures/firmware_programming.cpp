@@ -7,6 +7,7 @@
 #include "data_file.h"
 #include "progress_report.h"
 #include "requests.h"
+#include "status_codes.h"
 
 namespace volmar {
 
@@ -22,7 +23,6 @@ constexpr size_t kProgramAreaSize = kLastBlock * kMemoryBlockSize - kProgramArea
 constexpr uint32_t kEraseMs = 5000;
 constexpr uint16_t kBlockReplyWait = 25;
 constexpr uint16_t kAfterBlockReplyWait = 50;
-constexpr uint8_t kEepromWriteError = 3;
 
 // The whole image in one fixed buffer; what a short file does not fill reads
 // 0xFF, the value of erased program memory.
@@ -69,11 +69,11 @@ void ProgramFirmware(Link& link, Operator& op) {
       op.ShowMessage(" İletişim Hatası !");
       return;
     }
-    if (link.StatusCode == kEepromWriteError) {
+    if (link.StatusCode == status::kEepromWriteError) {
       op.ShowMessage(std::to_string(n) + " EEprom Yazma Hatası !");
       return;
     }
-    if (link.StatusCode != 0) {
+    if (link.StatusCode != status::kOk) {
       op.ShowMessage("QTN PROGRAMLANAMADI !");
       return;
     }

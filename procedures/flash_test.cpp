@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include "requests.h"
+#include "status_codes.h"
 
 namespace volmar {
 
@@ -27,7 +28,7 @@ void RunFlashTest(Link& link, Operator& op, PatternRandom& random) {
                                op.Address(), kBlockReplyWait);
     // The STATUS field already tells of a lost link.
     if (link.LinkFailed) return;
-    if (link.StatusCode != 0) {
+    if (link.StatusCode != status::kOk) {
       op.ShowMessage("FLASH PROGRAMLANAMADI !");
       return;
     }

@@ -1,14 +1,14 @@
 #include "wait_for_key.h"
 
 #include "requests.h"
+#include "status_codes.h"
 
 namespace volmar {
 
 namespace {
-constexpr uint8_t kSetupMode = 1;
 
 bool WaitIsOver(const Link& link) {
-  return link.DeviceState.KeyCode != 0 || link.LinkFailed || link.StatusCode == kSetupMode;
+  return link.DeviceState.KeyCode != 0 || link.LinkFailed || link.StatusCode == status::kSetupMode;
 }
 }  // namespace
 
@@ -27,7 +27,8 @@ KeyWait WaitForKey(Link& link, Operator& op) {
   } while (!WaitIsOver(link));
   op.WaitingForKey(false);
 
-  if (link.StatusCode == kSetupMode && !link.LinkFailed) op.ShowMessage("Volmar Setup Modunda");
+  if (link.StatusCode == status::kSetupMode && !link.LinkFailed)
+    op.ShowMessage("Volmar Setup Modunda");
   return KeyWait::Ended;
 }
 

@@ -2,6 +2,7 @@
 
 #include "crc16.h"
 #include "frame_codec.h"
+#include "protocol_numbers.h"
 
 namespace volmar::sim {
 namespace {
@@ -14,33 +15,33 @@ void AppendDoubled(std::vector<uint8_t>& out, uint8_t byte) {
 // Size of the record at `at`, tag included; 0 for a tag the console does not know.
 size_t RecordSize(const std::vector<uint8_t>& records, size_t at) {
   switch (records[at]) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
+    case record_tag::kWord1:
+    case record_tag::kWord2:
+    case record_tag::kWord3:
+    case record_tag::kWord4:
       return 3;
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
+    case record_tag::kCounter0:
+    case record_tag::kCounter1:
+    case record_tag::kLong7:
+    case record_tag::kLong8:
+    case record_tag::kEncoder:
       return 5;
-    case 10:
-    case 13:
+    case record_tag::kInputs:
+    case record_tag::kPassedOver:
       return 2;
-    case 11:
+    case record_tag::kKey:
       return 3;
-    case 12:
-    case 14: {
+    case record_tag::kDataText:
+    case record_tag::kExtDataText: {
       size_t end = at + 2;
       while (end < records.size() && records[end] != 0) ++end;
       return end + 1 - at;
     }
-    case 16:
+    case record_tag::kNvram:
       return 9;
-    case 32:
+    case record_tag::kVersion:
       return 41;
-    case 35:
+    case record_tag::kText35:
       return 65;
     default:
       return 0;

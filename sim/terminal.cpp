@@ -5,51 +5,10 @@
 #include "bounded_log.h"
 #include "clock.h"
 #include "crc16.h"
+#include "protocol_numbers.h"
 
 namespace volmar::sim {
 namespace {
-
-enum Command : uint8_t {
-  kFirmwareBlock = 3,
-  kEndProgramming = 6,
-  kEnterProgramming = 9,
-  kClock = 10,
-  kDisplayLine = 12,
-  kEepromBlock = 17,
-  kMode = 25,
-  kOutputs = 51,
-  kConfirm = 54,
-  kQuery = 57,
-  kPreset = 60,
-  kDisplayCommand = 67,
-  kPoll = 70,
-  kAuxData = 85,
-  kSecondPoll = 89,
-  kVersion = 99,
-  kNvram = 108,
-  kEepromPrint = 115,
-  kParameterBlock = 122,
-};
-
-enum Status : uint8_t {
-  kOk = 0,
-  kSetupMode = 1,
-  kParameterError = 2,
-  kUnknownCommand = 4,
-  kCannotCarryOut = 5
-};
-
-enum Tag : uint8_t {
-  kTagCounter0 = 5,
-  kTagCounter1 = 6,
-  kTagEncoder = 9,
-  kTagInputs = 10,
-  kTagKey = 11,
-  kTagDataText = 12,
-  kTagAuxText = 14,
-  kTagNvram = 16,
-  kTagVersion = 32,
-};
 
 constexpr uint8_t kKeyGroup = 1;
 // The console keeps 48 bytes of a data text, the zero byte included.
@@ -82,7 +41,7 @@ bool IsBcd(uint8_t value) {
 }
 
 bool IsPoll(uint8_t command) {
-  return command == kPoll || command == kSecondPoll;
+  return command == command::kPoll || command == command::kSecondPoll;
 }
 
 // Writes a 64-byte block at `address` of a 64 KiB memory, wrapping at its end.
@@ -135,7 +94,7 @@ Reply Terminal::Handle(const std::vector<uint8_t>& payload, uint64_t now_us) {
   const uint8_t command = payload.empty() ? 0 : payload[0];
 
   if (faults_.setup_mode) {
-    reply.status = kSetupMode;
+    reply.status = status::kSetupMode;
     if (IsPoll(command)) AppendPollRecords(reply);
   } else if (StatusOverride* override_ = MatchingOverride(payload)) {
     reply.status = override_->status;
@@ -143,7 +102,7 @@ Reply Terminal::Handle(const std::vector<uint8_t>& payload, uint64_t now_us) {
     Carry(payload, now_us, reply);
   }
 
-  if (faults_.key_in_confirm_reply && command == kConfirm) {
+  if (faults_.key_in_confirm_reply && command == command::kConfirm) {
     uint8_t code = 200;
     if (!keys_.empty()) {
       code = keys_.front();
@@ -171,188 +130,189 @@ StatusOverride* Terminal::MatchingOverride(const std::vector<uint8_t>& payload) 
 void Terminal::Carry(const std::vector<uint8_t>& p, uint64_t now_us, Reply& reply) {
   const uint8_t command = p.empty() ? 0 : p[0];
   switch (command) {
-    case kPoll:
-    case kSecondPoll:
+    case command::kPoll:
+    case command::kSecondPoll:
       AppendPollRecords(reply);
       return;
-    case kVersion:
-      AppendTag(reply.records, kTagVersion);
+    case command::kVersionQuery:
+      AppendTag(reply.records, record_tag::kVersion);
       for (size_t i = 0; i < kVersionLength; ++i)
         reply.records.push_back(i < state_.version.size() ? static_cast<uint8_t>(state_.version[i])
                                                           : uint8_t{' '});
       return;
-    case kNvram:
+    case command::kNvram:
       reply.status = Nvram(p, reply);
       return;
-    case kDisplayLine:
+    case command::kDisplayText:
       reply.status = Display(p);
       return;
-    case kOutputs:
+    case command::kOutputs:
       reply.status = Outputs(p);
       return;
-    case kPreset:
+    case command::kCounterPresets:
       reply.status = PresetCounters(p, now_us);
       return;
-    case kConfirm:
+    case command::kConfirm:
       state_.last_confirm.assign(p.begin() + 1, p.end());
       return;
-    case kQuery:
+    case command::kQuery:
       state_.last_query.assign(p.begin() + 1, p.end());
-      AppendTag(reply.records, kTagDataText);
+      AppendTag(reply.records, record_tag::kDataText);
       reply.records.push_back(p.size() > 3 ? p[3] : 0);
       reply.records.insert(reply.records.end(), state_.data_text.begin(),
                            state_.data_text.begin() + static_cast<std::ptrdiff_t>(std::min(
                                                           state_.data_text.size(), kMaxDataText)));
       reply.records.push_back(0);
       return;
-    case kDisplayCommand:
+    case command::kDisplayFromEeprom:
       reply.status = DisplayFromEeprom(p);
       return;
-    case kEepromPrint:
+    case command::kEepromPrint:
       reply.status = PrintEeprom(p, now_us);
       return;
-    case kParameterBlock:
+    case command::kParameterBlock:
       reply.status = ParameterBlock(p, now_us);
       return;
-    case kMode:
+    case command::kMode:
       if (p.size() < 3) {
-        reply.status = kParameterError;
+        reply.status = status::kParameterError;
         return;
       }
       state_.mode_selector = p[1];
       state_.mode = p[2];
       return;
-    case kClock:
+    case command::kSetClock:
       reply.status = SetClock(p);
       return;
-    case kEepromBlock:
+    case command::kMemoryBlockWrite:
       reply.status = WriteEeprom(p);
       return;
-    case kEnterProgramming:
+    case command::kEnterProgramming:
       state_.programming = true;
       state_.firmware_crc_ok.reset();
       return;
-    case kFirmwareBlock:
+    case command::kFirmwareBlock:
       reply.status = WriteFirmware(p);
       return;
-    case kEndProgramming:
+    case command::kEndProgramming:
       state_.programming = false;
       return;
-    case kAuxData:
+    case command::kRs232Data:
       AuxSend(p.data() + 1, p.size() - 1, now_us);
       return;
     default:
-      reply.status = kUnknownCommand;
+      reply.status = status::kUnknownCommand;
       return;
   }
 }
 
 uint8_t Terminal::Nvram(const std::vector<uint8_t>& p, Reply& reply) {
   if (p.size() >= 2 && p[1] == 1) {
-    AppendTag(reply.records, kTagNvram);
+    AppendTag(reply.records, record_tag::kNvram);
     reply.records.insert(reply.records.end(), state_.nvram.begin(), state_.nvram.end());
-    return kOk;
+    return status::kOk;
   }
   if (p.size() >= 2 + state_.nvram.size() && p[1] == 0) {
     std::copy_n(p.begin() + 2, state_.nvram.size(), state_.nvram.begin());
-    return kOk;
+    return status::kOk;
   }
-  return kParameterError;
+  return status::kParameterError;
 }
 
 uint8_t Terminal::Display(const std::vector<uint8_t>& p) {
-  if (p.size() < 2 || p[1] < 1 || p[1] > kDisplayRows) return kParameterError;
+  if (p.size() < 2 || p[1] < 1 || p[1] > kDisplayRows) return status::kParameterError;
   std::string& row = state_.display[p[1] - 1];
   const size_t count = std::min(p.size() - 2, kDisplayColumns);
   for (size_t i = 0; i < count; ++i) row[i] = static_cast<char>(p[2 + i]);
-  return kOk;
+  return status::kOk;
 }
 
 uint8_t Terminal::Outputs(const std::vector<uint8_t>& p) {
   // The second byte is the complement of the first: a check against a garbled request.
-  if (p.size() < 3 || p[2] != static_cast<uint8_t>(0xFF - p[1])) return kParameterError;
+  if (p.size() < 3 || p[2] != static_cast<uint8_t>(0xFF - p[1])) return status::kParameterError;
   state_.output1 = (p[1] & 0x01) != 0;
   state_.output2 = (p[1] & 0x02) != 0;
-  return kOk;
+  return status::kOk;
 }
 
 uint8_t Terminal::PresetCounters(const std::vector<uint8_t>& p, uint64_t now_us) {
-  if (p.size() < 13) return kParameterError;
+  if (p.size() < 13) return status::kParameterError;
   Preset(S32(p, 1), S32(p, 5), S32(p, 9), now_us);
-  return kOk;
+  return status::kOk;
 }
 
 uint8_t Terminal::DisplayFromEeprom(const std::vector<uint8_t>& p) {
-  if (p.size() < 6) return kParameterError;
+  if (p.size() < 6) return status::kParameterError;
   const DisplayCommand command{p[1], p[2], U16(p, 3), p[5]};
   if (command.row < 1 || command.row > kDisplayRows || command.column < 1 ||
       command.column > kDisplayColumns)
-    return kParameterError;
+    return status::kParameterError;
   state_.last_display_command = command;
   std::string& row = state_.display[command.row - 1];
   for (size_t i = 0; i < command.length && command.column - 1 + i < kDisplayColumns; ++i)
     row[command.column - 1 + i] =
         static_cast<char>(state_.eeprom[(command.address + i) % kMemorySize]);
-  return kOk;
+  return status::kOk;
 }
 
 uint8_t Terminal::PrintEeprom(const std::vector<uint8_t>& p, uint64_t now_us) {
-  if (p.size() < 5) return kParameterError;
+  if (p.size() < 5) return status::kParameterError;
   const EepromPrint print{U16(p, 1), U16(p, 3)};
   state_.last_eeprom_print = print;
   std::vector<uint8_t> bytes(print.length);
   for (size_t i = 0; i < print.length; ++i)
     bytes[i] = state_.eeprom[(print.address + i) % kMemorySize];
   AuxSend(bytes.data(), bytes.size(), now_us);
-  return kOk;
+  return status::kOk;
 }
 
 uint8_t Terminal::ParameterBlock(const std::vector<uint8_t>& p, uint64_t now_us) {
-  if (p.size() < 3 || (p[2] != kValuesFollow && p[2] != 0)) return kParameterError;
+  if (p.size() < 3 || (p[2] != kValuesFollow && p[2] != 0)) return status::kParameterError;
   const bool clear = p[2] == 0;
   switch (p[1]) {
     case 0:
       if (clear) {
         state_.calibration = 0;
         state_.interface_flags = 0;
-        return kOk;
+        return status::kOk;
       }
-      if (p.size() < 6) return kParameterError;
+      if (p.size() < 6) return status::kParameterError;
       state_.calibration = static_cast<uint16_t>(p[3] << 8 | p[4]);  // most significant first
       state_.interface_flags = p[5];
-      return kOk;
+      return status::kOk;
     case 16: {
       if (clear) {
         state_.scroll = {};
-        return kOk;
+        return status::kOk;
       }
-      if (p.size() < 7 || p[3] < 1 || p[3] > kDisplayRows) return kParameterError;
+      if (p.size() < 7 || p[3] < 1 || p[3] > kDisplayRows) return status::kParameterError;
       // Byte 5 is the text's length less the 20 blanks that run it off the row.
       const size_t length = std::min<size_t>(size_t{p[5]} + kDisplayColumns, p.size() - 7);
       state_.scroll = {true, p[3], p[4],
                        std::string(reinterpret_cast<const char*>(p.data() + 7), length), now_us};
-      return kOk;
+      return status::kOk;
     }
     default:
-      return kParameterError;
+      return status::kParameterError;
   }
 }
 
 uint8_t Terminal::SetClock(const std::vector<uint8_t>& p) {
-  if (p.size() < 8 || !std::all_of(p.begin() + 1, p.begin() + 8, IsBcd)) return kParameterError;
+  if (p.size() < 8 || !std::all_of(p.begin() + 1, p.begin() + 8, IsBcd))
+    return status::kParameterError;
   state_.clock = ClockFields{p[1], p[2], p[3], p[4], p[5], p[6], p[7]};
-  return kOk;
+  return status::kOk;
 }
 
 uint8_t Terminal::WriteEeprom(const std::vector<uint8_t>& p) {
-  if (p.size() < 3 + kBlockSize) return kParameterError;
+  if (p.size() < 3 + kBlockSize) return status::kParameterError;
   WriteBlock(state_.eeprom, U16(p, 1), p.data() + 3);
-  return kOk;
+  return status::kOk;
 }
 
 uint8_t Terminal::WriteFirmware(const std::vector<uint8_t>& p) {
-  if (!state_.programming) return kCannotCarryOut;
-  if (p.size() < 3 + kBlockSize) return kParameterError;
+  if (!state_.programming) return status::kCannotCarryOut;
+  if (p.size() < 3 + kBlockSize) return status::kParameterError;
   const uint16_t block_address = U16(p, 1);
   WriteBlock(state_.program_memory, block_address, p.data() + 3);
   if (block_address == kFirmwareCrcAddress) {
@@ -360,18 +320,18 @@ uint8_t Terminal::WriteFirmware(const std::vector<uint8_t>& p) {
                                kFirmwareCrcAddress - kProgramAreaStart);
     state_.firmware_crc_ok = crc == U16(state_.program_memory, kFirmwareCrcAddress);
   }
-  return kOk;
+  return status::kOk;
 }
 
 void Terminal::AppendPollRecords(Reply& reply) {
   auto& r = reply.records;
-  AppendTag(r, kTagInputs);
+  AppendTag(r, record_tag::kInputs);
   r.push_back(state_.inputs);
-  AppendTag(r, kTagCounter0);
+  AppendTag(r, record_tag::kCounter0);
   AppendU32(r, static_cast<uint32_t>(state_.counter0));
-  AppendTag(r, kTagCounter1);
+  AppendTag(r, record_tag::kCounter1);
   AppendU32(r, static_cast<uint32_t>(state_.counter1));
-  AppendTag(r, kTagEncoder);
+  AppendTag(r, record_tag::kEncoder);
   AppendU32(r, static_cast<uint32_t>(state_.encoder));
   if (!keys_.empty()) {
     AppendKey(reply, keys_.front());
@@ -380,7 +340,7 @@ void Terminal::AppendPollRecords(Reply& reply) {
 }
 
 void Terminal::AppendKey(Reply& reply, uint8_t code) {
-  AppendTag(reply.records, kTagKey);
+  AppendTag(reply.records, record_tag::kKey);
   reply.records.push_back(kKeyGroup);
   reply.records.push_back(code);
 }
@@ -428,7 +388,7 @@ void Terminal::AppendAuxRecord(Reply& reply) {
   const size_t base = reply.records.size();
   for (size_t take = std::min<size_t>(aux_text_.size(), kMaxReplySize); take > 0; --take) {
     reply.records.resize(base);
-    AppendTag(reply.records, kTagAuxText);
+    AppendTag(reply.records, record_tag::kExtDataText);
     reply.records.push_back(kRecordDataType);
     reply.records.insert(reply.records.end(), aux_text_.begin(),
                          aux_text_.begin() + static_cast<std::ptrdiff_t>(take));
