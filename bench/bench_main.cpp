@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -23,6 +25,7 @@
 #include "event_loop_clock.h"
 #include "firmware_programming.h"
 #include "frame_codec.h"
+#include "line_monitor_window.h"
 #include "link.h"
 #include "operator.h"
 #include "operator_dialogs.h"
@@ -261,6 +264,66 @@ void MeasureMonitoring(const std::string& main_path, int seconds) {
       {"CPU seconds per wall second, monitoring with Tara", cpu_share, 0.01, true, detail});
 }
 
+// Exchange times through the console's window, whose waits turn its event
+// loop, with the line monitor closed or open (then the monitor takes every
+// row and its view refreshes during the waits). Appends each exchange's
+// time against its bound to `ratios`.
+void WindowExchangeRatios(const std::string& main_path, uint32_t baud, uint16_t reply_wait,
+                          bool monitor_open, int count, std::vector<double>& ratios) {
+  EventLoopClock clock;
+  volmar::PosixPortProvider ports({{"com1:", main_path}}, clock);
+  SilentDialogs dialogs;
+  TForm1 window(clock, ports, dialogs);
+  window.show();
+  volmar::Link& link = window.link();
+  if (!link.SetupMainPort(volmar::ComPort::Com1, baud).ok()) {
+    std::fprintf(stderr, "cannot set up %s\n", main_path.c_str());
+    std::exit(1);
+  }
+  link.ReplyWait = reply_wait;
+  if (monitor_open) window.ShowLineMonitor();
+  auto poll = [&] {
+    link.RequestBuffer[0] = 70;
+    link.Transact(1, 1);
+  };
+  for (int i = 0; i < 5; ++i) poll();
+  const double bound = reply_wait / 1000.0 + FrameLineTime({70}, baud);
+  for (int i = 0; i < count; ++i) {
+    const double start = WallNow();
+    poll();
+    ratios.push_back((WallNow() - start) / bound);
+  }
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// The exchange ratio with the monitor open against the one with it closed.
+// Rounds take turns so that a drift of the machine hits both alike, and the
+// median keeps a moment when another program had the processor from
+// counting against either.
+void MeasureMonitorCost(const std::string& main_path, uint32_t baud, uint16_t reply_wait) {
+  const int rounds = 4;
+  const int count = 25;
+  std::vector<double> closed;
+  std::vector<double> open;
+  for (int round = 0; round < rounds; ++round) {
+    WindowExchangeRatios(main_path, baud, reply_wait, false, count, closed);
+    WindowExchangeRatios(main_path, baud, reply_wait, true, count, open);
+  }
+  const double closed_ratio = Median(closed);
+  const double open_ratio = Median(open);
+  char detail[160];
+  std::snprintf(detail, sizeof detail,
+                "median exchange ratio %.4f with the monitor open, %.4f closed", open_ratio,
+                closed_ratio);
+  rows.push_back({"line monitor open: exchange ratio change % at " + std::to_string(baud) +
+                      " (ReplyWait " + std::to_string(reply_wait) + ")",
+                  std::abs(open_ratio / closed_ratio - 1) * 100, 1.0, true, detail});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -280,6 +343,9 @@ int main(int argc, char** argv) {
   MeasureExchanges(terminals.MainPath(), 115200, 50);
   MeasureExchanges(terminals.MainPath(), 115200, 25);
   MeasureMonitoring(terminals.MainPath(), 10);
+  MeasureMonitorCost(terminals.MainPath(), 9600, 100);
+  MeasureMonitorCost(terminals.MainPath(), 115200, 50);
+  MeasureMonitorCost(terminals.MainPath(), 115200, 25);
   MeasureFirmware(terminals.MainPath());
   MeasureEepromDownload(terminals.MainPath());
   rows.push_back({"peak memory of the console (MB)", PeakMegabytes(), 80, true, ""});

@@ -65,12 +65,6 @@ LineMonitorWindow::LineMonitorWindow(Link& link, QWidget* parent)
   layout->addWidget(save_result);
   resize(110 * digit, 30 * view->verticalHeader()->defaultSectionSize());
 
-  save_dialog = new QFileDialog(this, QStringLiteral("Save as…"));
-  save_dialog->setOption(QFileDialog::DontUseNativeDialog);
-  save_dialog->setAcceptMode(QFileDialog::AcceptSave);
-  save_dialog->setNameFilter(QStringLiteral("Text (*.txt)"));
-  save_dialog->setDefaultSuffix(QStringLiteral("txt"));
-
   connect(pause, &QPushButton::toggled, this, [this](bool paused) {
     log_.set_paused(paused);
     ShowCounts();
@@ -79,8 +73,7 @@ LineMonitorWindow::LineMonitorWindow(Link& link, QWidget* parent)
     log_.Clear();
     Refresh();
   });
-  connect(save_as, &QPushButton::clicked, save_dialog, qOverload<>(&QFileDialog::open));
-  connect(save_dialog, &QFileDialog::fileSelected, this, &LineMonitorWindow::SaveRows);
+  connect(save_as, &QPushButton::clicked, this, &LineMonitorWindow::ChooseFileAndSave);
   refresh_timer_.setInterval(kRefreshMs);
   connect(&refresh_timer_, &QTimer::timeout, this, &LineMonitorWindow::Refresh);
 
@@ -111,6 +104,21 @@ bool LineMonitorWindow::SaveRows(const QString& path) {
                            ? QStringLiteral("%1 rows saved to %2").arg(model_.rowCount()).arg(path)
                            : QStringLiteral("Not saved to %1: %2").arg(path, file.errorString()));
   return saved;
+}
+
+void LineMonitorWindow::ChooseFileAndSave() {
+  // Made when asked for and gone when closed: a file dialog watches the
+  // folders it shows, which the exchanges should not have to share the
+  // processor with. Opened without a loop of its own, so that a running
+  // exchange is not held up by it.
+  save_dialog = new QFileDialog(this, QStringLiteral("Save as…"));
+  save_dialog->setAttribute(Qt::WA_DeleteOnClose);
+  save_dialog->setOption(QFileDialog::DontUseNativeDialog);
+  save_dialog->setAcceptMode(QFileDialog::AcceptSave);
+  save_dialog->setNameFilter(QStringLiteral("Text (*.txt)"));
+  save_dialog->setDefaultSuffix(QStringLiteral("txt"));
+  connect(save_dialog, &QFileDialog::fileSelected, this, &LineMonitorWindow::SaveRows);
+  save_dialog->open();
 }
 
 void LineMonitorWindow::showEvent(QShowEvent* event) {

@@ -3,6 +3,7 @@
 // keeps watching, shown or not, until it is destroyed.
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -42,8 +43,8 @@ class LineMonitorWindow final : public QWidget {
   QLabel* counts = nullptr;
   QLabel* save_result = nullptr;
   QTableView* view = nullptr;
-  // Asks for the file of "Save as…" without stopping the window's loop.
-  QFileDialog* save_dialog = nullptr;
+  // The file dialog of "Save as…" while it is open.
+  QPointer<QFileDialog> save_dialog;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -51,6 +52,7 @@ class LineMonitorWindow final : public QWidget {
 
  private:
   void ShowCounts();
+  void ChooseFileAndSave();
 
   Link& link_;
   LineLog log_;

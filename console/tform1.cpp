@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +72,6 @@ void TForm1::ShowLineMonitor() {
     line_monitor_->setAttribute(Qt::WA_QuitOnClose, false);
     // Its buttons and scrolling answer while a handler runs.
     gate_.AddOpenWindow(line_monitor_.get());
-    gate_.AddOpenWindow(line_monitor_->save_dialog);
   }
   line_monitor_->show();
   line_monitor_->raise();
