@@ -20,7 +20,7 @@
 namespace volmar::testing {
 namespace {
 
-constexpr uint8_t kBlockWrite = 17;
+constexpr uint8_t kMemoryBlockWrite = 17;
 constexpr uint8_t kRs232Data = 85;
 
 class FileDownloads : public ProcedureFixture {
@@ -49,7 +49,7 @@ TEST_P(EepromDownload, WritesBlocksOf64WithErasedFiller) {
   padded.resize(blocks * 64, 0xFF);
   std::vector<Bytes> expected;
   for (size_t k = 0; k < blocks; ++k) {
-    Bytes request = {kBlockWrite, static_cast<uint8_t>(k * 64), 0};
+    Bytes request = {kMemoryBlockWrite, static_cast<uint8_t>(k * 64), 0};
     const Bytes data = Slice(padded, k * 64, 64);
     request.insert(request.end(), data.begin(), data.end());
     expected.push_back(request);
@@ -77,21 +77,21 @@ TEST_F(FileDownloads, EepromAddressesWrapAt65536) {
   Choose(file);
   DownloadToEeprom(link, op);
 
-  const std::vector<Bytes> blocks = PayloadsOf(kBlockWrite);
+  const std::vector<Bytes> blocks = PayloadsOf(kMemoryBlockWrite);
   ASSERT_EQ(blocks.size(), 2u);
-  EXPECT_EQ(Slice(blocks[0], 0, 3), (Bytes{kBlockWrite, 0xDC, 0xFF}));
-  EXPECT_EQ(Slice(blocks[1], 0, 3), (Bytes{kBlockWrite, 0x1C, 0x00}));
+  EXPECT_EQ(Slice(blocks[0], 0, 3), (Bytes{kMemoryBlockWrite, 0xDC, 0xFF}));
+  EXPECT_EQ(Slice(blocks[1], 0, 3), (Bytes{kMemoryBlockWrite, 0x1C, 0x00}));
   EXPECT_EQ(terminal.state().eeprom[65535], file[35]);
   EXPECT_EQ(terminal.state().eeprom[0], file[36]);
 }
 
 TEST_F(FileDownloads, EepromDownloadStopsAtAStatusOnTheThirdBlock) {
-  terminal.faults().status_overrides = {{kBlockWrite, uint16_t{128}, 2, {}}};
+  terminal.faults().status_overrides = {{kMemoryBlockWrite, uint16_t{128}, 2, {}}};
   terminal.faults().status_overrides[0].count.Always();
   Choose(Counting(256));
   DownloadToEeprom(link, op);
 
-  EXPECT_EQ(PayloadsOf(kBlockWrite).size(), 3u);
+  EXPECT_EQ(PayloadsOf(kMemoryBlockWrite).size(), 3u);
   EXPECT_EQ(op.messages, std::vector<std::string>{"EEprom PROGRAMLANAMADI !"});
   EXPECT_EQ(op.progress, (std::vector<int>{0, 25, 50}));
   EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
@@ -101,9 +101,9 @@ TEST_F(FileDownloads, FilesOverTheLimitsSendOnlyTheirStart) {
   const Bytes file = Counting(40000, 9);
   Choose(file);
   DownloadToEeprom(link, op);
-  const std::vector<Bytes> blocks = PayloadsOf(kBlockWrite);
+  const std::vector<Bytes> blocks = PayloadsOf(kMemoryBlockWrite);
   ASSERT_EQ(blocks.size(), 512u);
-  EXPECT_EQ(Slice(blocks.back(), 0, 3), (Bytes{kBlockWrite, 0xC0, 0x7F}));
+  EXPECT_EQ(Slice(blocks.back(), 0, 3), (Bytes{kMemoryBlockWrite, 0xC0, 0x7F}));
   EXPECT_EQ(Slice(blocks.back(), 3, 64), Slice(file, 32704, 64));
 
   line.ClearRequests();

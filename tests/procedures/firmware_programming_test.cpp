@@ -10,9 +10,9 @@
 namespace volmar::testing {
 namespace {
 
-constexpr uint8_t kEnter = 9;
-constexpr uint8_t kBlock = 3;
-constexpr uint8_t kEnd = 6;
+constexpr uint8_t kEnterProgramming = 9;
+constexpr uint8_t kFirmwareBlock = 3;
+constexpr uint8_t kEndProgramming = 6;
 const std::string kDone = "QTN Programlandı";
 
 class FirmwareProgramming : public ProcedureFixture {
@@ -34,22 +34,22 @@ TEST_F(FirmwareProgramming, AFullRunSendsTheProgramAreaWithItsCrcAndEndsProgramm
   const std::vector<Bytes> sent = Program(image);
 
   ASSERT_EQ(sent.size(), 1u + 865u + 1u);
-  EXPECT_EQ(sent.front(), Bytes{kEnter});
-  EXPECT_EQ(sent.back(), Bytes{kEnd});
-  Bytes first = {kBlock, 0x00, 0x18};
+  EXPECT_EQ(sent.front(), Bytes{kEnterProgramming});
+  EXPECT_EQ(sent.back(), Bytes{kEndProgramming});
+  Bytes first = {kFirmwareBlock, 0x00, 0x18};
   const Bytes first_data = Slice(image, 0x1800, 64);
   first.insert(first.end(), first_data.begin(), first_data.end());
   EXPECT_EQ(sent[1], first);
 
   const uint16_t crc = Crc16(image.data() + 0x1800, 0xF000 - 0x1800);
-  Bytes last = {kBlock, 0x00, 0xF0, static_cast<uint8_t>(crc & 0xFF),
+  Bytes last = {kFirmwareBlock, 0x00, 0xF0, static_cast<uint8_t>(crc & 0xFF),
                 static_cast<uint8_t>(crc >> 8)};
   const Bytes last_data = Slice(image, 0xF002, 62);
   last.insert(last.end(), last_data.begin(), last_data.end());
   EXPECT_EQ(sent[865], last);
   for (size_t i = 1; i <= 865; ++i) {
     const uint32_t address = static_cast<uint32_t>(i + 95) * 64;
-    ASSERT_EQ(Slice(sent[i], 0, 3), (Bytes{kBlock, static_cast<uint8_t>(address & 0xFF),
+    ASSERT_EQ(Slice(sent[i], 0, 3), (Bytes{kFirmwareBlock, static_cast<uint8_t>(address & 0xFF),
                                            static_cast<uint8_t>(address >> 8)}));
   }
 
@@ -94,10 +94,12 @@ TEST_F(FirmwareProgramming, TheCrcCoversTheProgramAreaAndAShortFileIsErasedMemor
     Bytes file;
     Bytes block_960_start;
   } cases[] = {
-      {"all 0x00", Bytes(65536, 0x00), {kBlock, 0x00, 0xF0, 0x00, 0x00}},
-      {"all 0xFF", Bytes(65536, 0xFF), {kBlock, 0x00, 0xF0, 0x81, 0x41}},
-      {"empty file", {}, {kBlock, 0x00, 0xF0, 0x81, 0x41}},
-      {"ends before the program area", Bytes(0x1000, 0x00), {kBlock, 0x00, 0xF0, 0x81, 0x41}},
+      {"all 0x00", Bytes(65536, 0x00), {kFirmwareBlock, 0x00, 0xF0, 0x00, 0x00}},
+      {"all 0xFF", Bytes(65536, 0xFF), {kFirmwareBlock, 0x00, 0xF0, 0x81, 0x41}},
+      {"empty file", {}, {kFirmwareBlock, 0x00, 0xF0, 0x81, 0x41}},
+      {"ends before the program area",
+       Bytes(0x1000, 0x00),
+       {kFirmwareBlock, 0x00, 0xF0, 0x81, 0x41}},
   };
   for (const auto& c : cases) {
     const std::vector<Bytes> sent = Program(c.file);
@@ -138,12 +140,12 @@ class BlockStatus : public FirmwareProgramming,
 TEST_P(BlockStatus, EndsTheRunWithItsMessage) {
   const BlockStatusCase& c = GetParam();
   op.progress = {kProgressBefore};
-  terminal.faults().status_overrides = {{kBlock, c.address, c.status, {}}};
+  terminal.faults().status_overrides = {{kFirmwareBlock, c.address, c.status, {}}};
   terminal.faults().status_overrides[0].count.Always();
   Program(Bytes(0x100, 0));
   EXPECT_EQ(op.messages, std::vector<std::string>{c.message});
-  EXPECT_EQ(PayloadsOf(kBlock).size(), c.blocks_sent);
-  EXPECT_TRUE(PayloadsOf(kEnd).empty());
+  EXPECT_EQ(PayloadsOf(kFirmwareBlock).size(), c.blocks_sent);
+  EXPECT_TRUE(PayloadsOf(kEndProgramming).empty());
   EXPECT_EQ(op.progress.back(), c.last_progress);
   EXPECT_EQ(link.ReplyWait, 50);
 }
@@ -164,11 +166,11 @@ TEST_F(FirmwareProgramming, NoAnswerToABlockEndsTheRunAfterItsThreeAttempts) {
   };
   Program(Bytes(0x100, 0));
 
-  const std::vector<Bytes> blocks = PayloadsOf(kBlock);
+  const std::vector<Bytes> blocks = PayloadsOf(kFirmwareBlock);
   ASSERT_EQ(blocks.size(), 2u + 3u);
-  EXPECT_EQ(Slice(blocks[4], 0, 3), (Bytes{kBlock, 0x80, 0x18}));
+  EXPECT_EQ(Slice(blocks[4], 0, 3), (Bytes{kFirmwareBlock, 0x80, 0x18}));
   EXPECT_EQ(op.messages, std::vector<std::string>{" İletişim Hatası !"});
-  EXPECT_TRUE(PayloadsOf(kEnd).empty());
+  EXPECT_TRUE(PayloadsOf(kEndProgramming).empty());
   EXPECT_EQ(link.ReplyWait, 50);
 }
 
@@ -177,7 +179,8 @@ TEST_F(FirmwareProgramming, NoAnswerToEnterProgrammingEndsBeforeThePause) {
   const uint64_t start = clock.NowUs();
   Program(Counting(65536));
 
-  EXPECT_EQ(Payloads(), (std::vector<Bytes>{{kEnter}, {kEnter}, {kEnter}}));
+  EXPECT_EQ(Payloads(),
+            (std::vector<Bytes>{{kEnterProgramming}, {kEnterProgramming}, {kEnterProgramming}}));
   EXPECT_EQ(op.messages, std::vector<std::string>{"iletişim hatası"});
   EXPECT_LT(clock.NowUs() - start, 1'000'000u);
   EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
@@ -185,12 +188,12 @@ TEST_F(FirmwareProgramming, NoAnswerToEnterProgrammingEndsBeforeThePause) {
 }
 
 TEST_F(FirmwareProgramming, AnEnterProgrammingRefusedWithAStatusStillGoesOn) {
-  terminal.faults().status_overrides = {{kEnter, std::nullopt, 4, {}}};
+  terminal.faults().status_overrides = {{kEnterProgramming, std::nullopt, 4, {}}};
   terminal.faults().status_overrides[0].count.Always();
   Program(Counting(65536));
 
   // The terminal did not enter programming, so it refuses block 96 as well.
-  EXPECT_EQ(PayloadsOf(kBlock).size(), 1u);
+  EXPECT_EQ(PayloadsOf(kFirmwareBlock).size(), 1u);
   EXPECT_EQ(op.messages, std::vector<std::string>{"QTN PROGRAMLANAMADI !"});
 }
 

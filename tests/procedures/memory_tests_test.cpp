@@ -12,7 +12,7 @@ namespace volmar::testing {
 namespace {
 
 constexpr uint8_t kNvram = 108;
-constexpr uint8_t kBlockWrite = 17;
+constexpr uint8_t kMemoryBlockWrite = 17;
 
 TEST(PatternRandomTest, AFreshStartDrawsTheSameSequenceEveryTime) {
   PatternRandom random;
@@ -83,11 +83,11 @@ TEST_F(MemoryTests, FlashThenNvramDrawFromOneSequence) {
   terminal.faults().late_answer.Off();
   RunNvramTest(link, op, random);
 
-  const std::vector<Bytes> blocks = PayloadsOf(kBlockWrite);
+  const std::vector<Bytes> blocks = PayloadsOf(kMemoryBlockWrite);
   ASSERT_EQ(blocks.size(), 4u);
   for (size_t k = 0; k < 4; ++k) {
     ASSERT_EQ(blocks[k].size(), 67u);
-    EXPECT_EQ(Slice(blocks[k], 0, 3), (Bytes{kBlockWrite, static_cast<uint8_t>(64 * k), 0}));
+    EXPECT_EQ(Slice(blocks[k], 0, 3), (Bytes{kMemoryBlockWrite, static_cast<uint8_t>(64 * k), 0}));
   }
   EXPECT_EQ(Slice(blocks[0], 3, 4), (Bytes{0, 8, 219, 51}));
   EXPECT_EQ(Slice(blocks[1], 3, 4), (Bytes{130, 146, 243, 174}));
@@ -110,11 +110,11 @@ TEST_F(MemoryTests, FlashTestWaits750MsForEachBlock) {
 }
 
 TEST_F(MemoryTests, FlashTestStopsAtAStatusOnBlockTwo) {
-  terminal.faults().status_overrides = {{kBlockWrite, uint16_t{64}, 2, {}}};
+  terminal.faults().status_overrides = {{kMemoryBlockWrite, uint16_t{64}, 2, {}}};
   terminal.faults().status_overrides[0].count.Always();
   RunFlashTest(link, op, random);
 
-  EXPECT_EQ(PayloadsOf(kBlockWrite).size(), 2u);
+  EXPECT_EQ(PayloadsOf(kMemoryBlockWrite).size(), 2u);
   EXPECT_EQ(op.messages, std::vector<std::string>{"FLASH PROGRAMLANAMADI !"});
   EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
 }
@@ -124,7 +124,7 @@ TEST_F(MemoryTests, FlashTestWithoutAnAnswerEndsAfterTheFirstBlockWithoutAMessag
   const uint64_t start = clock.NowUs();
   RunFlashTest(link, op, random);
 
-  const std::vector<Bytes> blocks = PayloadsOf(kBlockWrite);
+  const std::vector<Bytes> blocks = PayloadsOf(kMemoryBlockWrite);
   ASSERT_EQ(blocks.size(), 3u);  // the first block's three attempts
   EXPECT_EQ(blocks[0], blocks[2]);
   EXPECT_TRUE(op.messages.empty());
