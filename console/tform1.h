@@ -107,6 +107,7 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void ShowNvramText(const volmar::ByteText<16>& text) override;
   void WaitingForKey(bool waiting) override;
   bool AbandonRequested() override;
+  void ShowLinkCounters(const volmar::LinkCounters& counters) override;
 
  protected:
   // Escape abandons the keypad test while it waits for a key.

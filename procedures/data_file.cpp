@@ -43,7 +43,7 @@ std::optional<size_t> LoadChosenFile(Operator& op, FileDialog dialog, uint8_t* b
   if (path.empty()) return std::nullopt;
   int system_error = 0;
   const std::optional<size_t> size = ReadDataFile(path, buffer, limit, &system_error);
-  if (!size) op.ShowFileError("Dosya Hata!", path, system_error);
+  if (!size) op.ShowFileError(kFileErrorText, path, system_error);
   return size;
 }
 

@@ -10,6 +10,8 @@
 
 namespace volmar {
 
+inline constexpr const char* kFileErrorText = "Dosya Hata!";
+
 // Reads at most `limit` bytes from the start of the file at `path` into
 // `buffer` and returns how many were read; a short file is no error. Nothing
 // when the file cannot be opened or is a directory, with the system's error

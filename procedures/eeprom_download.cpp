@@ -27,6 +27,7 @@ void DownloadToEeprom(Link& link, Operator& op) {
   const size_t blocks = (*size + kMemoryBlockSize - 1) / kMemoryBlockSize;
   uint16_t address = op.EepromAddress();
   for (size_t k = 1; k <= blocks; ++k) {
+    if (op.StopRequested()) return;
     const std::span<const uint8_t, kMemoryBlockSize> block(file.data() + (k - 1) * kMemoryBlockSize,
                                                            kMemoryBlockSize);
     link.TransactWithReplyWait(PutMemoryBlockWrite(link.RequestBuffer, address, block),
@@ -39,6 +40,7 @@ void DownloadToEeprom(Link& link, Operator& op) {
       return;
     }
     progress.Set(static_cast<int>(static_cast<double>(k) / static_cast<double>(blocks) * 100));
+    op.ShowBlocks(k, blocks);
   }
   progress.Set(0);
 }

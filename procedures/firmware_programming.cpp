@@ -59,6 +59,7 @@ void ProgramFirmware(Link& link, Operator& op) {
   const uint16_t crc = FirmwareCrc(link, image);
   ProgressReport progress(op);
   for (uint32_t n = kFirstBlock; n <= kLastBlock; ++n) {
+    if (op.StopRequested()) return;
     const uint8_t length = PutBlock(link, image, n, crc);
     // Left at 50 ms after each block, not at the baud rate's wait: the end
     // of programming below waits that long too.
@@ -78,12 +79,13 @@ void ProgramFirmware(Link& link, Operator& op) {
       return;
     }
     progress.Set(static_cast<int>((n - kFirstBlock) * 100 / (kLastBlock - kFirstBlock)));
+    op.ShowBlocks(n - kFirstBlock + 1, kLastBlock - kFirstBlock + 1);
   }
 
   progress.Set(0);
   // Its outcome shows in STATUS only.
   link.Transact(PutEndProgramming(link.RequestBuffer), op.Address());
-  op.ShowMessage("QTN Programlandı");
+  op.ShowMessage(kFirmwareProgrammed);
 }
 
 }  // namespace volmar

@@ -8,8 +8,12 @@
 
 namespace volmar {
 
+inline constexpr const char* kFirmwareProgrammed = "QTN Programlandı";
+
 // Enter programming, a 5 s pause, 865 firmware blocks, end programming; one
-// message box at the end. Leaves ReplyWait at 50 once a block was sent.
+// message box at the end. Leaves ReplyWait at 50 once a block was sent. Told
+// to stop, it ends before its next block, without a message box, and leaves
+// the terminal in programming mode.
 void ProgramFirmware(Link& link, Operator& op);
 
 }  // namespace volmar

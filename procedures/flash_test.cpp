@@ -21,6 +21,7 @@ void RunFlashTest(Link& link, Operator& op, PatternRandom& random) {
                 [&random] { return static_cast<uint8_t>(random(kPatternRange)); });
 
   for (size_t k = 0; k < kBlocks; ++k) {
+    if (op.StopRequested()) return;
     const auto address = static_cast<uint16_t>(k * kMemoryBlockSize);
     const std::span<const uint8_t, kMemoryBlockSize> block(pattern.data() + address,
                                                            kMemoryBlockSize);
@@ -33,7 +34,7 @@ void RunFlashTest(Link& link, Operator& op, PatternRandom& random) {
       return;
     }
   }
-  op.ShowMessage("FLASH Test Tamam!");
+  op.ShowMessage(kFlashTestPassed);
 }
 
 }  // namespace volmar

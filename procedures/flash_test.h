@@ -8,6 +8,9 @@
 
 namespace volmar {
 
+inline constexpr const char* kFlashTestPassed = "FLASH Test Tamam!";
+
+// Told to stop, it ends silently before its next block.
 void RunFlashTest(Link& link, Operator& op, PatternRandom& random);
 
 }  // namespace volmar

@@ -8,6 +8,7 @@ namespace volmar {
 
 void RunKeypadTest(Link& link, Operator& op) {
   for (const KeypadTestStep& step : KeypadTestSteps) {
+    if (op.StopRequested()) return;
     WriteLcdLine(link, op, step.prompt);
     if (WaitForKey(link, op) == KeyWait::Abandoned) return;
     // The STATUS field already tells of a lost link.
@@ -18,7 +19,7 @@ void RunKeypadTest(Link& link, Operator& op) {
     }
   }
   WriteLcdLine(link, op, kKeypadTestDoneLine);
-  op.ShowMessage("VOLMAR TEST İŞLEMİ BİTTİ");
+  op.ShowMessage(kKeypadTestPassed);
 }
 
 }  // namespace volmar

@@ -24,7 +24,7 @@ void RunNvramTest(Link& link, Operator& op, PatternRandom& random) {
 
   op.ShowNvramText(link.DeviceState.NvramText);
   // Length-counted: a zero byte is compared like any other.
-  op.ShowMessage(link.DeviceState.NvramText == expected ? "NVRAM Test Tamam!" : "NVRAM Test Hata!");
+  op.ShowMessage(link.DeviceState.NvramText == expected ? kNvramTestPassed : "NVRAM Test Hata!");
 }
 
 }  // namespace volmar

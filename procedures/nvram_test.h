@@ -8,6 +8,8 @@
 
 namespace volmar {
 
+inline constexpr const char* kNvramTestPassed = "NVRAM Test Tamam!";
+
 void RunNvramTest(Link& link, Operator& op, PatternRandom& random);
 
 }  // namespace volmar

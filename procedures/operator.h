@@ -3,11 +3,13 @@
 // implements it; tests script it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "byte_text.h"
+#include "link.h"
 
 namespace volmar {
 
@@ -41,6 +43,16 @@ class Operator {
   // whether the operator has abandoned it.
   virtual void WaitingForKey(bool waiting) = 0;
   virtual bool AbandonRequested() = 0;
+
+  // Asked between exchanges: a procedure that is told to stop ends there,
+  // silently, with the exchange in flight finished. The window never asks a
+  // procedure to stop; a run from a script does on Ctrl+C.
+  virtual bool StopRequested() { return false; }
+  // A long transfer has `done` of its `total` blocks through. The window's
+  // progress bar takes the percentage alone.
+  virtual void ShowBlocks(size_t /*done*/, size_t /*total*/) {}
+  // The monitoring cycle's counters, as they go to the terminal's display.
+  virtual void ShowLinkCounters(const LinkCounters& /*counters*/) {}
 };
 
 }  // namespace volmar

@@ -22,8 +22,10 @@ void DownloadOverRs232(Link& link, Operator& op) {
   ProgressReport progress(op);
   progress.Set(0);
 
+  const size_t chunks = (*size + kChunkSize - 1) / kChunkSize;
   size_t sent = 0;
   while (sent < *size) {
+    if (op.StopRequested()) return;
     const size_t m = std::min(kChunkSize, *size - sent);
     const uint8_t length = PutRs232Data(link.RequestBuffer, std::span(file).subspan(sent, m));
     // The terminal passes the bytes on at its own pace: 1 ms more per byte.
@@ -32,6 +34,7 @@ void DownloadOverRs232(Link& link, Operator& op) {
     if (link.LinkFailed) return;
     sent += m;
     progress.Set(static_cast<int>(static_cast<double>(sent) / static_cast<double>(*size) * 100));
+    op.ShowBlocks((sent + kChunkSize - 1) / kChunkSize, chunks);
   }
   // An empty file ends here at once, having sent nothing.
   progress.Set(0);

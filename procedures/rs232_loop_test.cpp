@@ -72,6 +72,7 @@ void RunRs232LoopTest(Link& link, Operator& op) {
   link.DeviceState.ExtDataText.Clear();
 
   for (int pass = 1; pass <= kPasses; ++pass) {
+    if (op.StopRequested()) return;
     if (!SendingPassSucceeds(link, op, pass)) {
       op.ShowMessage("QTN RS232 Gönderme Hatası !");
       return;
@@ -86,12 +87,13 @@ void RunRs232LoopTest(Link& link, Operator& op) {
   }
 
   for (int c = kFirstTestChar; c <= kLastTestChar; ++c) {
+    if (op.StopRequested()) return;
     if (!ReceivingCharSucceeds(link, op, static_cast<uint8_t>(c))) {
       op.ShowMessage("QTNRS232 Okuma Hatası!");
       return;
     }
   }
-  op.ShowMessage("QTNRS232 Okuma Tamam!");
+  op.ShowMessage(kRs232LoopTestPassed);
 }
 
 }  // namespace volmar

@@ -12,6 +12,9 @@ namespace volmar {
 // to come back in the terminal's record 14). Judged by the data alone; shows
 // "QTN RS232 Gönderme Tamam!" before the receiving stage and one more box at
 // the end or at the first failure.
+inline constexpr const char* kRs232LoopTestPassed = "QTNRS232 Okuma Tamam!";
+
+// Told to stop, it ends silently before its next pass or character.
 void RunRs232LoopTest(Link& link, Operator& op);
 
 }  // namespace volmar

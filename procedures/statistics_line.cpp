@@ -4,7 +4,7 @@
 
 namespace volmar {
 
-StatisticsLine MakeStatisticsLine(const volmar::LinkCounters& counters) {
+StatisticsLine MakeStatisticsLine(const LinkCounters& counters) {
   // Three signed 32-bit numbers and two separators fit in 3 * 11 + 6 bytes.
   char text[48];
   const int written =

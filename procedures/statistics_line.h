@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 
 #include "link.h"
 
@@ -11,6 +10,6 @@ namespace volmar {
 
 using StatisticsLine = std::array<char, 20>;
 
-StatisticsLine MakeStatisticsLine(const volmar::LinkCounters& counters);
+StatisticsLine MakeStatisticsLine(const LinkCounters& counters);
 
 }  // namespace volmar
