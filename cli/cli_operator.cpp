@@ -1,0 +1,49 @@
+#include "cli_operator.h"
+
+#include <ostream>
+
+#include "interrupt.h"
+#include "keypad_test_steps.h"
+
+namespace volmar::cli {
+
+void CliOperator::StartStep(uint8_t address, std::string file, uint16_t eeprom_address) {
+  address_ = address;
+  file_ = std::move(file);
+  eeprom_address_ = eeprom_address;
+  file_chosen_ = false;
+  messages_.clear();
+  keys_asked_ = 0;
+}
+
+void CliOperator::ShowMessage(std::string_view text) {
+  messages_.emplace_back(text);
+  if (notes_ != nullptr) *notes_ << int{address_} << ": " << text << '\n' << std::flush;
+}
+
+std::string CliOperator::ChooseFile(FileDialog /*dialog*/) {
+  file_chosen_ = true;
+  return file_;
+}
+
+void CliOperator::WaitingForKey(bool waiting) {
+  // The keypad test asks for its keys in the order of its table, each once.
+  if (!waiting || keys_asked_ >= KeypadTestSteps.size()) return;
+  const KeypadTestStep& step = KeypadTestSteps[keys_asked_++];
+  if (notes_ == nullptr) return;
+  // The prompt is padded to the display's 20 characters.
+  const std::string_view prompt = step.prompt.substr(0, step.prompt.find_last_not_of(' ') + 1);
+  *notes_ << int{address_} << ": key " << keys_asked_ << '/' << KeypadTestSteps.size()
+          << ", the display asks: " << prompt << " (Ctrl+C abandons)\n"
+          << std::flush;
+}
+
+bool CliOperator::AbandonRequested() {
+  return Interrupted();
+}
+
+bool CliOperator::StopRequested() {
+  return Interrupted();
+}
+
+}  // namespace volmar::cli

@@ -1,0 +1,50 @@
+// The operator of a scripted run: the address and file come from the command
+// line, message boxes and key prompts go to stderr, progress to the meter,
+// and Ctrl+C asks the procedure to stop.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "operator.h"
+#include "progress_meter.h"
+
+namespace volmar::cli {
+
+class CliOperator final : public Operator {
+ public:
+  // `notes` takes the messages and prompts as they come; nullptr for none.
+  CliOperator(std::ostream* notes, ProgressMeter& progress) : notes_(notes), progress_(progress) {}
+
+  // A step on the terminal at `address` begins, with its file and EEPROM address.
+  void StartStep(uint8_t address, std::string file, uint16_t eeprom_address);
+  // Every message box of the step, in order.
+  const std::vector<std::string>& messages() const { return messages_; }
+  bool file_chosen() const { return file_chosen_; }
+
+  uint8_t Address() override { return address_; }
+  uint16_t EepromAddress() override { return eeprom_address_; }
+  void ShowMessage(std::string_view text) override;
+  std::string ChooseFile(FileDialog dialog) override;
+  void SetProgress(int /*percent*/) override {}
+  void ShowNvramText(const ByteText<16>& /*text*/) override {}
+  void WaitingForKey(bool waiting) override;
+  bool AbandonRequested() override;
+  bool StopRequested() override;
+  void ShowBlocks(size_t done, size_t total) override { progress_.Blocks(done, total); }
+
+ private:
+  std::ostream* notes_;
+  ProgressMeter& progress_;
+  uint8_t address_ = 0;
+  uint16_t eeprom_address_ = 0;
+  std::string file_;
+  bool file_chosen_ = false;
+  std::vector<std::string> messages_;
+  size_t keys_asked_ = 0;
+};
+
+}  // namespace volmar::cli

@@ -1,0 +1,54 @@
+// The command line of volmar50-cli: the port, the terminals, the output form
+// and one subcommand with its own arguments.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "address_range.h"
+#include "exit_code.h"
+
+namespace volmar::cli {
+
+enum class Step {
+  kVersion,
+  kWatch,
+  kNvramTest,
+  kFlashTest,
+  kLoopTest,
+  kKeypadTest,
+  kProgram,
+  kEeprom,
+  kRs232,
+};
+
+// The subcommand's name, as typed and as the JSON results carry it.
+const char* StepName(Step step);
+
+struct CliOptions {
+  std::string port = "/dev/ttyS0";
+  uint32_t baud = 57600;
+  AddressRange addresses;
+  bool json = false;
+  bool quiet = false;
+
+  Step step = Step::kVersion;
+  // watch: cycles per terminal; 0 runs until Ctrl+C.
+  uint32_t count = 0;
+  // loop-test: the PC's port wired to the terminal's RS232 port.
+  std::string aux;
+  // program, eeprom, rs232: the file to send.
+  std::string file;
+  // eeprom: the EEPROM address of the file's first byte.
+  uint16_t eeprom_address = 0;
+};
+
+// Reads the command line into `options`. Returns an exit code when the run
+// ends here: after --help or --version (0, text on `out`) or a usage error
+// (3, the error and the usage line on `err`).
+std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliOptions& options,
+                                         std::ostream& out, std::ostream& err);
+
+}  // namespace volmar::cli

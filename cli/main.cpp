@@ -1,0 +1,29 @@
+// volmar50-cli: the console's factory tests and firmware programming from a
+// shell or a line controller's script.
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+
+#include "cli_options.h"
+#include "interrupt.h"
+#include "run.h"
+
+int main(int argc, char* argv[]) {
+  using volmar::cli::ExitCode;
+  try {
+    volmar::cli::CatchInterrupt();
+    volmar::cli::CliOptions options;
+    if (const auto ended =
+            volmar::cli::ParseCommandLine(argc, argv, options, std::cout, std::cerr)) {
+      return static_cast<int>(*ended);
+    }
+    return static_cast<int>(
+        volmar::cli::Run(options, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1));
+  } catch (const std::exception& error) {
+    std::cerr << "volmar50-cli: " << error.what() << '\n';
+  } catch (...) {
+    std::cerr << "volmar50-cli: unexpected failure\n";
+  }
+  return static_cast<int>(ExitCode::kNoAnswer);
+}

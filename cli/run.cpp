@@ -1,0 +1,97 @@
+#include "run.h"
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli_operator.h"
+#include "data_file.h"
+#include "interrupt.h"
+#include "link.h"
+#include "link_watcher.h"
+#include "pattern_random.h"
+#include "posix_port.h"
+#include "progress_meter.h"
+#include "step_runner.h"
+#include "watch.h"
+
+namespace volmar::cli {
+
+namespace {
+
+bool NeedsFile(Step step) {
+  return step == Step::kProgram || step == Step::kEeprom || step == Step::kRs232;
+}
+
+// Tells the operator why the run cannot start; false then.
+bool CheckFile(const CliOptions& options, std::ostream& err) {
+  if (!NeedsFile(options.step)) return true;
+  uint8_t first_byte = 0;
+  if (ReadDataFile(options.file, &first_byte, 1)) return true;
+  err << "volmar50-cli: " << options.file << " cannot be read\n";
+  return false;
+}
+
+bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err) {
+  const PortSetupResult main = link.SetupMainPort(ComPort::Com1, options.baud);
+  if (!main.ok) {
+    err << "volmar50-cli: " << options.port << " cannot be opened\n";
+    return false;
+  }
+  link.ReplyWait = link.BaudReplyWait;
+  if (options.step == Step::kLoopTest) {
+    const PortSetupResult aux = link.SetupAuxPort(ComPort::Com1);
+    if (!aux.ok) {
+      err << "volmar50-cli: " << options.aux << " cannot be opened\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err,
+             bool err_is_terminal) {
+  if (!CheckFile(options, err)) return ExitCode::kUsage;
+
+  SystemClock clock;
+  // The main port is the console's "com1:"; the loop test's port, "com2:".
+  PosixPortProvider ports(
+      {{PortName(ComPort::Com1), options.port}, {PortName(ComPort::Com2), options.aux}}, clock);
+  LinkWatcher watcher;
+  Link link(clock, ports, &watcher);
+  if (!SetUpLine(link, options, err)) return ExitCode::kUsage;
+
+  std::ostream* notes = options.quiet ? nullptr : &err;
+  ProgressMeter progress(notes, err_is_terminal, clock);
+  CliOperator op(notes, progress);
+  PatternRandom random{};
+  const StepContext context{link, op, watcher, progress, random};
+
+  std::vector<StepResult> results;
+  ExitCode exit_code = ExitCode::kPassed;
+  for (unsigned address = options.addresses.first; address <= options.addresses.last; ++address) {
+    if (Interrupted()) break;
+    const auto terminal = static_cast<uint8_t>(address);
+    const StepResult result = options.step == Step::kWatch
+                                  ? RunWatch(context, options, terminal, out)
+                                  : RunStep(context, options, terminal);
+    if (options.step != Step::kWatch) PrintStepResult(out, result, options.json);
+    results.push_back(result);
+    exit_code = Graver(exit_code, ExitCodeOf(result.outcome));
+  }
+
+  if (options.addresses.first != options.addresses.last) {
+    // JSON output stays JSON: the table goes beside it, to stderr.
+    if (!options.json) {
+      PrintSummary(out, results);
+    } else if (notes != nullptr) {
+      PrintSummary(*notes, results);
+    }
+  }
+  return exit_code;
+}
+
+}  // namespace volmar::cli

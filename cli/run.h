@@ -1,0 +1,16 @@
+// One run of volmar50-cli: sets up the line, runs the subcommand on each
+// terminal of the range in turn and reports.
+#pragma once
+
+#include <iosfwd>
+
+#include "cli_options.h"
+#include "exit_code.h"
+
+namespace volmar::cli {
+
+// Results go to `out`; prompts, messages, progress and errors to `err`,
+// which `err_is_terminal` says is a terminal.
+ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bool err_is_terminal);
+
+}  // namespace volmar::cli

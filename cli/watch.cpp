@@ -1,0 +1,103 @@
+#include "watch.h"
+
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "interrupt.h"
+#include "monitoring_cycle.h"
+#include "terminal_text.h"
+
+namespace volmar::cli {
+
+namespace {
+
+constexpr uint64_t kCycleUs = 400'000;
+
+struct Cycle {
+  uint32_t number = 0;
+  bool answered = true;
+  uint64_t ms = 0;
+};
+
+void PrintCycle(std::ostream& out, const StepContext& c, uint8_t address, const Cycle& cycle,
+                bool json) {
+  const DeviceState& state = c.link.DeviceState;
+  const std::optional<uint8_t> motor = c.watcher.motor();
+  if (json) {
+    const nlohmann::ordered_json object = {
+        {"address", address},
+        {"step", StepName(Step::kWatch)},
+        {"cycle", cycle.number},
+        {"ok", cycle.answered},
+        {"status", c.watcher.status()},
+        {"inputs", state.DigitalInputs},
+        {"counter0", state.Counter0},
+        {"counter1", state.Counter1},
+        {"encoder", state.Encoder},
+        {"key", state.KeyCode},
+        {"data", TerminalTextToUtf8(state.DataText.Shown())},
+        {"ext", TerminalTextToUtf8(state.ExtDataText.Shown())},
+        {"motor", motor ? nlohmann::ordered_json(*motor) : nlohmann::ordered_json()},
+        {"ms", cycle.ms},
+    };
+    out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  } else {
+    out << int{address} << " #" << cycle.number << "  inputs " << int{state.DigitalInputs}
+        << "  counter0 " << state.Counter0 << "  counter1 " << state.Counter1 << "  encoder "
+        << state.Encoder << "  key " << int{state.KeyCode} << "  data \""
+        << TerminalTextToUtf8(state.DataText.Shown()) << "\"  ext \""
+        << TerminalTextToUtf8(state.ExtDataText.Shown()) << "\"  motor ";
+    if (motor) {
+      out << int{*motor};
+    } else {
+      out << '-';
+    }
+    out << "  status " << c.watcher.status() << '\n';
+  }
+  out << std::flush;
+}
+
+}  // namespace
+
+StepResult RunWatch(const StepContext& c, const CliOptions& options, uint8_t address,
+                    std::ostream& out) {
+  StepResult result;
+  result.address = address;
+  result.step = Step::kWatch;
+  c.op.StartStep(address, {}, 0);
+  Clock& clock = c.link.clock();
+  const uint64_t start_us = clock.NowUs();
+  uint64_t next_us = start_us;
+
+  Cycle cycle;
+  bool all_answered = true;
+  while (options.count == 0 || cycle.number < options.count) {
+    // Cycles keep to a 400 ms schedule, so a sleep's rounding to whole ms
+    // does not add up. A cycle that took longer is followed at once and the
+    // schedule starts again from there: cycles do not pile up.
+    const uint64_t now_us = clock.NowUs();
+    if (now_us < next_us) {
+      clock.SleepMs(static_cast<uint32_t>((next_us - now_us + 999) / 1000));
+    } else {
+      next_us = now_us;
+    }
+    if (Interrupted()) break;
+    const uint64_t cycle_start_us = clock.NowUs();
+    next_us += kCycleUs;
+
+    c.watcher.ResetFailures();
+    RunMonitoringCycle(c.link, c.op, std::nullopt);
+    ++cycle.number;
+    cycle.answered = c.watcher.failed_exchanges() == 0;
+    cycle.ms = (clock.NowUs() - cycle_start_us) / 1000;
+    all_answered = all_answered && cycle.answered;
+    PrintCycle(out, c, address, cycle, options.json);
+  }
+
+  result.outcome = all_answered ? Outcome::kPassed : Outcome::kNoAnswer;
+  result.message = c.watcher.status();
+  result.ms = (clock.NowUs() - start_us) / 1000;
+  return result;
+}
+
+}  // namespace volmar::cli

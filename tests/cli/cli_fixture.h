@@ -1,0 +1,111 @@
+// Simulated terminals behind pseudo-terminals for volmar50-cli to run
+// against, with the requests they heard and a scratch folder for files.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli_process.h"
+#include "pty_server.h"
+
+namespace volmar::testing {
+
+using Bytes = std::vector<uint8_t>;
+
+class CliFixture : public ::testing::Test {
+ protected:
+  explicit CliFixture(std::initializer_list<uint8_t> addresses = {1})
+      : server(std::make_unique<sim::PtyServer>(addresses)) {
+    // Still values, so that what the terminal reports can be asserted.
+    server->WithLine([this](sim::SimulatedLine& line) {
+      for (auto& [address, terminal] : line.terminals()) terminal.SetLively(false, server->NowUs());
+    });
+    std::string pattern = (std::filesystem::temp_directory_path() / "volmar-cli-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) scratch_ = pattern;
+  }
+  ~CliFixture() override {
+    std::error_code ignored;
+    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ignored);
+  }
+
+  void SetUp() override { ASSERT_TRUE(server->ok()); }
+
+  // The CLI on the simulated line: `--port` and then `args`.
+  CliRun Cli(std::vector<std::string> args, const OutputWatch& watch = {}) {
+    args.insert(args.begin(), {"--port", server->MainPath()});
+    return RunCli(args, watch);
+  }
+
+  template <typename Change>
+  auto OnLine(Change&& change) {
+    return server->WithLine(std::forward<Change>(change));
+  }
+
+  std::vector<Bytes> Payloads() {
+    return server->WithLine([](sim::SimulatedLine& line) {
+      std::vector<Bytes> all;
+      for (const auto& request : line.Requests()) all.push_back(request.payload);
+      return all;
+    });
+  }
+  std::vector<sim::Request> Requests() {
+    return server->WithLine([](sim::SimulatedLine& line) { return line.Requests(); });
+  }
+
+  std::string MakeFile(const std::string& name, const Bytes& bytes) {
+    const std::string path = (scratch_ / name).string();
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+  std::string ScratchPath(const std::string& name) const { return (scratch_ / name).string(); }
+
+  std::unique_ptr<sim::PtyServer> server;
+
+ private:
+  std::filesystem::path scratch_;
+};
+
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Every line of `text` as a JSON object, with the run's time taken out.
+inline std::vector<nlohmann::json> JsonLines(const std::string& text,
+                                             std::vector<uint64_t>* ms = nullptr) {
+  std::vector<nlohmann::json> objects;
+  for (const std::string& line : Lines(text)) {
+    nlohmann::json object = nlohmann::json::parse(line);
+    if (ms != nullptr) ms->push_back(object.value("ms", uint64_t{0}));
+    object.erase("ms");
+    objects.push_back(std::move(object));
+  }
+  return objects;
+}
+
+// The text results' lines without their times, "(812 ms)".
+inline std::string WithoutTime(const std::string& line) {
+  const size_t open = line.rfind(" (");
+  return open == std::string::npos ? line : line.substr(0, open);
+}
+
+inline nlohmann::json Result(int address, const char* step, bool ok, const char* result,
+                             const std::string& message) {
+  return {
+      {"address", address}, {"step", step}, {"ok", ok}, {"result", result}, {"message", message}};
+}
+
+}  // namespace volmar::testing

@@ -1,0 +1,121 @@
+// The command line: address ranges and numbers, usage errors with their exit
+// code and the usage line, --help with the exit codes, --version.
+#include <gtest/gtest.h>
+
+#include "address_range.h"
+#include "cli_process.h"
+
+namespace volmar::testing {
+namespace {
+
+using cli::ParseAddressRange;
+using cli::ParseNumber;
+
+TEST(AddressRangeTest, OneAddressOrAnInclusiveRangeInDecimal) {
+  const struct {
+    const char* text;
+    int first;  // -1: refused
+    int last;
+  } cases[] = {
+      {"1", 1, 1},      {"0", 0, 0},       {"255", 255, 255}, {"1-8", 1, 8},
+      {"7-7", 7, 7},    {"0-255", 0, 255}, {"256", -1, 0},    {"8-1", -1, 0},
+      {"", -1, 0},      {"-", -1, 0},      {"1-", -1, 0},     {"-3", -1, 0},
+      {"1-2-3", -1, 0}, {"a", -1, 0},      {" 1", -1, 0},     {"1 ", -1, 0},
+      {"+1", -1, 0},    {"0x10", -1, 0},   {"1-0x10", -1, 0}, {"99999999999", -1, 0},
+  };
+  for (const auto& c : cases) {
+    const auto range = ParseAddressRange(c.text);
+    if (c.first < 0) {
+      EXPECT_FALSE(range) << c.text;
+    } else {
+      ASSERT_TRUE(range) << c.text;
+      EXPECT_EQ(range->first, c.first) << c.text;
+      EXPECT_EQ(range->last, c.last) << c.text;
+    }
+  }
+}
+
+TEST(AddressRangeTest, NumbersAreDecimalOrHexadecimalAfter0x) {
+  const struct {
+    const char* text;
+    long value;  // -1: refused
+  } cases[] = {
+      {"0", 0},      {"65535", 65535}, {"0x0100", 256}, {"0XfFfF", 65535}, {"010", 10},
+      {"65536", -1}, {"0x10000", -1},  {"0x", -1},      {"", -1},          {"-1", -1},
+      {"+1", -1},    {"1.0", -1},      {"0x-1", -1},    {"12ab", -1},
+  };
+  for (const auto& c : cases) {
+    const auto value = ParseNumber(c.text, 65535);
+    if (c.value < 0) {
+      EXPECT_FALSE(value) << c.text;
+    } else {
+      ASSERT_TRUE(value) << c.text;
+      EXPECT_EQ(*value, static_cast<uint32_t>(c.value)) << c.text;
+    }
+  }
+}
+
+constexpr const char* kUsageLine = "Usage: volmar50-cli [OPTIONS] SUBCOMMAND";
+
+TEST(CliUsageTest, UsageErrorsExitWith3AndShowTheReasonAndTheUsageLine) {
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{}, "volmar50-cli: A subcommand is required"},
+      {{"selftest"}, "volmar50-cli: A subcommand is required"},
+      {{"--baud", "4800", "version"},
+       "volmar50-cli: --baud: 4800 not in {9600,19200,38400,57600,115200}\n"},
+      {{"--baud", "fast", "version"}, "volmar50-cli: --baud: fast\n"},
+      {{"--address", "300", "version"}, "volmar50-cli: --address: not an address or range: 300"},
+      {{"--address", "8-1", "version"}, "volmar50-cli: --address: not an address or range: 8-1"},
+      {{"version", "nvram-test"}, "volmar50-cli: The following argument was not expected"},
+      {{"eeprom", "data.prn"}, "volmar50-cli: --at is required"},
+      {{"eeprom", "data.prn", "--at", "65536"},
+       "volmar50-cli: --at: not an address from 0 to 65535: 65536"},
+      {{"program"}, "volmar50-cli: FILE is required"},
+      {{"loop-test"}, "volmar50-cli: --aux is required"},
+      {{"watch", "--count", "0"}, "volmar50-cli: --count: Value 0 not in range"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    const std::string joined = c.args.empty() ? "(none)" : c.args.front();
+    EXPECT_EQ(run.exit_code, 3) << joined;
+    EXPECT_EQ(run.out, "") << joined;
+    EXPECT_EQ(run.err.rfind(c.reason, 0), 0u) << joined << ": " << run.err;
+    EXPECT_NE(run.err.find(std::string("\n") + kUsageLine + "\n"), std::string::npos) << run.err;
+  }
+}
+
+TEST(CliUsageTest, HelpStartsWithTheUsageLineAndDocumentsTheExitCodes) {
+  const CliRun run = RunCli({"--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out.rfind(std::string(kUsageLine) + "\n", 0), 0u) << run.out;
+  for (const char* line :
+       {"  0  every terminal passed\n", "  1  a terminal answered and failed its test\n",
+        "  2  no answer or a lost line; also a run stopped with Ctrl+C\n",
+        "  3  bad usage, a port that cannot be opened, or a file that cannot be read\n"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line;
+  }
+  for (const char* subcommand : {"version", "watch", "nvram-test", "flash-test", "loop-test",
+                                 "keypad-test", "program", "eeprom", "rs232"}) {
+    EXPECT_NE(run.out.find(std::string("\n  ") + subcommand + " "), std::string::npos)
+        << subcommand;
+  }
+}
+
+TEST(CliUsageTest, VersionNamesTheProgram) {
+  const CliRun run = RunCli({"--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "volmar50-cli 10.0\n");
+}
+
+TEST(CliUsageTest, APortThatCannotBeOpenedExitsWith3AndSaysWhy) {
+  const CliRun run = RunCli({"--port", "/nonexistent/ttyQ9", "version"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "volmar50-cli: /nonexistent/ttyQ9 cannot be opened\n");
+}
+
+}  // namespace
+}  // namespace volmar::testing

@@ -1,0 +1,244 @@
+// Whole runs: several terminals with a summary, watch cycles on time,
+// progress on stderr, --quiet, firmware programming, and Ctrl+C.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <set>
+
+#include "cli_fixture.h"
+
+namespace volmar::testing {
+namespace {
+
+constexpr uint8_t kFirmwareBlock = 3;
+constexpr uint8_t kEndProgramming = 6;
+
+class CliRuns : public CliFixture {
+ protected:
+  CliRuns() : CliFixture({1, 2, 3}) {}
+};
+
+TEST_F(CliRuns, ARangeRunsEachTerminalInTurnAndEndsWithASummary) {
+  // Terminal 2 refuses the NVRAM write, so its read-back differs.
+  OnLine([](sim::SimulatedLine& line) {
+    line.terminal(2).faults().status_overrides = {{108, std::nullopt, 7, {}}};
+    line.terminal(2).faults().status_overrides[0].count.Times(1);
+  });
+  const CliRun run = Cli({"--address", "1-3", "nvram-test"});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), 7u) << run.out;
+  EXPECT_EQ(WithoutTime(out[0]), "1 nvram-test: passed: NVRAM Test Tamam!");
+  EXPECT_EQ(WithoutTime(out[1]), "2 nvram-test: failed: NVRAM Test Hata!");
+  EXPECT_EQ(WithoutTime(out[2]), "3 nvram-test: passed: NVRAM Test Tamam!");
+  EXPECT_EQ(out[3], "address  result      time");
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string time = out[i].substr(out[i].rfind(" (") + 2);
+    EXPECT_EQ(out[4 + i], std::to_string(i + 1) + "        " +
+                              (i == 1 ? "failed      " : "passed      ") +
+                              time.substr(0, time.size() - 1));
+  }
+  std::vector<uint8_t> addresses;
+  for (const sim::Request& request : Requests()) addresses.push_back(request.address);
+  EXPECT_EQ(addresses, (std::vector<uint8_t>{1, 1, 2, 2, 3, 3}));
+}
+
+TEST_F(CliRuns, ALostTerminalOutweighsAFailedOneAndJsonKeepsTheSummaryOffStdout) {
+  OnLine([](sim::SimulatedLine& line) {
+    line.terminal(2).faults().status_overrides = {{17, std::nullopt, 2, {}}};
+    line.terminal(2).faults().status_overrides[0].count.Always();
+    line.terminal(3).faults().no_answer.Always();
+  });
+  const CliRun run = Cli({"--json", "--address", "1-3", "flash-test"});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(JsonLines(run.out),
+            (std::vector{Result(1, "flash-test", true, "passed", "FLASH Test Tamam!"),
+                         Result(2, "flash-test", false, "failed", "FLASH PROGRAMLANAMADI !"),
+                         Result(3, "flash-test", false, "no answer", "iletişim hatası")}));
+  const std::vector<std::string> err = Lines(run.err);
+  ASSERT_EQ(err.size(), 6u) << run.err;
+  EXPECT_EQ(err[2], "address  result      time");
+  EXPECT_EQ(err[5].substr(0, 21), "3        no answer   ");
+}
+
+TEST_F(CliRuns, WatchPollsEvery400MsAndPrintsOneLinePerCycle) {
+  OnLine([](sim::SimulatedLine& line) {
+    sim::TerminalState& state = line.terminal(2).state();
+    state.counter0 = -5;
+    state.counter1 = 77;
+    state.encoder = 1234;
+    state.inputs = 0xA5;
+    state.motor = 12;
+  });
+  const CliRun run = Cli({"--address", "2", "watch", "--count", "3"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), 3u) << run.out;
+  EXPECT_EQ(out[0],
+            "2 #1  inputs 165  counter0 -5  counter1 77  encoder 1234  key 0  data \"\"  ext \"\"  "
+            "motor 12  status Tamam");
+  EXPECT_EQ(out[2].substr(0, 5), "2 #3 ");
+
+  const std::vector<sim::Request> requests = Requests();
+  ASSERT_EQ(requests.size(), 9u);
+  const auto display = [](const char* line) {
+    Bytes request = {12, 1};
+    request.insert(request.end(), line, line + 20);
+    return request;
+  };
+  EXPECT_EQ(requests[0].payload, Bytes{70});
+  EXPECT_EQ(requests[1].payload, Bytes{89});
+  EXPECT_EQ(requests[2].payload, display("2 / 2 / 0           "));
+  EXPECT_EQ(requests[8].payload, display("8 / 8 / 0           "));
+  // Cycles start 400 ms apart (exactly so on virtual time); here the server
+  // thread notes each arrival when it gets to it, a few ms either way.
+  for (size_t cycle = 1; cycle < 3; ++cycle) {
+    const uint64_t gap_us = requests[3 * cycle].time_us - requests[3 * (cycle - 1)].time_us;
+    EXPECT_GE(gap_us, 390'000u);
+    EXPECT_LE(gap_us, 480'000u);
+  }
+}
+
+TEST_F(CliRuns, WatchInJsonAndATerminalThatStopsAnswering) {
+  OnLine([](sim::SimulatedLine& line) {
+    line.terminal(1).state().inputs = 3;
+    line.terminal(1).faults().no_answer.Always();
+  });
+  const CliRun run = Cli({"--json", "watch", "--count", "1"});
+  EXPECT_EQ(run.exit_code, 2);
+  std::vector<uint64_t> ms;
+  const std::vector<nlohmann::json> objects = JsonLines(run.out, &ms);
+  const nlohmann::json expected = {{"address", 1},
+                                   {"step", "watch"},
+                                   {"cycle", 1},
+                                   {"ok", false},
+                                   {"status", "iletişim hatası"},
+                                   {"inputs", 0},
+                                   {"counter0", 0},
+                                   {"counter1", 0},
+                                   {"encoder", 0},
+                                   {"key", 0},
+                                   {"data", ""},
+                                   {"ext", ""},
+                                   {"motor", nullptr}};
+  EXPECT_EQ(objects, std::vector{expected});
+}
+
+TEST_F(CliRuns, ProgressInALogIsALineAtEvery10PercentAndQuietShowsNothing) {
+  // Ten blocks of 64 bytes: one line per block.
+  const std::string file = MakeFile("data.prn", Bytes(640, 0x33));
+  CliRun run = Cli({"eeprom", file, "--at", "0"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err.find('\r'), std::string::npos);
+  const std::vector<std::string> err = Lines(run.err);
+  ASSERT_EQ(err.size(), 10u) << run.err;
+  for (size_t i = 0; i < err.size(); ++i) {
+    const std::string head = "eeprom: " + std::to_string((i + 1) * 10) + "% (" +
+                             std::to_string(i + 1) + "/10 blocks), 0:0";
+    EXPECT_EQ(err[i].substr(0, head.size()), head) << err[i];
+    EXPECT_NE(err[i].find(" elapsed, 0:0"), std::string::npos) << err[i];
+    EXPECT_EQ(err[i].substr(err[i].size() - 5), " left") << err[i];
+  }
+
+  run = Cli({"--quiet", "eeprom", file, "--at", "0"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(WithoutTime(run.out), "1 eeprom: passed: Tamam");
+}
+
+TEST_F(CliRuns, ProgramWritesTheImageAndEndsProgramming) {
+  Bytes image(65536);
+  for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + (i >> 8));
+  const CliRun run = Cli({"--json", "--baud", "115200", "program", MakeFile("fw.qtn", image)});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(JsonLines(run.out),
+            std::vector{Result(1, "program", true, "passed", "QTN Programlandı")});
+  // Each of the 865 blocks, once or, when a reply came late on a busy
+  // machine, again in a further attempt.
+  const std::vector<Bytes> sent = Payloads();
+  std::set<unsigned> blocks;
+  for (const Bytes& p : sent) {
+    if (p[0] == kFirmwareBlock) blocks.insert(p[1] | p[2] << 8);
+  }
+  EXPECT_EQ(blocks.size(), 865u);
+  EXPECT_EQ(*blocks.begin(), 0x1800u);
+  EXPECT_EQ(*blocks.rbegin(), 0xF000u);
+  EXPECT_EQ(sent.back(), Bytes{kEndProgramming});
+  OnLine([&image](sim::SimulatedLine& line) {
+    const sim::TerminalState& state = line.terminal(1).state();
+    EXPECT_FALSE(state.programming);
+    EXPECT_EQ(state.firmware_crc_ok, std::optional<bool>(true));
+    EXPECT_TRUE(std::equal(image.begin() + 0x1800, image.begin() + 0xF000,
+                           state.program_memory.begin() + 0x1800));
+  });
+}
+
+TEST_F(CliRuns, CtrlCDuringProgramFinishesTheBlockInFlightAndExitsWith2) {
+  bool sent = false;
+  const CliRun run = Cli({"--baud", "115200", "program", MakeFile("fw.qtn", Bytes(65536, 1))},
+                         [&sent](pid_t pid, const CliRun& so_far) {
+                           if (!sent && so_far.err.find("program: 10%") != std::string::npos) {
+                             kill(pid, SIGINT);
+                             sent = true;
+                           }
+                         });
+  ASSERT_TRUE(sent) << run.err;
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(WithoutTime(run.out),
+            "1 program: stopped: Stopped by Ctrl+C after the block in flight: the terminal is "
+            "left in programming mode and must be programmed again.");
+  const std::vector<sim::Request> requests = Requests();
+  ASSERT_FALSE(requests.empty());
+  // The last request is a whole block the terminal took; no end of programming.
+  EXPECT_EQ(requests.back().payload.size(), 67u);
+  EXPECT_EQ(requests.back().payload[0], kFirmwareBlock);
+  const size_t blocks = static_cast<size_t>(std::count_if(
+      requests.begin(), requests.end(), [](const sim::Request& r) { return r.payload[0] == 3; }));
+  EXPECT_GE(blocks, 87u);
+  EXPECT_LT(blocks, 865u);
+  EXPECT_TRUE(
+      OnLine([](sim::SimulatedLine& line) { return line.terminal(1).state().programming; }));
+}
+
+TEST_F(CliRuns, CtrlCAbandonsTheKeypadTestWhileItWaitsForAKey) {
+  bool sent = false;
+  const CliRun run = Cli({"--json", "keypad-test"}, [&sent](pid_t pid, const CliRun& so_far) {
+    if (!sent && so_far.err.find("key 1/25") != std::string::npos) {
+      kill(pid, SIGINT);
+      sent = true;
+    }
+  });
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(JsonLines(run.out),
+            std::vector{Result(1, "keypad-test", false, "stopped", "Stopped by Ctrl+C.")});
+}
+
+TEST_F(CliRuns, CtrlCEndsAWatchWithoutCountAndTheRestOfTheRange) {
+  bool sent = false;
+  const CliRun run =
+      Cli({"--json", "--address", "1-3", "watch"}, [&sent](pid_t pid, const CliRun& so_far) {
+        if (!sent && so_far.out.find("\"cycle\":2,") != std::string::npos) {
+          kill(pid, SIGINT);
+          sent = true;
+        }
+      });
+  ASSERT_TRUE(sent);
+  // Every cycle was answered: a watch ended by Ctrl+C passes.
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<nlohmann::json> objects = JsonLines(run.out);
+  ASSERT_GE(objects.size(), 2u);
+  for (size_t i = 0; i < objects.size(); ++i) {
+    EXPECT_EQ(objects[i]["address"], 1);
+    EXPECT_EQ(objects[i]["cycle"], i + 1);
+  }
+  const std::vector<std::string> err = Lines(run.err);
+  ASSERT_EQ(err.size(), 2u) << run.err;
+  EXPECT_EQ(err[1].substr(0, 21), "1        passed      ");
+  for (const sim::Request& request : Requests()) EXPECT_EQ(request.address, 1);
+}
+
+}  // namespace
+}  // namespace volmar::testing
