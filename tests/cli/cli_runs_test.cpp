@@ -127,8 +127,8 @@ TEST_F(CliRuns, WatchInJsonAndATerminalThatStopsAnswering) {
 }
 
 TEST_F(CliRuns, ProgressInALogIsALineAtEvery10PercentAndQuietShowsNothing) {
-  // Ten blocks of 64 bytes: one line per block.
-  const std::string file = MakeFile("data.prn", Bytes(640, 0x33));
+  // Twenty blocks of 64 bytes: a line at every second block.
+  const std::string file = MakeFile("data.prn", Bytes(1280, 0x33));
   CliRun run = Cli({"eeprom", file, "--at", "0"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.find('\r'), std::string::npos);
@@ -136,7 +136,7 @@ TEST_F(CliRuns, ProgressInALogIsALineAtEvery10PercentAndQuietShowsNothing) {
   ASSERT_EQ(err.size(), 10u) << run.err;
   for (size_t i = 0; i < err.size(); ++i) {
     const std::string head = "eeprom: " + std::to_string((i + 1) * 10) + "% (" +
-                             std::to_string(i + 1) + "/10 blocks), 0:0";
+                             std::to_string(2 * (i + 1)) + "/20 blocks), 0:0";
     EXPECT_EQ(err[i].substr(0, head.size()), head) << err[i];
     EXPECT_NE(err[i].find(" elapsed, 0:0"), std::string::npos) << err[i];
     EXPECT_EQ(err[i].substr(err[i].size() - 5), " left") << err[i];

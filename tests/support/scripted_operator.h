@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "operator.h"
@@ -46,6 +47,11 @@ class ScriptedOperator final : public Operator {
     ++abandon_checks;
     return abandon && abandon(abandon_checks);
   }
+  bool StopRequested() override {
+    ++stop_checks;
+    return stop && stop(stop_checks);
+  }
+  void ShowBlocks(size_t done, size_t total) override { blocks.emplace_back(done, total); }
 
   // Script.
   uint8_t address = 1;
@@ -53,6 +59,8 @@ class ScriptedOperator final : public Operator {
   std::deque<std::string> files;
   // Asked between the polls of a key wait with the number of the check.
   std::function<bool(int check)> abandon;
+  // Asked between exchanges with the number of the check.
+  std::function<bool(int check)> stop;
   // Runs as each request is about to go out (the address is read for it).
   std::function<void()> on_request;
   // Runs while a message box is open, as the window's timers may.
@@ -73,6 +81,9 @@ class ScriptedOperator final : public Operator {
   bool waiting_for_key = false;
   int waiting_changes = 0;
   int abandon_checks = 0;
+  int stop_checks = 0;
+  // Blocks through, of how many.
+  std::vector<std::pair<size_t, size_t>> blocks;
 };
 
 }  // namespace volmar::testing

@@ -14,12 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "bytes.h"
 #include "cli_process.h"
 #include "pty_server.h"
 
 namespace volmar::testing {
-
-using Bytes = std::vector<uint8_t>;
 
 class CliFixture : public ::testing::Test {
  protected:
