@@ -11,6 +11,7 @@
 #include "link.h"
 #include "link_watcher.h"
 #include "pattern_random.h"
+#include "port_error.h"
 #include "posix_port.h"
 #include "progress_meter.h"
 #include "step_runner.h"
@@ -33,17 +34,25 @@ bool CheckFile(const CliOptions& options, std::ostream& err) {
   return false;
 }
 
+// The port layer's reason, and the system's own words behind it.
+void ReportPortFailure(std::ostream& err, const std::string& device, const PortStatus& status) {
+  err << "volmar50-cli: " << device << " cannot be opened: " << PortErrorText(status.error);
+  const std::string system_text = status.SystemText();
+  if (!system_text.empty()) err << " (" << system_text << ')';
+  err << '\n';
+}
+
 bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err) {
   const PortSetupResult main = link.SetupMainPort(ComPort::Com1, options.baud);
-  if (!main.ok) {
-    err << "volmar50-cli: " << options.port << " cannot be opened\n";
+  if (!main.ok()) {
+    ReportPortFailure(err, options.port, main.status);
     return false;
   }
   link.ReplyWait = link.BaudReplyWait;
   if (options.step == Step::kLoopTest) {
     const PortSetupResult aux = link.SetupAuxPort(ComPort::Com1);
-    if (!aux.ok) {
-      err << "volmar50-cli: " << options.aux << " cannot be opened\n";
+    if (!aux.ok()) {
+      ReportPortFailure(err, options.aux, aux.status);
       return false;
     }
   }

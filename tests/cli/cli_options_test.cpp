@@ -111,10 +111,20 @@ TEST(CliUsageTest, VersionNamesTheProgram) {
 }
 
 TEST(CliUsageTest, APortThatCannotBeOpenedExitsWith3AndSaysWhy) {
-  const CliRun run = RunCli({"--port", "/nonexistent/ttyQ9", "version"});
-  EXPECT_EQ(run.exit_code, 3);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "volmar50-cli: /nonexistent/ttyQ9 cannot be opened\n");
+  const struct {
+    const char* port;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent/ttyQ9", "missing (No such file or directory)"},
+      {"/dev/null", "not a terminal (Inappropriate ioctl for device)"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli({"--port", c.port, "version"});
+    EXPECT_EQ(run.exit_code, 3) << c.port;
+    EXPECT_EQ(run.out, "") << c.port;
+    EXPECT_EQ(run.err,
+              std::string("volmar50-cli: ") + c.port + " cannot be opened: " + c.reason + "\n");
+  }
 }
 
 }  // namespace

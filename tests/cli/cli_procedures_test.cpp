@@ -7,6 +7,7 @@
 
 #include "cli_fixture.h"
 #include "keypad_test_steps.h"
+#include "posix_port.h"
 
 namespace volmar::testing {
 namespace {
@@ -150,7 +151,20 @@ TEST_F(CliProcedures, LoopTestPassesThroughTheAuxiliaryPortAndFailsOnAShort) {
 TEST_F(CliProcedures, LoopTestWithAnAuxiliaryPortThatCannotBeOpenedExitsWith3) {
   const CliRun run = Cli({"loop-test", "--aux", "/nonexistent/ttyQ8"});
   EXPECT_EQ(run.exit_code, 3);
-  EXPECT_EQ(run.err, "volmar50-cli: /nonexistent/ttyQ8 cannot be opened\n");
+  EXPECT_EQ(run.err,
+            "volmar50-cli: /nonexistent/ttyQ8 cannot be opened: missing (No such file or "
+            "directory)\n");
+  EXPECT_TRUE(Payloads().empty());
+}
+
+TEST_F(CliProcedures, APortAnotherProgramHoldsIsBusy) {
+  SystemClock clock;
+  const std::unique_ptr<PosixPort> held = PosixPort::Open(server->MainPath(), clock);
+  ASSERT_TRUE(held);
+  const CliRun run = Cli({"version"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.err, "volmar50-cli: " + server->MainPath() +
+                         " cannot be opened: busy (Resource temporarily unavailable)\n");
   EXPECT_TRUE(Payloads().empty());
 }
 

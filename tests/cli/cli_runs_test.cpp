@@ -148,6 +148,27 @@ TEST_F(CliRuns, ProgressInALogIsALineAtEvery10PercentAndQuietShowsNothing) {
   EXPECT_EQ(WithoutTime(run.out), "1 eeprom: passed: Tamam");
 }
 
+TEST_F(CliRuns, ProgressOnATerminalIsABarRedrawnInPlace) {
+  const std::string file = MakeFile("data.prn", Bytes(1280, 0x33));
+  const CliRun run = Cli({"eeprom", file, "--at", "0"}, {}, true);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // One redraw per block, each from the start of the line; the line ends
+  // when the transfer does.
+  std::vector<std::string> bars;
+  size_t at = 0;
+  while ((at = run.err.find('\r', at)) != std::string::npos) {
+    const size_t end = run.err.find('\r', at + 1);
+    bars.push_back(run.err.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+    at += 1;
+  }
+  ASSERT_EQ(bars.size(), 21u) << run.err;
+  EXPECT_EQ(bars[0].substr(0, 50), "[#-----------------------------] 1/20 blocks  0:00");
+  EXPECT_EQ(bars[9].substr(0, 50), "[###############---------------] 10/20 blocks  0:0");
+  EXPECT_EQ(bars[19].substr(0, 50), "[##############################] 20/20 blocks  0:0");
+  EXPECT_EQ(bars[19].substr(bars[19].size() - 20), " elapsed  0:00 left ");
+  EXPECT_EQ(bars[20], "\n");
+}
+
 TEST_F(CliRuns, ProgramWritesTheImageAndEndsProgramming) {
   Bytes image(65536);
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 7 + (i >> 8));

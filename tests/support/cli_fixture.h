@@ -39,9 +39,10 @@ class CliFixture : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(server->ok()); }
 
   // The CLI on the simulated line: `--port` and then `args`.
-  CliRun Cli(std::vector<std::string> args, const OutputWatch& watch = {}) {
+  CliRun Cli(std::vector<std::string> args, const OutputWatch& watch = {},
+             bool err_on_terminal = false) {
     args.insert(args.begin(), {"--port", server->MainPath()});
-    return RunCli(args, watch);
+    return RunCli(args, watch, err_on_terminal);
   }
 
   template <typename Change>

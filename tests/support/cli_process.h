@@ -3,9 +3,11 @@
 // at stderr as it grows and send the child a signal.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,14 +29,25 @@ struct CliRun {
 
 // `watch` runs whenever the output grew, with the child's pid and all of its
 // output so far. A child still running after `limit` is killed.
+// With `err_on_terminal` the child's stderr is a pseudo-terminal, as when
+// an operator runs it in a terminal window (whose line discipline turns
+// "\n" into "\r\n").
 using OutputWatch = std::function<void(pid_t, const CliRun&)>;
 inline CliRun RunCli(const std::vector<std::string>& args, const OutputWatch& watch = {},
+                     bool err_on_terminal = false,
                      std::chrono::seconds limit = std::chrono::seconds(120)) {
   CliRun run;
   int out_pipe[2];
   int err_pipe[2];
   if (pipe(out_pipe) != 0) return run;
-  if (pipe(err_pipe) != 0) return run;
+  if (err_on_terminal) {
+    err_pipe[0] = posix_openpt(O_RDWR | O_NOCTTY);
+    if (err_pipe[0] < 0 || grantpt(err_pipe[0]) != 0 || unlockpt(err_pipe[0]) != 0) return run;
+    err_pipe[1] = open(ptsname(err_pipe[0]), O_RDWR | O_NOCTTY);
+    if (err_pipe[1] < 0) return run;
+  } else if (pipe(err_pipe) != 0) {
+    return run;
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out_pipe[1], STDOUT_FILENO);
@@ -72,6 +85,7 @@ inline CliRun RunCli(const std::vector<std::string>& args, const OutputWatch& wa
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buffer[4096];
       const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
+      // A pseudo-terminal whose far side is closed reads as an error (EIO).
       if (got <= 0) {
         close(fds[i].fd);
         fds[i].fd = -1;
