@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include <cstring>
 #include <map>
 #include <ostream>
 #include <string>
@@ -29,8 +30,10 @@ bool NeedsFile(Step step) {
 bool CheckFile(const CliOptions& options, std::ostream& err) {
   if (!NeedsFile(options.step)) return true;
   uint8_t first_byte = 0;
-  if (ReadDataFile(options.file, &first_byte, 1)) return true;
-  err << "volmar50-cli: " << options.file << " cannot be read\n";
+  int system_error = 0;
+  if (ReadDataFile(options.file, &first_byte, 1, &system_error)) return true;
+  err << "volmar50-cli: " << options.file << " cannot be read: " << std::strerror(system_error)
+      << '\n';
   return false;
 }
 

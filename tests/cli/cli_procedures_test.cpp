@@ -221,14 +221,19 @@ TEST_F(CliProcedures, Rs232SendsTheFileInChunksOf64) {
 
 TEST_F(CliProcedures, AFileThatCannotBeReadExitsWith3BeforeTheLineIsTouched) {
   const std::string missing = ScratchPath("missing.qtn");
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"program", missing},
-        std::vector<std::string>{"eeprom", missing, "--at", "0"},
-        std::vector<std::string>{"rs232", ScratchPath("")}}) {
-    const CliRun run = Cli(args);
-    EXPECT_EQ(run.exit_code, 3) << args[0];
-    EXPECT_EQ(run.out, "") << args[0];
-    EXPECT_EQ(run.err, "volmar50-cli: " + args[1] + " cannot be read\n") << args[0];
+  const struct {
+    std::vector<std::string> args;
+    const char* reason;
+  } cases[] = {
+      {{"program", missing}, "No such file or directory"},
+      {{"eeprom", missing, "--at", "0"}, "No such file or directory"},
+      {{"rs232", ScratchPath("")}, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = Cli(c.args);
+    EXPECT_EQ(run.exit_code, 3) << c.args[0];
+    EXPECT_EQ(run.out, "") << c.args[0];
+    EXPECT_EQ(run.err, "volmar50-cli: " + c.args[1] + " cannot be read: " + c.reason + "\n");
   }
   EXPECT_TRUE(Payloads().empty());
 }
