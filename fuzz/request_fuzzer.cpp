@@ -1,11 +1,14 @@
 // Bytes from the console's side of the line into the simulated terminals:
 // the request parser, every command's handler and the reply builder. The
 // input is cut into pieces that arrive at different times, and replies are
-// read back as the console would.
+// read back as the console would. The line and its two terminals are built
+// once and reset before each input, which leaves nothing of the inputs
+// before it.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
+#include "clock.h"
 #include "crc16.h"
 #include "simulated_line.h"
 
@@ -32,22 +35,54 @@ size_t Frame(const uint8_t* payload, size_t n, uint8_t address, uint8_t* out) {
   return length;
 }
 
+volmar::sim::SimulatedLine& Line() {
+  static volmar::sim::SimulatedLine line = [] {
+    volmar::sim::SimulatedLine built;
+    built.AddTerminal(1);
+    built.AddTerminal(2);
+    return built;
+  }();
+  return line;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  volmar::sim::SimulatedLine line;
+  volmar::sim::SimulatedLine& line = Line();
+  line.Reset();
   line.set_baud(115200);
-  line.AddTerminal(1);
-  line.AddTerminal(2).state().programming = (data[0] & 4) != 0;
   line.set_aux_terminal(1);
+  // The first byte sets the scene. Bit 0: each piece goes framed as one
+  // request, or its raw bytes as they are; bit 1: each piece also goes out of
+  // the console's auxiliary port; bit 2: terminal 2 is being programmed;
+  // bits 3 to 5: terminal 1 is in setup mode, has its auxiliary port shorted,
+  // sends a key with a confirmation; bit 6: terminal 1 answers late and in
+  // two pieces; bit 7: terminal 2 spoils its CRCs and pads its replies.
+  const uint8_t scene = data[0];
+  volmar::sim::Terminal& one = line.terminal(1);
+  volmar::sim::Terminal& two = line.terminal(2);
+  two.state().programming = (scene & 4) != 0;
+  one.faults().setup_mode = (scene & 8) != 0;
+  one.faults().aux_short = (scene & 16) != 0;
+  one.faults().key_in_confirm_reply = (scene & 32) != 0;
+  if (scene & 64) {
+    one.faults().late_answer.Always();
+    one.faults().late_answer_ms = 15;
+    one.faults().split_answer.Always();
+    one.faults().split_gap_ms = 10;
+  }
+  if (scene & 128) {
+    two.faults().wrong_crc.Always();
+    two.faults().oversize.Always();
+  }
 
   uint64_t now = 0;
+  // The console's auxiliary port sends one piece after the other.
+  uint64_t aux_free_us = 0;
   uint8_t reply[256];
   uint8_t frame[5 + 2 * 257];
-  // Bit 0 of the first byte: raw bytes as they are, or each piece framed as
-  // one request (its first byte the payload length, then the payload).
-  const bool framed = (data[0] & 1) != 0;
+  const bool framed = (scene & 1) != 0;
   size_t at = 1;
   while (at < size) {
     size_t piece = 1 + data[at] % 96;
@@ -60,12 +95,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (piece > 0) {
       line.FromConsole(bytes, piece, now);
     }
-    if (data[0] & 2) line.FromConsoleAux(bytes, piece, now);
+    if (scene & 2) {
+      const uint64_t start = std::max(now, aux_free_us);
+      line.FromConsoleAux(bytes, piece, start);
+      aux_free_us = start + piece * volmar::ByteTimeUs(volmar::sim::Terminal::kAuxBaud);
+    }
     at += 1 + piece;
     now += 20'000 + (data[at - 1] * 100);
     line.AdvanceTo(now);
-    while (line.ConsoleWaiting(now) > 0) line.ConsoleRead(reply, sizeof reply, now);
-    while (line.AuxWaiting(now) > 0) line.AuxRead(reply, sizeof reply, now);
+    while (line.ConsoleRead(reply, sizeof reply, now) > 0) {
+    }
+    while (line.AuxRead(reply, sizeof reply, now) > 0) {
+    }
   }
   return 0;
 }

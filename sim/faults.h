@@ -19,6 +19,8 @@ class FaultCount {
   bool active() const { return remaining_ != 0; }
 
   // True when the fault applies to this reply; uses up one of its count.
+  bool operator==(const FaultCount&) const = default;
+
   bool Take() {
     if (remaining_ == 0) return false;
     if (remaining_ > 0) --remaining_;
@@ -36,6 +38,7 @@ struct StatusOverride {
   std::optional<uint16_t> block_address;
   uint8_t status = 0;
   FaultCount count;
+  bool operator==(const StatusOverride&) const = default;
 };
 
 struct Faults {
@@ -64,6 +67,8 @@ struct Faults {
   bool aux_short = false;
   // A key record rides on the reply to command 54 (one queued key, or key 200).
   bool key_in_confirm_reply = false;
+
+  bool operator==(const Faults&) const = default;
 };
 
 }  // namespace volmar::sim

@@ -68,8 +68,11 @@ std::vector<uint8_t> EncodeReply(uint8_t address, const Reply& reply, uint16_t c
   if (reply.motor) flags |= kFlagMotor;
   if (reply.has_record_area()) flags |= kFlagRecords;
 
-  std::vector<uint8_t> out{kStartByte, address, static_cast<uint8_t>(0xFF - address), flags,
-                           static_cast<uint8_t>(0xFF - flags)};
+  std::vector<uint8_t> out;
+  // Header, motor byte, length pair, and the records and CRC all doubled.
+  out.reserve(8 + 2 * (reply.records.size() + 2));
+  out = {kStartByte, address, static_cast<uint8_t>(0xFF - address), flags,
+         static_cast<uint8_t>(0xFF - flags)};
   if (reply.motor) out.push_back(*reply.motor);
   if (!reply.has_record_area()) return out;
 

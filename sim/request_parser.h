@@ -16,6 +16,7 @@ namespace volmar::sim {
 struct ParsedFrame {
   uint8_t address = 0;
   std::vector<uint8_t> payload;  // the N request bytes, undoubled, without the CRC
+  bool operator==(const ParsedFrame&) const = default;
 };
 
 class RequestParser {
@@ -26,6 +27,8 @@ class RequestParser {
   bool TakeFrame(ParsedFrame& frame);
   // Frames dropped for breaking a rule.
   size_t broken_frames() const { return broken_frames_; }
+
+  bool operator==(const RequestParser&) const = default;
 
  private:
   enum class State { Hunt, Address, AddressCheck, Length, LengthCheck, Body, BodyAfterAA };

@@ -33,6 +33,13 @@ size_t Take(std::deque<TimedByte>& queue, uint8_t* data, size_t count, uint64_t 
 
 }  // namespace
 
+void SimulatedLine::Reset() {
+  std::map<uint8_t, Terminal> terminals = std::move(terminals_);
+  *this = SimulatedLine();
+  for (auto& entry : terminals) entry.second.Reset();
+  terminals_ = std::move(terminals);
+}
+
 Terminal& SimulatedLine::AddTerminal(uint8_t address) {
   Terminal& added = terminals_.try_emplace(address, address).first->second;
   added.set_log_limit(log_limit_);
@@ -103,6 +110,9 @@ void SimulatedLine::Answer(Terminal& terminal, const std::vector<uint8_t>& paylo
 }
 
 void SimulatedLine::Queue(std::deque<TimedByte>& queue, TimedByte byte) {
+  // Bytes mostly come in time order (a long EEPROM print queues thousands):
+  // only one that does not is searched for its place.
+  if (queue.empty() || queue.back().time_us <= byte.time_us) return queue.push_back(byte);
   const auto at = std::upper_bound(queue.begin(), queue.end(), byte.time_us,
                                    [](uint64_t t, const TimedByte& b) { return t < b.time_us; });
   queue.insert(at, byte);

@@ -20,10 +20,19 @@ struct Request {
   uint8_t address = 0;
   std::vector<uint8_t> payload;  // the N request bytes, undoubled, without the CRC
   uint64_t time_us = 0;          // when its last byte arrived
+  bool operator==(const Request&) const = default;
 };
 
 class SimulatedLine {
  public:
+  // Every terminal back to as it was built, at the same addresses, and the
+  // line as new: nothing on its way, no request heard, no noise, the baud
+  // rate and the auxiliary wiring as built. Cheaper than a new line: the
+  // terminals keep their memories' storage.
+  void Reset();
+  // Equal in everything the line and its terminals keep.
+  bool operator==(const SimulatedLine&) const = default;
+
   // Adds a terminal at `address` (or gives the one already there).
   Terminal& AddTerminal(uint8_t address);
   Terminal* FindTerminal(uint8_t address);

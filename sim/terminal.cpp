@@ -17,6 +17,9 @@ constexpr uint8_t kValuesFollow = 0xAA;
 constexpr uint16_t kProgramAreaStart = 0x1800;
 constexpr uint16_t kFirmwareCrcAddress = 0xF000;
 constexpr size_t kBlockSize = 64;
+// The longest EEPROM print the terminal takes: its print buffer's size, and
+// the most the console asks for.
+constexpr uint16_t kMaxPrintLength = 4096;
 
 // Lively values: counter 0 counts every 100 ms, counter 1 every second, the
 // encoder swings 400 steps forth and back in 8 s, an input bit walks every 500 ms.
@@ -51,13 +54,38 @@ void WriteBlock(std::vector<uint8_t>& memory, uint16_t address, const uint8_t* d
 
 }  // namespace
 
-TerminalState::TerminalState() : eeprom(kMemorySize, 0xFF), program_memory(kMemorySize, 0xFF) {
+TerminalState::TerminalState()
+    : eeprom(kMemorySize, kErasedByte), program_memory(kMemorySize, kErasedByte) {
   display.fill(std::string(kDisplayColumns, ' '));
   version = "QTN VOLMAR TERMINAL V3.12 2026";
   version.resize(kVersionLength, ' ');
 }
 
 Terminal::Terminal(uint8_t address) : address_(address) {}
+
+const Terminal& Terminal::Blank() {
+  static const Terminal blank = [] {
+    Terminal terminal(0);
+    terminal.state_.eeprom = {};
+    terminal.state_.program_memory = {};
+    return terminal;
+  }();
+  return blank;
+}
+
+void Terminal::Reset() {
+  // Everything but the memories is copied from a blank terminal, so no member
+  // can be forgotten; the memories' storage is taken aside and erased.
+  std::vector<uint8_t> eeprom = std::move(state_.eeprom);
+  std::vector<uint8_t> program_memory = std::move(state_.program_memory);
+  const uint8_t address = address_;
+  *this = Blank();
+  address_ = address;
+  eeprom.assign(kMemorySize, kErasedByte);
+  program_memory.assign(kMemorySize, kErasedByte);
+  state_.eeprom = std::move(eeprom);
+  state_.program_memory = std::move(program_memory);
+}
 
 void Terminal::SetLively(bool on, uint64_t now_us) {
   AdvanceTo(now_us);
@@ -90,6 +118,8 @@ Reply Terminal::Handle(const std::vector<uint8_t>& payload, uint64_t now_us) {
   AdvanceTo(now_us);
   GatherAux(now_us);
   Reply reply;
+  // One allocation in place of one per doubling as records are appended.
+  reply.records.reserve(kMaxReplySize);
   reply.motor = state_.motor;
   const uint8_t command = payload.empty() ? 0 : payload[0];
 
@@ -258,6 +288,7 @@ uint8_t Terminal::DisplayFromEeprom(const std::vector<uint8_t>& p) {
 uint8_t Terminal::PrintEeprom(const std::vector<uint8_t>& p, uint64_t now_us) {
   if (p.size() < 5) return status::kParameterError;
   const EepromPrint print{U16(p, 1), U16(p, 3)};
+  if (print.length > kMaxPrintLength) return status::kParameterError;
   state_.last_eeprom_print = print;
   std::vector<uint8_t> bytes(print.length);
   for (size_t i = 0; i < print.length; ++i)
@@ -346,6 +377,7 @@ void Terminal::AppendKey(Reply& reply, uint8_t code) {
 }
 
 void Terminal::AuxReceive(TimedByte byte) {
+  if (aux_rx_.empty() || aux_rx_.back().time_us <= byte.time_us) return aux_rx_.push_back(byte);
   const auto at = std::upper_bound(aux_rx_.begin(), aux_rx_.end(), byte.time_us,
                                    [](uint64_t t, const TimedByte& b) { return t < b.time_us; });
   aux_rx_.insert(at, byte);
@@ -386,14 +418,20 @@ void Terminal::AppendAuxRecord(Reply& reply) {
   // As much of the text as the reply has room for and the console decodes;
   // the rest waits for the next one.
   const size_t base = reply.records.size();
-  for (size_t take = std::min<size_t>(aux_text_.size(), kMaxReplySize); take > 0; --take) {
+  // A longer text could not fit even with no byte doubled: around the
+  // records go the header, the motor byte, the length pair and the CRC, and
+  // around the text its tag, type byte and closing zero.
+  const size_t around = 5 + (reply.motor ? 1 : 0) + 2 + 2 + base + 3;
+  const size_t room = kMaxReplySize - std::min(kMaxReplySize, around);
+  for (size_t take = std::min(aux_text_.size(), room); take > 0; --take) {
     reply.records.resize(base);
     AppendTag(reply.records, record_tag::kExtDataText);
     reply.records.push_back(kRecordDataType);
     reply.records.insert(reply.records.end(), aux_text_.begin(),
                          aux_text_.begin() + static_cast<std::ptrdiff_t>(take));
     reply.records.push_back(0);
-    if (EncodeReply(address_, reply).size() <= kMaxReplySize && DecodedWhole(reply.records)) {
+    // The cheap check first: it spares most encodings.
+    if (DecodedWhole(reply.records) && EncodeReply(address_, reply).size() <= kMaxReplySize) {
       aux_text_.erase(0, take);
       return;
     }

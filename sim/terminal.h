@@ -19,6 +19,7 @@ namespace volmar::sim {
 struct TimedByte {
   uint64_t time_us = 0;
   uint8_t byte = 0;
+  bool operator==(const TimedByte&) const = default;
 };
 
 class Terminal {
@@ -27,6 +28,13 @@ class Terminal {
   static constexpr uint8_t kRecordDataType = 1;
 
   explicit Terminal(uint8_t address);
+
+  // Back to as it was built at its address: state, faults, keys, lively
+  // values and auxiliary traffic. The memories keep their storage and are
+  // erased in place, so a reset allocates none of their 128 KiB.
+  void Reset();
+  // Equal in everything a terminal keeps: a reset terminal equals a new one.
+  bool operator==(const Terminal&) const = default;
 
   uint8_t address() const { return address_; }
   TerminalState& state() { return state_; }
@@ -77,6 +85,8 @@ class Terminal {
   void AppendKey(Reply& reply, uint8_t code);
   void GatherAux(uint64_t now_us);
   void AppendAuxRecord(Reply& reply);
+  // A new terminal whose memories hold no storage, the pattern of a reset.
+  static const Terminal& Blank();
 
   uint8_t Display(const std::vector<uint8_t>& p);
   uint8_t Outputs(const std::vector<uint8_t>& p);
@@ -100,6 +110,7 @@ class Terminal {
     int32_t counter0 = 0;
     int32_t counter1 = 0;
     uint64_t time_us = 0;
+    bool operator==(const LiveBase&) const = default;
   } base_;
 
   std::deque<uint8_t> keys_;

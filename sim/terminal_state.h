@@ -14,6 +14,8 @@ constexpr size_t kDisplayRows = 8;
 constexpr size_t kDisplayColumns = 20;
 constexpr size_t kMemorySize = 65536;
 constexpr size_t kVersionLength = 40;
+// What an unwritten byte of EEPROM or program memory reads.
+constexpr uint8_t kErasedByte = 0xFF;
 
 // Command 10, the fields as they came (packed BCD, weekday byte included).
 struct ClockFields {
@@ -35,6 +37,7 @@ struct ScrollingText {
   uint8_t time = 0;
   std::string text;
   uint64_t started_us = 0;
+  bool operator==(const ScrollingText&) const = default;
 };
 
 // Command 67: shows `length` EEPROM bytes from `address` at row and column.
@@ -93,6 +96,8 @@ struct TerminalState {
   std::string version;
   // Sent with every reply when set.
   std::optional<uint8_t> motor;
+
+  bool operator==(const TerminalState&) const = default;
 };
 
 }  // namespace volmar::sim
