@@ -231,6 +231,19 @@ TEST_F(TerminalCommands, ScrollingTextMovesThroughItsRow) {
   EXPECT_EQ(terminal.ScrollWindow(start + 200'000), "LMAR                ");
 }
 
+TEST_F(TerminalCommands, EepromPrintTakesAtMost4096Bytes) {
+  Send({115, 0x00, 0x00, 0x00, 0x10});
+  ASSERT_FALSE(link.LinkFailed);
+  EXPECT_EQ(link.StatusCode, 0);
+  EXPECT_EQ(terminal.state().aux_sent.size(), 4096u);
+
+  Send({115, 0x00, 0x00, 0x01, 0x10});
+  ASSERT_FALSE(link.LinkFailed);
+  EXPECT_EQ(link.StatusCode, 2);
+  EXPECT_EQ(terminal.state().aux_sent.size(), 4096u);
+  EXPECT_EQ(terminal.state().last_eeprom_print, (sim::EepromPrint{0, 4096}));
+}
+
 TEST_F(TerminalCommands, UnknownCommandAnswersStatusFour) {
   Send({200, 1, 2});
   ASSERT_FALSE(link.LinkFailed);
