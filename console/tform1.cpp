@@ -15,6 +15,7 @@
 
 #include "code_page_1254.h"
 #include "failure_details.h"
+#include "field_text.h"
 #include "int_spin_field.h"
 #include "line_monitor_window.h"
 
@@ -145,35 +146,36 @@ void TForm1::StatusChanged(const char* text) {
 }
 
 void TForm1::MotorChanged(uint8_t value) {
-  Motor->setText(QString::number(value));
+  Motor->setText(MotorText(value));
 }
 
 void TForm1::DeviceFieldChanged(volmar::DeviceField field, const volmar::DeviceState& state) {
   using volmar::DeviceField;
+  const QString text = DeviceFieldText(field, state);
   switch (field) {
     case DeviceField::Counter0:
-      vctr0->setText(QString::number(state.Counter0));
+      vctr0->setText(text);
       break;
     case DeviceField::Counter1:
-      vctr1->setText(QString::number(state.Counter1));
+      vctr1->setText(text);
       break;
     case DeviceField::Encoder:
-      venc->setText(QString::number(state.Encoder));
+      venc->setText(text);
       break;
     case DeviceField::DigitalInputs:
-      vdin->setText(QString::number(state.DigitalInputs));
+      vdin->setText(text);
       break;
     case DeviceField::KeyCode:
-      vtus->setText(QString::number(state.KeyCode));
+      vtus->setText(text);
       break;
     case DeviceField::DataText:
-      vveri->setText(DecodeFromTerminal(state.DataText.View()));
+      vveri->setText(text);
       break;
     case DeviceField::ExtDataText:
-      extdat->setText(DecodeFromTerminal(state.ExtDataText.View()));
+      extdat->setText(text);
       break;
     case DeviceField::VersionText:
-      SetCaption(qtnvno, DecodeFromTerminal(state.VersionText.View()));
+      SetCaption(qtnvno, text);
       break;
   }
 }

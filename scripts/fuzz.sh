@@ -1,27 +1,46 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs each for a bounded time, starting from
-# its seed corpus and the inputs that once crashed it. A crash fails the run
-# and leaves the input in build-fuzz/crashes/.
+# UndefinedBehaviorSanitizer) and runs each for SECONDS, all of them or only
+# the TARGETs named. Each starts from its seed corpus (fuzz/corpus/TARGET),
+# the inputs that once crashed it (fuzz/regressions/TARGET) and what earlier
+# runs on this machine added (build-fuzz/corpus/TARGET, kept for the next
+# run). A crash fails the run and leaves the input in build-fuzz/crashes/.
+#
+# Usage: scripts/fuzz.sh SECONDS [TARGET...]   (targets: reply request field_text)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+shift || true
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVOLMAR_FUZZ=ON -DVOLMAR_SANITIZE=ON -DVOLMAR_LINK_ONLY=ON
 cmake --build build-fuzz -j"$(nproc)"
 
-mkdir -p build-fuzz/crashes
+# AddressSanitizer keeps 256 MB of freed memory aside to catch uses after
+# free; 16 MB still holds many inputs' worth and keeps a long run's memory flat.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for binary in build-fuzz/fuzz/*_fuzzer; do targets+=("$(basename "$binary" _fuzzer)"); done
+fi
+
+mkdir -p build-fuzz/crashes build-fuzz/logs
 passed=0
-for target in build-fuzz/fuzz/*_fuzzer; do
-  name=$(basename "$target" _fuzzer)
-  work=$(mktemp -d)
+for name in "${targets[@]}"; do
+  corpus=build-fuzz/corpus/$name
+  log=build-fuzz/logs/$name.log
+  mkdir -p "$corpus"
   seeds=(fuzz/corpus/"$name")
   [ -d fuzz/regressions/"$name" ] && seeds+=(fuzz/regressions/"$name")
   echo "fuzzing $name for ${seconds}s"
-  "$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -artifact_prefix=build-fuzz/crashes/"$name"- "$work" "${seeds[@]}" 2>&1 | tail -n 12
-  rm -rf "$work"
+  if ! build-fuzz/fuzz/"$name"_fuzzer -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+      -artifact_prefix=build-fuzz/crashes/"$name"- "$corpus" "${seeds[@]}" >"$log" 2>&1; then
+    tail -n 60 "$log"
+    echo "fuzz: $name failed; the input is in build-fuzz/crashes/, the whole log in $log"
+    exit 1
+  fi
+  grep -E '^(Done|stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb|new_units_added))' "$log"
   passed=$((passed + 1))
 done
 echo "fuzz: $passed passed, 0 failed"

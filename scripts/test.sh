@@ -18,6 +18,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVOLMAR_WERROR=ON \
 cmake --build build-sanitize -j"$jobs"
 ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
-# Coverage-guided fuzzing of the reply path and of the simulated terminals'
-# request path, a bounded time each, under the same sanitizers.
-scripts/fuzz.sh "${VOLMAR_FUZZ_SECONDS:-60}"
+# Coverage-guided fuzzing of the reply path, the simulated terminals'
+# request path and the window's handling of the line's bytes, 40 seconds each
+# (two minutes in all), under the same sanitizers.
+scripts/fuzz.sh "${VOLMAR_FUZZ_SECONDS:-40}"
