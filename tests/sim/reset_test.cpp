@@ -92,7 +92,7 @@ TimedBytes Exchange(SimulatedLine& line, uint64_t start_us) {
 void Disturb(SimulatedLine& line, uint64_t now) {
   line.set_baud(9600);
   line.set_aux_terminal(2);
-  line.set_request_log_limit(4);
+  line.set_log_limit(4);
   line.SetNoise(500, now);
   const Bytes aux_line = {'a', 'u', 'x', 13};
   line.FromConsoleAux(aux_line.data(), aux_line.size(), now);
