@@ -18,9 +18,9 @@ class FaultCount {
   void Off() { remaining_ = 0; }
   bool active() const { return remaining_ != 0; }
 
-  // True when the fault applies to this reply; uses up one of its count.
   bool operator==(const FaultCount&) const = default;
 
+  // True when the fault applies to this reply; uses up one of its count.
   bool Take() {
     if (remaining_ == 0) return false;
     if (remaining_ > 0) --remaining_;

@@ -34,10 +34,10 @@ size_t Take(std::deque<TimedByte>& queue, uint8_t* data, size_t count, uint64_t 
 }  // namespace
 
 void SimulatedLine::Reset() {
-  std::map<uint8_t, Terminal> terminals = std::move(terminals_);
+  std::map<uint8_t, Terminal> kept = std::move(terminals_);
   *this = SimulatedLine();
-  for (auto& entry : terminals) entry.second.Reset();
-  terminals_ = std::move(terminals);
+  for (auto& entry : kept) entry.second.Reset();
+  terminals_ = std::move(kept);
 }
 
 Terminal& SimulatedLine::AddTerminal(uint8_t address) {

@@ -66,8 +66,8 @@ Terminal::Terminal(uint8_t address) : address_(address) {}
 const Terminal& Terminal::Blank() {
   static const Terminal blank = [] {
     Terminal terminal(0);
-    terminal.state_.eeprom = {};
-    terminal.state_.program_memory = {};
+    terminal.state_.eeprom = std::vector<uint8_t>();
+    terminal.state_.program_memory = std::vector<uint8_t>();
     return terminal;
   }();
   return blank;
@@ -78,9 +78,9 @@ void Terminal::Reset() {
   // can be forgotten; the memories' storage is taken aside and erased.
   std::vector<uint8_t> eeprom = std::move(state_.eeprom);
   std::vector<uint8_t> program_memory = std::move(state_.program_memory);
-  const uint8_t address = address_;
+  const uint8_t own_address = address_;
   *this = Blank();
-  address_ = address;
+  address_ = own_address;
   eeprom.assign(kMemorySize, kErasedByte);
   program_memory.assign(kMemorySize, kErasedByte);
   state_.eeprom = std::move(eeprom);
