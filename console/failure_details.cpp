@@ -3,6 +3,8 @@
 #include <QFile>
 #include <system_error>
 
+#include "lock_file.h"
+
 namespace volmar {
 namespace {
 
@@ -11,11 +13,53 @@ QString SystemText(int system_error) {
   return QString::fromStdString(std::generic_category().message(system_error));
 }
 
+QString PortReason(const PortStatus& status, const std::string& device, uint32_t baud) {
+  const QString system = SystemText(status.system_error);
+  switch (status.error) {
+    case PortError::Missing:
+      return QStringLiteral("the device does not exist (%1)").arg(system);
+    case PortError::PermissionDenied:
+      return QStringLiteral(
+                 "permission denied (%1)\n"
+                 "Serial devices belong to the group dialout. Add your account to it, then log "
+                 "out and in again:\n"
+                 "sudo usermod -aG dialout $USER")
+          .arg(system);
+    case PortError::Busy:
+      if (status.lock_owner != 0)
+        return QStringLiteral("held by another program: process %1, by its lock file %2")
+            .arg(status.lock_owner)
+            .arg(QFile::decodeName(LockFileName(device).c_str()));
+      return QStringLiteral("held by another program (%1)").arg(system);
+    case PortError::NotATerminal:
+      return QStringLiteral("not a serial device (%1)").arg(system);
+    case PortError::SettingsRefused:
+      return QStringLiteral(
+                 "the device refused the settings %1 baud, 8 data bits, no parity, 1 stop bit "
+                 "(%2)")
+          .arg(baud)
+          .arg(system);
+    case PortError::None:
+    case PortError::WriteFailed:
+    case PortError::Failed:
+      break;
+  }
+  return system;
+}
+
 }  // namespace
 
 QString FileFailureDetails(const std::string& path, int system_error) {
   return QStringLiteral("File: %1\nReason: %2")
       .arg(QFile::decodeName(path.c_str()), SystemText(system_error));
+}
+
+QString PortFailureDetails(const PortSetupResult& result, uint32_t baud) {
+  const QString device =
+      result.device.empty() ? QStringLiteral("none for %1").arg(QString::fromUtf8(result.port_name))
+                            : QFile::decodeName(result.device.c_str());
+  return QStringLiteral("Device: %1\nReason: %2")
+      .arg(device, PortReason(result.status, result.device, baud));
 }
 
 }  // namespace volmar

@@ -3,11 +3,18 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <string>
+
+#include "link.h"
 
 namespace volmar {
 
 // "File: <path>" and "Reason: <the system's text for system_error>".
 QString FileFailureDetails(const std::string& path, int system_error);
+
+// "Device: <path>" and "Reason: ..." for a port that could not be set up at
+// `baud`, with what to do about it where there is one thing to do.
+QString PortFailureDetails(const PortSetupResult& result, uint32_t baud);
 
 }  // namespace volmar

@@ -128,6 +128,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   static void SetCaption(QLabel* label, const QString& caption);
   // Sends RequestBuffer bytes 0..length-1 to the terminal at `adres`.
   void Send(uint8_t length);
+  // "com1: Portu Koşullandı..." or "... Koşullanamadı...", the latter with
+  // the device and the reason as details.
+  void ShowSetupMessage(const volmar::PortSetupResult& result, uint32_t baud);
   void MarkBaud(QAction* chosen);
   void MarkPort(QAction* chosen);
   uint32_t MarkedBaud() const;

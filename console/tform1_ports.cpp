@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <string>
 
+#include "failure_details.h"
 #include "tform1.h"
 
 namespace volmar {
@@ -20,6 +21,17 @@ std::string SetupMessage(const volmar::PortSetupResult& result) {
 }
 
 }  // namespace
+
+void TForm1::ShowSetupMessage(const PortSetupResult& result, uint32_t baud) {
+  if (result.ok()) {
+    ShowMessage(SetupMessage(result));
+    return;
+  }
+  // The specified text, and below it which device and why.
+  const QString text = QString::fromStdString(SetupMessage(result));
+  const QString details = PortFailureDetails(result, baud);
+  gate_.RunDialog([&] { dialogs_.MessageWithDetails(text, details); });
+}
 
 void TForm1::MarkBaud(QAction* chosen) {
   for (QAction* item : {br0, br1, br2, br3, br4}) item->setChecked(item == chosen);
@@ -64,8 +76,9 @@ void TForm1::pr2Click() {
 }
 
 void TForm1::cominiClick() {
-  const volmar::PortSetupResult result = link_.SetupMainPort(MarkedPort(), MarkedBaud());
-  ShowMessage(SetupMessage(result));
+  const uint32_t baud = MarkedBaud();
+  const volmar::PortSetupResult result = link_.SetupMainPort(MarkedPort(), baud);
+  ShowSetupMessage(result, baud);
   // Whatever the outcome: port and baud rate stay as they are for this run.
   COM->menuAction()->setEnabled(false);
   SETUP->setEnabled(true);
@@ -79,7 +92,7 @@ void TForm1::cominiClick() {
 
 void TForm1::INIRS232Click() {
   const volmar::PortSetupResult result = link_.SetupAuxPort(MarkedPort());
-  ShowMessage(SetupMessage(result));
+  ShowSetupMessage(result, Link::kAuxBaud);
   INIRS232->setEnabled(false);
   RS232T->setEnabled(true);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "clock.h"
 #include "device_state.h"
@@ -34,7 +35,8 @@ uint16_t BaudReplyWaitFor(uint32_t baud);
 
 struct PortSetupResult {
   const char* port_name = "";
-  PortStatus status;  // why the port could not be opened or set up
+  PortStatus status;   // why the port could not be opened or set up
+  std::string device;  // the device behind the name; empty when none
 
   bool ok() const { return status.ok(); }
 };

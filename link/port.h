@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "port_error.h"
@@ -33,6 +34,7 @@ class Port {
 struct OpenedPort {
   std::unique_ptr<Port> port;
   PortStatus status;
+  std::string device;  // the device behind the name; empty when none
 };
 
 // Opens the ports "com1:" and "com2:" by name.

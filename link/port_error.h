@@ -29,6 +29,7 @@ PortError OpenErrorFromErrno(int system_error);
 struct PortStatus {
   PortError error = PortError::None;
   int system_error = 0;  // errno behind the error; 0 when the system gave none
+  long lock_owner = 0;   // Busy by a lock file: the process that holds it
 
   bool ok() const { return error == PortError::None; }
   explicit operator bool() const { return ok(); }

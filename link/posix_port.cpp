@@ -52,7 +52,7 @@ PortStatus SystemFailure(PortError error) {
 }  // namespace
 
 std::unique_ptr<PosixPort> PosixPort::Open(const std::string& path, Clock& clock,
-                                           PortStatus* status) {
+                                           PortStatus* status, const std::string& lock_directory) {
   PortStatus outcome;
   // O_NONBLOCK: the open must not wait for a carrier; reads only ever take
   // bytes that already wait, and writes wait through poll().
@@ -61,6 +61,8 @@ std::unique_ptr<PosixPort> PosixPort::Open(const std::string& path, Clock& clock
     outcome = SystemFailure(OpenErrorFromErrno(errno));
   } else if (!::isatty(descriptor)) {
     outcome = SystemFailure(PortError::NotATerminal);
+  } else if (const long owner = LockFileOwner(lock_directory, path)) {
+    outcome = {PortError::Busy, EBUSY, owner};
   } else if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0 || ::ioctl(descriptor, TIOCEXCL) != 0) {
     outcome = SystemFailure(OpenErrorFromErrno(errno));
   }
@@ -152,7 +154,8 @@ OpenedPort PosixPortProvider::Open(std::string_view name) {
   const auto device = devices_.find(name);
   if (device == devices_.end()) return {nullptr, {PortError::Missing, 0}};
   OpenedPort opened;
-  opened.port = PosixPort::Open(device->second, clock_, &opened.status);
+  opened.device = device->second;
+  opened.port = PosixPort::Open(device->second, clock_, &opened.status, lock_directory_);
   return opened;
 }
 

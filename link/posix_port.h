@@ -6,6 +6,7 @@
 #include <string>
 
 #include "clock.h"
+#include "lock_file.h"
 #include "port.h"
 
 namespace volmar {
@@ -15,8 +16,11 @@ class PosixPort final : public Port {
   // Opens `path` for reading and writing, exclusively (TIOCEXCL and an
   // advisory lock), as an existing device. nullptr on failure, with the
   // reason in `status` when given.
+  // A port that another program marks as its own only with a lock file in
+  // `lock_directory` is busy.
   static std::unique_ptr<PosixPort> Open(const std::string& path, Clock& clock,
-                                         PortStatus* status = nullptr);
+                                         PortStatus* status = nullptr,
+                                         const std::string& lock_directory = kLockDirectory);
   ~PosixPort() override;
   PosixPort(const PosixPort&) = delete;
   PosixPort& operator=(const PosixPort&) = delete;
@@ -37,13 +41,15 @@ class PosixPort final : public Port {
 // Maps the console's port names ("com1:", "com2:") onto device paths.
 class PosixPortProvider final : public PortProvider {
  public:
-  PosixPortProvider(std::map<std::string, std::string, std::less<>> devices, Clock& clock)
-      : devices_(std::move(devices)), clock_(clock) {}
+  PosixPortProvider(std::map<std::string, std::string, std::less<>> devices, Clock& clock,
+                    std::string lock_directory = kLockDirectory)
+      : devices_(std::move(devices)), clock_(clock), lock_directory_(std::move(lock_directory)) {}
   OpenedPort Open(std::string_view name) override;
 
  private:
   std::map<std::string, std::string, std::less<>> devices_;
   Clock& clock_;
+  std::string lock_directory_;
 };
 
 // The devices chosen at build time (VOLMAR_COM1_DEVICE, VOLMAR_COM2_DEVICE).

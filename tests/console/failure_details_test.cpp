@@ -1,15 +1,22 @@
 // Why something failed, as the operator reads it below a message box's own
-// text: the data file's path and the system's reason under "Dosya Hata!".
+// text: the data file's path and the system's reason under "Dosya Hata!",
+// the device and the reason under " Portu Koşullanamadı...".
 #include <gtest/gtest.h>
-
+#include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QAction>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "console_fixture.h"
+#include "lock_file.h"
+#include "posix_port.h"
 #include "qt_print.h"
 #include "row_name.h"
 
@@ -60,6 +67,137 @@ INSTANTIATE_TEST_SUITE_P(Files, FileFailureDetails,
                                            FileCase{"Directory", "dir", "Is a directory"},
                                            FileCase{"BelowAFile", "below-file", "Not a directory"}),
                          RowName<FileCase>);
+
+// A port that cannot be set up, on real devices behind "com1:".
+enum class Device {
+  Missing,
+  NotATerminal,
+  PermissionDenied,
+  HeldByAnotherOpen,
+  LockedByAProgram,
+  StaleLock
+};
+
+struct PortCase {
+  const char* name;
+  Device device;
+  const char* reason;  // %1: the running test's parent process; "" for a port set up
+};
+
+void PrintTo(const PortCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class PortFailureDetails : public ::testing::TestWithParam<PortCase> {
+ protected:
+  PortFailureDetails() {
+    char name[256] = {};
+    EXPECT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
+    pty_ = name;
+    char locks[] = "/tmp/volmar-locks-XXXXXX";
+    locks_ = ::mkdtemp(locks);
+  }
+  ~PortFailureDetails() override {
+    ::close(slave_);
+    ::close(master_);
+    std::filesystem::remove_all(locks_);
+  }
+
+  // The device behind "com1:" for the row, set up as the row says.
+  std::string Prepare(Device device) {
+    switch (device) {
+      case Device::Missing:
+        return "/dev/volmar-no-such-port";
+      case Device::NotATerminal:
+        return "/dev/null";
+      case Device::PermissionDenied:
+        // Read-only whoever opens it, root too.
+        return "/sys/devices/system/cpu/online";
+      case Device::HeldByAnotherOpen:
+        held_ = PosixPort::Open(pty_, time);
+        EXPECT_NE(held_, nullptr);
+        return pty_;
+      case Device::LockedByAProgram:
+        WriteLock(::getppid());
+        return pty_;
+      case Device::StaleLock:
+        WriteLock(GoneProcess());
+        return pty_;
+    }
+    return {};
+  }
+
+  void WriteLock(long process) {
+    std::ofstream(locks_ + "/" + LockFileName(pty_)) << process << '\n';
+  }
+
+  static long GoneProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  std::string pty_;
+  std::string locks_;
+  VirtualClock time;
+  std::unique_ptr<PosixPort> held_;
+  ScriptedDialogs dialogs;
+};
+
+TEST_P(PortFailureDetails, KosullaNamesTheDeviceAndTheReason) {
+  const std::string device = Prepare(GetParam().device);
+  PosixPortProvider ports({{"com1:", device}, {"com2:", "/dev/volmar-no-such-port"}}, time, locks_);
+  TForm1 form(time, ports, dialogs);
+  form.comini->trigger();
+
+  const QString reason = QString::fromUtf8(GetParam().reason)
+                             .arg(::getppid())
+                             .arg(QString::fromStdString(LockFileName(pty_)));
+  if (reason.isEmpty()) {
+    EXPECT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullandı..."});
+    EXPECT_EQ(dialogs.details, std::vector<QString>{""});
+    return;
+  }
+  EXPECT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullanamadı..."});
+  EXPECT_EQ(
+      dialogs.details,
+      std::vector<QString>{
+          QStringLiteral("Device: %1\nReason: %2").arg(QString::fromStdString(device), reason)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, PortFailureDetails,
+    ::testing::Values(
+        PortCase{"Missing", Device::Missing,
+                 "the device does not exist (No such file or directory)"},
+        PortCase{"NotATerminal", Device::NotATerminal,
+                 "not a serial device (Inappropriate ioctl for device)"},
+        PortCase{"PermissionDenied", Device::PermissionDenied,
+                 "permission denied (Permission denied)\n"
+                 "Serial devices belong to the group dialout. Add your account to it, then log "
+                 "out and in again:\n"
+                 "sudo usermod -aG dialout $USER"},
+        PortCase{"HeldByAnotherOpen", Device::HeldByAnotherOpen,
+                 "held by another program (Resource temporarily unavailable)"},
+        PortCase{"LockedByAProgram", Device::LockedByAProgram,
+                 "held by another program: process %1, by its lock file %2"},
+        PortCase{"StaleLock", Device::StaleLock, ""}),
+    RowName<PortCase>);
+
+TEST_F(PortFailureDetails, Inirs232NamesTheOtherDevice) {
+  PosixPortProvider ports({{"com1:", pty_}, {"com2:", "/dev/null"}}, time, locks_);
+  TForm1 form(time, ports, dialogs);
+  form.comini->trigger();
+  form.INIRS232->trigger();
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<QString>{"com1: Portu Koşullandı...", "com2: Portu Koşullanamadı..."}));
+  EXPECT_EQ(dialogs.details, (std::vector<QString>{"",
+                                                   "Device: /dev/null\nReason: not a serial device "
+                                                   "(Inappropriate ioctl for device)"}));
+}
 
 }  // namespace
 }  // namespace volmar::testing
