@@ -1,17 +1,108 @@
 #include "event_gate.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QTimer>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
-
-#include "event_loop_clock.h"
 
 namespace volmar {
 
-EventGate::EventGate(QObject* parent) : QObject(parent) {
+namespace {
+
+// The operator's input: what waits while something runs.
+bool IsInput(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ContextMenu:
+      return true;
+    case QEvent::Close:
+      // Only the operator's close, from the window system; the program's own
+      // closing (of a popup, say) goes ahead.
+      return event->spontaneous();
+    default:
+      return false;
+  }
+}
+
+// What remakes input when it is handled. Pointer events are made then, from
+// values taken now: an event's point is shared with its device, which moves
+// it on with the next event.
+std::function<std::unique_ptr<QEvent>()> Remaker(const QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick: {
+      const auto* mouse = static_cast<const QMouseEvent*>(event);
+      return [type = mouse->type(), position = mouse->position(),
+              scene_position = mouse->scenePosition(), global_position = mouse->globalPosition(),
+              button = mouse->button(), buttons = mouse->buttons(), modifiers = mouse->modifiers(),
+              device = mouse->pointingDevice(), timestamp = mouse->timestamp()] {
+        auto made = std::make_unique<QMouseEvent>(type, position, scene_position, global_position,
+                                                  button, buttons, modifiers, device);
+        made->setTimestamp(timestamp);
+        return std::unique_ptr<QEvent>(std::move(made));
+      };
+    }
+    case QEvent::Wheel: {
+      const auto* wheel = static_cast<const QWheelEvent*>(event);
+      return [position = wheel->position(), global_position = wheel->globalPosition(),
+              pixel_delta = wheel->pixelDelta(), angle_delta = wheel->angleDelta(),
+              buttons = wheel->buttons(), modifiers = wheel->modifiers(), phase = wheel->phase(),
+              inverted = wheel->inverted(), source = wheel->source(),
+              device = wheel->pointingDevice(), timestamp = wheel->timestamp()] {
+        auto made =
+            std::make_unique<QWheelEvent>(position, global_position, pixel_delta, angle_delta,
+                                          buttons, modifiers, phase, inverted, source, device);
+        made->setTimestamp(timestamp);
+        return std::unique_ptr<QEvent>(std::move(made));
+      };
+    }
+    default: {
+      // Keys, context menu requests and closes carry no points.
+      std::shared_ptr<QEvent> copy(event->clone());
+      return [copy] { return std::unique_ptr<QEvent>(copy->clone()); };
+    }
+  }
+}
+
+bool IsEscapePress(const QEvent* event) {
+  return event->type() == QEvent::KeyPress &&
+         static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+}
+
+bool IsMouseButton(const QEvent* event) {
+  return event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::MouseButtonDblClick;
+}
+
+bool IsVisible(QObject* receiver) {
+  if (receiver->isWindowType()) return static_cast<QWindow*>(receiver)->isVisible();
+  return static_cast<QWidget*>(receiver)->isVisible();
+}
+
+}  // namespace
+
+EventGate::EventGate(QWidget* console) : QObject(console), console_(console) {
+  busy_cursor_delay_.setSingleShot(true);
+  busy_cursor_delay_.setInterval(kMomentMs);
+  connect(&busy_cursor_delay_, &QTimer::timeout, this, [this] {
+    if (busy_ && !abandon_) ShowBusyCursor(true);
+  });
   QCoreApplication::instance()->installEventFilter(this);
+}
+
+EventGate::~EventGate() {
+  ShowBusyCursor(false);
 }
 
 void EventGate::Run(const std::function<void()>& handler) {
@@ -19,16 +110,18 @@ void EventGate::Run(const std::function<void()>& handler) {
     handler();
     return;
   }
+  busy_cursor_delay_.start();
+  RunToEnd(handler);
+}
+
+void EventGate::RunToEnd(const std::function<void()>& handler) {
   busy_ = true;
   handler();
   busy_ = false;
+  busy_cursor_delay_.stop();
+  ShowBusyCursor(false);
+  HandleWaitingInput();
   PostPendingTicks();
-}
-
-void EventGate::SetPassThrough(QWidget* widget) {
-  pass_through_ = widget;
-  // Waits leave input queued unless a control must answer during them.
-  EventLoopClock::TakeInputDuringWaits(widget != nullptr);
 }
 
 void EventGate::AddTick(QTimer* timer, std::function<void()> tick) {
@@ -40,9 +133,28 @@ void EventGate::AddTick(QTimer* timer, std::function<void()> tick) {
 void EventGate::RunDialog(const std::function<void()>& dialog) {
   const bool was_busy = busy_;
   busy_ = false;
+  busy_cursor_delay_.stop();
+  ShowBusyCursor(false);
+  ++dialog_depth_;
   PostPendingTicks();
   dialog();
+  --dialog_depth_;
   busy_ = was_busy;
+  if (busy_) busy_cursor_delay_.start();
+}
+
+void EventGate::BeginKeyWait(QWidget* abandon_control, std::function<void()> abandon) {
+  abandon_control_ = abandon_control;
+  abandon_ = std::move(abandon);
+  abandon_press_through_ = false;
+  // The operator is asked to act: no busy cursor.
+  busy_cursor_delay_.stop();
+  ShowBusyCursor(false);
+}
+
+void EventGate::EndKeyWait() {
+  abandon_control_ = nullptr;
+  abandon_ = nullptr;
 }
 
 void EventGate::OnTimeout(size_t index) {
@@ -51,7 +163,7 @@ void EventGate::OnTimeout(size_t index) {
     tick.pending = true;
     return;
   }
-  Run(tick.run);
+  RunToEnd(tick.run);
 }
 
 void EventGate::PostPendingTicks() {
@@ -72,51 +184,110 @@ void EventGate::RunPendingTicks() {
     if (!tick.pending) continue;
     tick.pending = false;
     // A timer stopped in the meantime ("Tara" unchecked) ticks no more.
-    if (tick.timer->isActive()) Run(tick.run);
+    if (tick.timer->isActive()) RunToEnd(tick.run);
   }
 }
 
-bool EventGate::TakesInputWhileBusy(QObject* watched, QEvent* event) const {
-  if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-    if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) return true;
+void EventGate::HandleWaitingInput() {
+  // A handler started by waiting input ends inside the loop below, which
+  // then goes on with the next.
+  if (handling_waiting_input_) return;
+  handling_waiting_input_ = true;
+  for (;;) {
+    // Input that came before a dialog opened waits for the end of the
+    // handler that opened it.
+    const auto next = std::find_if(waiting_.begin(), waiting_.end(), [this](const auto& input) {
+      return input.dialog_depth >= dialog_depth_;
+    });
+    if (next == waiting_.end()) break;
+    WaitingInput input = std::move(*next);
+    waiting_.erase(next);
+    // A window closed or hidden meanwhile takes nothing more.
+    if (!input.receiver || !IsVisible(input.receiver)) continue;
+    if (input.type == QEvent::Close) {
+      if (input.receiver->isWindowType()) {
+        static_cast<QWindow*>(input.receiver.data())->close();
+      } else {
+        static_cast<QWidget*>(input.receiver.data())->close();
+      }
+    } else {
+      const std::unique_ptr<QEvent> event = input.remake();
+      QCoreApplication::sendEvent(input.receiver, event.get());
+    }
   }
-  if (!watched->isWidgetType()) return false;
-  const auto* widget = static_cast<QWidget*>(watched);
-  const auto inside = [widget](const QPointer<QWidget>& open) {
-    return open && (widget == open || open->isAncestorOf(widget));
+  handling_waiting_input_ = false;
+}
+
+bool EventGate::InWindow(QObject* watched, const QWidget* window) const {
+  if (window == nullptr) return false;
+  if (watched->isWindowType()) return window->windowHandle() == watched;
+  return static_cast<QWidget*>(watched)->window() == window;
+}
+
+bool EventGate::InOpenWindow(QObject* watched) const {
+  return std::any_of(open_windows_.begin(), open_windows_.end(),
+                     [&](const QPointer<QWidget>& open) { return InWindow(watched, open); });
+}
+
+bool EventGate::OnAbandonControl(QObject* watched, QEvent* event) const {
+  if (!abandon_control_ || !abandon_control_->isVisible() || !IsMouseButton(event)) return false;
+  const auto inside = [this](const QWidget* widget) {
+    return widget != nullptr &&
+           (widget == abandon_control_ || abandon_control_->isAncestorOf(widget));
   };
-  if (std::any_of(open_windows_.begin(), open_windows_.end(), inside)) return true;
-  if (!pass_through_) return false;
-  return widget == pass_through_ || pass_through_->isAncestorOf(widget);
+  if (watched->isWidgetType()) return inside(static_cast<QWidget*>(watched));
+  // From the window system, before it is routed to a control.
+  QWidget* window = abandon_control_->window();
+  if (window->windowHandle() != watched) return false;
+  const auto* mouse = static_cast<QMouseEvent*>(event);
+  return inside(window->childAt(mouse->position().toPoint()));
+}
+
+bool EventGate::GoesThroughToAbandonControl(QObject* watched, QEvent* event) {
+  // A press on the abandon control goes through, and so does its release,
+  // wherever the pointer is then.
+  if (event->type() == QEvent::MouseButtonRelease && abandon_press_through_) {
+    if (watched->isWindowType()) abandon_press_through_ = false;
+    return true;
+  }
+  if (!OnAbandonControl(watched, event)) return false;
+  if (event->type() == QEvent::MouseButtonPress && watched->isWindowType())
+    abandon_press_through_ = true;
+  return true;
 }
 
 bool EventGate::eventFilter(QObject* watched, QEvent* event) {
-  if (!busy_ || !watched->isWidgetType()) return false;
-  switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-      if (TakesInputWhileBusy(watched, event)) return false;
-      event->accept();
-      return true;
-    case QEvent::Close:
-      // Only the operator's close (from the window system) waits; the
-      // program's own closing of a popup goes ahead. Not accepted: the
-      // window stays open.
-      if (!event->spontaneous()) return false;
-      event->ignore();
-      return true;
-    default:
-      return false;
+  if (!busy_ || !(watched->isWindowType() || watched->isWidgetType())) return false;
+  if (InOpenWindow(watched)) {
+    if (abandon_ && IsEscapePress(event)) abandon_();
+    return false;
+  }
+  if (event->type() == QEvent::ShortcutOverride) {
+    // Claimed for the focused control: a key that would trigger a shortcut
+    // comes as a key press instead, waits with the rest, and triggers its
+    // shortcut when it is handled.
+    event->accept();
+    return true;
+  }
+  if (!IsInput(event)) return false;
+  if (abandon_ && IsEscapePress(event) && InWindow(watched, console_)) {
+    abandon_();
+    return true;
+  }
+  if (GoesThroughToAbandonControl(watched, event)) return false;
+  waiting_.push_back({watched, event->type(), Remaker(event), dialog_depth_});
+  // A close not accepted leaves the window open until it is handled.
+  event->setAccepted(event->type() != QEvent::Close);
+  return true;
+}
+
+void EventGate::ShowBusyCursor(bool busy) {
+  if (busy == busy_cursor_shown_) return;
+  busy_cursor_shown_ = busy;
+  if (busy) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QGuiApplication::restoreOverrideCursor();
   }
 }
 

@@ -9,7 +9,7 @@ void EventLoopClock::SleepMs(uint32_t ms) {
   if (ms == 0) return;
   QEventLoop loop;
   QTimer::singleShot(std::chrono::milliseconds(ms), Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec(take_input_ ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+  loop.exec();
 }
 
 }  // namespace volmar

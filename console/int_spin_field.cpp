@@ -1,6 +1,7 @@
 #include "int_spin_field.h"
 
 #include <QLineEdit>
+#include <QWheelEvent>
 #include <algorithm>
 
 namespace volmar {
@@ -16,7 +17,19 @@ IntSpinField::IntSpinField(int32_t minimum, int32_t maximum, int32_t value, QWid
     : QAbstractSpinBox(parent), minimum_(minimum), maximum_(maximum) {
   setButtonSymbols(QAbstractSpinBox::UpDownArrows);
   setAccelerated(true);
+  // The wheel alone does not give the focus: see wheelEvent.
+  setFocusPolicy(Qt::StrongFocus);
   SetValue(value);
+}
+
+void IntSpinField::wheelEvent(QWheelEvent* event) {
+  // A wheel turned to scroll past the field must not change it (the address
+  // of the monitored terminal, say): only the field being edited steps.
+  if (!hasFocus()) {
+    event->ignore();
+    return;
+  }
+  QAbstractSpinBox::wheelEvent(event);
 }
 
 std::optional<int64_t> IntSpinField::SpelledInteger(const QString& text) {

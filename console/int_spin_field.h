@@ -5,7 +5,7 @@
 // nearest bound even before the field has lost the focus, so that no request
 // goes out with a value (say an address) the operator did not mean. The text
 // itself is clamped when the program sets a value and when the field loses
-// the focus.
+// the focus. The mouse wheel steps it only while it has the keyboard focus.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -37,6 +37,7 @@ class IntSpinField final : public QAbstractSpinBox {
   QValidator::State validate(QString& input, int& pos) const override;
   StepEnabled stepEnabled() const override;
   void focusOutEvent(QFocusEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
 
  private:
   int32_t Clamped(int64_t value) const;

@@ -175,6 +175,7 @@ void TForm1::DeviceFieldChanged(volmar::DeviceField field, const volmar::DeviceS
       extdat->setText(text);
       break;
     case DeviceField::VersionText:
+      version_arrived_ = true;
       SetCaption(qtnvno, text);
       break;
   }

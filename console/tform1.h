@@ -109,10 +109,6 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   bool AbandonRequested() override;
   void ShowLinkCounters(const volmar::LinkCounters& counters) override;
 
- protected:
-  // Escape abandons the keypad test while it waits for a key.
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
   void BuildMenu();
   void BuildHeader(QWidget* client);
@@ -131,6 +127,8 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // "com1: Portu Koşullandı..." or "... Koşullanamadı...", the latter with
   // the device and the reason as details.
   void ShowSetupMessage(const volmar::PortSetupResult& result, uint32_t baud);
+  // Runs `query`, a version query to the terminal at `adres`, for `qtnvno`.
+  void AskVersion(const std::function<void()>& query);
   void MarkBaud(QAction* chosen);
   void MarkPort(QAction* chosen);
   uint32_t MarkedBaud() const;
@@ -148,6 +146,8 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // "PS:", vps, "TPS:", vtps, "HPS:", vhps: the counters push their right
   // neighbours along as they grow.
   LabelRow counter_row_;
+  // A version record came during the last version query.
+  bool version_arrived_ = false;
 
  public:
   // The controls, named as the operator's documentation names them.

@@ -46,8 +46,7 @@ void TForm1::Timer1Timer() {
     // The scan's position is the address field itself: 1 up to taraqtn, then 1.
     adres->SetValue(int64_t{adres->Value()} + 1);
     if (adres->Value() > taraqtn->Value()) adres->SetValue(1);
-    SetCaption(qtnvno, VersionUnknown());
-    Send(PutVersionQuery(link_.RequestBuffer));
+    AskVersion([this] { Send(PutVersionQuery(link_.RequestBuffer)); });
   }
 }
 
@@ -59,8 +58,17 @@ void TForm1::ShowLinkCounters(const LinkCounters& counters) {
 }
 
 void TForm1::Timer2Timer() {
-  SetCaption(qtnvno, VersionUnknown());
-  QueryVersion(link_, *this);
+  AskVersion([this] { QueryVersion(link_, *this); });
+}
+
+void TForm1::AskVersion(const std::function<void()>& query) {
+  // The label reads "?" from the query until a version record comes. The
+  // window paints during the reply wait, so "?" is written only once the
+  // query has gone unanswered (or was answered without the record): an
+  // answering terminal's version never blinks.
+  version_arrived_ = false;
+  query();
+  if (!version_arrived_) SetCaption(qtnvno, VersionUnknown());
 }
 
 }  // namespace volmar

@@ -1,7 +1,5 @@
 // The service procedures started from the menus, and the control that lets
 // the operator abandon the keypad test while it waits for a key.
-#include <QApplication>
-#include <QKeyEvent>
 #include <QPushButton>
 
 #include "eeprom_download.h"
@@ -42,8 +40,8 @@ void TForm1::BuildKeyWaitAbandon(QWidget* client) {
   KeyWaitAbandon->setObjectName(QStringLiteral("KeyWaitAbandon"));
   KeyWaitAbandon->setGeometry(296, 28, 81, 25);
   KeyWaitAbandon->hide();
-  // Clicked while the keypad test runs: the event gate lets this one control
-  // through, and the test looks at the request between its polls.
+  // Clicked while the keypad test waits for a key: the event gate lets this
+  // one control through, and the test looks at the request between its polls.
   connect(KeyWaitAbandon, &QPushButton::clicked, this, [this] { abandon_requested_ = true; });
 }
 
@@ -51,26 +49,15 @@ void TForm1::WaitingForKey(bool waiting) {
   if (waiting) {
     abandon_requested_ = false;
     KeyWaitAbandon->show();
-    gate_.SetPassThrough(KeyWaitAbandon);
-    qApp->installEventFilter(this);
+    gate_.BeginKeyWait(KeyWaitAbandon, [this] { abandon_requested_ = true; });
   } else {
-    qApp->removeEventFilter(this);
-    gate_.SetPassThrough(nullptr);
+    gate_.EndKeyWait();
     KeyWaitAbandon->hide();
   }
 }
 
 bool TForm1::AbandonRequested() {
   return abandon_requested_;
-}
-
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress &&
-      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-    abandon_requested_ = true;
-    return true;
-  }
-  return QMainWindow::eventFilter(watched, event);
 }
 
 }  // namespace volmar

@@ -1,6 +1,7 @@
 // The window's event order: a handler runs to its end, ticks that fall due
 // meanwhile run once afterwards, ticks are taken while a message box is
-// open, and input that comes during a handler is dropped.
+// open, and input that comes during a handler waits and is handled after it,
+// before the ticks.
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <map>
+#include <utility>
 
 #include "console_fixture.h"
 #include "int_spin_field.h"
@@ -74,47 +76,98 @@ TEST_F(EventOrderTest, TicksAreTakenWhileAMessageBoxIsOpen) {
   EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
-TEST_F(EventOrderTest, InputDuringAHandlerIsDroppedExceptEscape) {
+TEST_F(EventOrderTest, InputDuringAHandlerIsHandledAfterItInTheOrderItCame) {
   Kosulla();
   form.show();
   KeyCounter keys;
   form.adres->installEventFilter(&keys);
-  bool window_closed = true;
+  bool close_accepted = true;
+  std::vector<uint8_t> heard_during;
+  int keys_during = -1;
+  bool given = false;  // once: the handlers of the input below wait too
   clock.during_sleep = [&] {
+    if (std::exchange(given, true)) return;
     QTest::mouseClick(form.ONAY, Qt::LeftButton);
+    QTest::keyClick(form.adres, Qt::Key_End);
     QTest::keyClicks(form.adres, "7");
-    QTest::keyClick(form.adres, Qt::Key_Escape);
     // The close box, as the window system reports it.
     QCloseEvent close;
     QSpontaneKeyEvent::setSpontaneous(&close);
     QCoreApplication::instance()->notify(&form, &close);  // sendEvent would clear the mark
-    window_closed = close.isAccepted();
+    close_accepted = close.isAccepted();
+    heard_during = Commands();
+    keys_during = keys.counts[Qt::Key_7];
   };
   form.pcramr->click();
   clock.during_sleep = nullptr;
 
-  EXPECT_EQ(Commands(), Bytes{122});
-  EXPECT_EQ(form.adres->text(), "1");
-  EXPECT_FALSE(window_closed);
-  EXPECT_TRUE(form.isVisible());
-  EXPECT_EQ(keys.counts[Qt::Key_7], 0);
-  EXPECT_EQ(keys.counts[Qt::Key_Escape], 1);
-
-  // Once the handler has ended the same input is taken.
-  QTest::mouseClick(form.ONAY, Qt::LeftButton);
+  // Nothing of it reached the window while the handler ran.
+  EXPECT_EQ(heard_during, Bytes{122});
+  EXPECT_EQ(keys_during, 0);
+  EXPECT_FALSE(close_accepted);
+  // Then all of it, once, in order: the click, the key, the close last.
   EXPECT_EQ(Commands(), (Bytes{122, 54}));
+  EXPECT_EQ(keys.counts[Qt::Key_7], 1);
+  EXPECT_EQ(form.adres->text(), "17");
+  EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(EventOrderTest, ThePassThroughControlTakesInputDuringAHandler) {
+TEST_F(EventOrderTest, InputDuringAHandlerComesBeforeTheTickThatFellDue) {
   Kosulla();
+  form.show();
+  form.sioqtn->setChecked(true);
+  clock.Watch(form.Timer1);
+  form.buzunluk->SetValue(1000);
+  // "Tara" unchecked while PRINT waits for its reply, long enough for a tick.
+  bool given = false;
+  clock.during_sleep = [&] {
+    if (std::exchange(given, true)) return;
+    QTest::mouseClick(form.sioqtn, Qt::LeftButton);
+  };
+  form.eepprint->click();
+  clock.during_sleep = nullptr;
+  clock.Unwatch();
+  RunPostedTicks();
+  EXPECT_FALSE(form.sioqtn->isChecked());
+  EXPECT_EQ(Commands(), Bytes{115});
+}
+
+TEST_F(EventOrderTest, DuringTheKeyWaitOnlyTheAbandonControlAndEscapeActAtOnce) {
+  Kosulla();
+  form.show();
   QPushButton abandon(&form);
+  abandon.show();
   int clicks = 0;
+  int abandoned = 0;
   QObject::connect(&abandon, &QPushButton::clicked, [&] { ++clicks; });
-  form.gate().SetPassThrough(&abandon);
-  clock.during_sleep = [&] { QTest::mouseClick(&abandon, Qt::LeftButton); };
+  QWidget elsewhere;  // a window that is neither the console's nor an open one
+  elsewhere.show();
+  form.gate().BeginKeyWait(&abandon, [&] { ++abandoned; });
+  int clicks_during = -1;
+  int abandoned_during = -1;
+  std::vector<uint8_t> heard_during;
+  bool given = false;
+  clock.during_sleep = [&] {
+    if (std::exchange(given, true)) return;
+    QTest::mouseClick(&abandon, Qt::LeftButton);
+    QTest::keyClick(&elsewhere, Qt::Key_Escape);
+    QTest::keyClick(form.adres, Qt::Key_Escape);
+    QTest::mouseClick(form.ONAY, Qt::LeftButton);
+    clicks_during = clicks;
+    abandoned_during = abandoned;
+    heard_during = Commands();
+  };
   form.pcramr->click();
   clock.during_sleep = nullptr;
+  form.gate().EndKeyWait();
+
+  EXPECT_EQ(clicks_during, 1);
+  EXPECT_EQ(abandoned_during, 1);
+  EXPECT_EQ(heard_during, Bytes{122});
+  // The click on ONAY waited for the handler's end.
+  EXPECT_EQ(Commands(), (Bytes{122, 54}));
   EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(abandoned, 1);
 }
 
 }  // namespace

@@ -213,6 +213,26 @@ TEST_F(MonitoringTest, VersionQueryWaits100MsAndPutsTheBaudWaitBack) {
   EXPECT_EQ(form.link().ReplyWait, 50);
 }
 
+// The window paints during the reply wait: what it shows meanwhile is the
+// label as it stood, never a "?" that an answer would take back.
+TEST_F(MonitoringTest, TheQuestionMarkShowsOnlyWhenTheVersionQueryGoesUnanswered) {
+  form.sioqtn->setChecked(false);
+  terminal.state().version = "V2";
+  std::vector<QString> shown_while_waiting;
+  clock.during_sleep = [&] { shown_while_waiting.push_back(form.qtnvno->text()); };
+  Tick(form.Timer2);
+  Tick(form.Timer2);
+  terminal.faults().no_answer.Always();
+  Tick(form.Timer2);
+  clock.during_sleep = nullptr;
+
+  const QString version = QString("V2").leftJustified(40, ' ');
+  const QString initial = "QTN Program Versiyonu";
+  EXPECT_EQ(shown_while_waiting,
+            (std::vector<QString>{initial, version, version, version, version}));
+  EXPECT_EQ(form.qtnvno->text(), "QTN Versiyon No : ? ");
+}
+
 TEST_F(MonitoringTest, TemizleEmptiesTheValueFieldsAndZeroesTheCounters) {
   terminal.state().counter0 = 9;
   Tick(form.Timer1);

@@ -67,29 +67,33 @@ TEST_F(RealTimeTest, MonitorsATerminalOverAPseudoTerminal) {
 
 TEST_F(RealTimeTest, ALongExchangeKeepsTheEventLoopTurningButRunsNothingInside) {
   ASSERT_TRUE(server.ok());
+  form->show();
   form->sioqtn->setChecked(true);
   form->buzunluk->SetValue(600);
 
   bool loop_turned = false;
   QTimer::singleShot(150, [&] {
     loop_turned = true;
-    QTest::mouseClick(form->ONAY, Qt::LeftButton);  // dropped: a handler runs
+    QTest::mouseClick(form->ONAY, Qt::LeftButton);  // waits: a handler runs
   });
+  size_t heard_during = 0;
+  QTimer::singleShot(450, [&] { heard_during = Heard().size(); });
   const size_t before = Heard().size();
   form->eepprint->click();  // waits 650 ms for its reply
   EXPECT_TRUE(loop_turned);
+  EXPECT_EQ(heard_during, before + 1);
 
-  const std::vector<volmar::sim::Request> during = Heard();
-  ASSERT_EQ(during.size(), before + 1);
-  EXPECT_EQ(during.back().payload.at(0), 115);
-
-  // The tick that fell due meanwhile runs right after, once.
+  // Then the click, once, and the tick that fell due meanwhile, once.
   QTest::qWait(200);
   form->sioqtn->setChecked(false);
   const std::vector<volmar::sim::Request> after = Heard();
-  ASSERT_GE(after.size(), before + 4);
-  EXPECT_EQ(after[before + 1].payload.at(0), 70);
-  for (const auto& request : after) EXPECT_NE(request.payload.at(0), 54);
+  ASSERT_GE(after.size(), before + 5);
+  EXPECT_EQ(after[before].payload.at(0), 115);
+  EXPECT_EQ(after[before + 1].payload.at(0), 54);
+  EXPECT_EQ(after[before + 2].payload.at(0), 70);
+  size_t confirms = 0;
+  for (const auto& request : after) confirms += request.payload.at(0) == 54 ? 1 : 0;
+  EXPECT_EQ(confirms, 1u);
 }
 
 }  // namespace

@@ -1,0 +1,204 @@
+// The operator is never locked out: what is clicked, turned or typed while a
+// handler runs waits and is handled when the handler has ended, before the
+// next timer tick, so with a dead terminal and "Tara" on a click still takes
+// effect at the end of the cycle that is running.
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
+
+#include "int_spin_field.h"
+#include "real_input_fixture.h"
+
+namespace volmar::testing {
+namespace {
+
+struct BaudCase {
+  const char* name;
+  QAction* TForm1::*item;
+};
+
+class TaraUnchecked : public RealInputTest, public ::testing::WithParamInterface<BaudCase> {};
+
+TEST_P(TaraUnchecked, WithADeadTerminalWithinOneCycle) {
+  SetUpLine(form.*GetParam().item);
+  Unplug();
+  form.sioqtn->setChecked(true);
+  const QPoint tara = Centre(form.sioqtn);
+
+  uint64_t clicked_us = 0;
+  ASSERT_TRUE(Operate([&](XOperator& person) {
+    // Two cycles have begun: cycles now follow one another without a pause.
+    ASSERT_TRUE(HeardWithin(70, 4));
+    person.Click(tara);
+    clicked_us = NowUs();
+  }));
+  ASSERT_TRUE(TurnUntil([&] { return !form.sioqtn->isChecked(); }, 10000));
+  EXPECT_FALSE(form.Timer1->isActive());
+  TurnFor(1500);
+  EXPECT_LE(CyclesStartedSince(clicked_us), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Baud, TaraUnchecked,
+                         ::testing::Values(BaudCase{"9600", &TForm1::br0},
+                                           BaudCase{"57600", &TForm1::br3}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(RealInputTest, AMenuOpensAtTheEndOfADeadTerminalCycle) {
+  SetUpLine(form.br0);
+  Unplug();
+  form.sioqtn->setChecked(true);
+  uint64_t shown_us = 0;
+  QObject::connect(form.TEST, &QMenu::aboutToShow, [&] { shown_us = NowUs(); });
+  const QPoint test_menu = MenuTitle(form.TEST);
+
+  uint64_t clicked_us = 0;
+  ASSERT_TRUE(Operate([&](XOperator& person) {
+    ASSERT_TRUE(HeardWithin(70, 4));
+    person.Click(test_menu);
+    clicked_us = NowUs();
+  }));
+  ASSERT_TRUE(TurnUntil([&] { return form.TEST->isVisible(); }, 10000));
+  EXPECT_LE(CyclesStartedBetween(clicked_us, shown_us), 1u);
+
+  ASSERT_TRUE(Operate([&](XOperator& person) { person.Key("Escape"); }));
+  EXPECT_TRUE(TurnUntil([&] { return !form.TEST->isVisible(); }, 10000));
+  form.sioqtn->setChecked(false);
+}
+
+TEST_F(RealInputTest, AClickDuringALongPrintIsHandledOnceAfterIt) {
+  SetUpLine(form.br3);
+  form.buzunluk->SetValue(1450);  // PRINT waits 1.5 s for its reply
+  bool busy_cursor_seen = false;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    if (cursor != nullptr && cursor->shape() == Qt::WaitCursor) busy_cursor_seen = true;
+  });
+  look.start(20);
+  const QPoint print = Centre(form.eepprint);
+  const QPoint onay = Centre(form.ONAY);
+
+  ASSERT_TRUE(Operate([&](XOperator& person) {
+    person.Click(print);
+    ASSERT_TRUE(HeardWithin(115, 1));
+    person.Click(onay);
+  }));
+  ASSERT_TRUE(TurnUntil([&] { return Count(54) == 1; }));
+  TurnFor(1000);
+  look.stop();
+
+  std::vector<Request> heard = Heard();
+  std::erase_if(heard, [](const Request& r) { return r.payload.at(0) == 99; });
+  ASSERT_EQ(heard.size(), 2u);
+  EXPECT_EQ(heard[0].payload.at(0), 115);
+  EXPECT_EQ(heard[1].payload, (Bytes{54, 1, 4, 1}));
+  // Sent once the PRINT's reply wait of 1.5 s was over, not when clicked,
+  // which was right after the PRINT request.
+  EXPECT_GE(heard[1].time_us - heard[0].time_us, 1'400'000u);
+  EXPECT_TRUE(busy_cursor_seen);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RealInputTest, TheClosePressedDuringACycleClosesTheWindowWhenTheCycleEnds) {
+  SetUpLine(form.br0);
+  Unplug();
+  form.sioqtn->setChecked(true);
+  std::vector<Request> heard_at_close;
+  HideWatch hide(&form, [&] { heard_at_close = Heard(); });
+
+  uint64_t closed_us = 0;
+  ASSERT_TRUE(Operate([&](XOperator& person) {
+    ASSERT_TRUE(HeardWithin(70, 4));
+    person.Close(FormWindow());
+    closed_us = NowUs();
+  }));
+  ASSERT_TRUE(TurnUntil([&] { return !form.isVisible(); }, 10000));
+  form.sioqtn->setChecked(false);
+
+  // Whole cycles only: poll, second poll and display line, three attempts each.
+  std::erase_if(heard_at_close, [](const Request& r) { return r.payload.at(0) == 99; });
+  ASSERT_FALSE(heard_at_close.empty());
+  EXPECT_EQ(heard_at_close.size() % 9, 0u);
+  EXPECT_EQ(heard_at_close.back().payload.at(0), 12);
+  EXPECT_LE(CyclesStartedBetween(closed_us, hide.at_us), 1u);
+}
+
+TEST_F(RealInputTest, AClickDuringTheKeypadTestsWaitIsHandledAfterTheTest) {
+  SetUpLine(form.br3);
+  QTimer::singleShot(0, form.TUST, &QAction::trigger);
+  const QPoint onay = Centre(form.ONAY);
+  const QPoint abandon = Centre(form.KeyWaitAbandon);
+
+  uint64_t abandoned_us = 0;
+  ASSERT_TRUE(Operate([&](XOperator& person) {
+    ASSERT_TRUE(HeardWithin(70, 2));
+    person.Click(onay);
+    // Still polling for a key after the click.
+    ASSERT_TRUE(HeardWithin(70, Count(70) + 3));
+    person.Click(abandon);
+    abandoned_us = NowUs();
+  }));
+  ASSERT_TRUE(TurnUntil([&] { return Count(54) == 2; }));
+  TurnFor(500);
+
+  std::vector<Request> heard = Heard();
+  std::erase_if(heard, [](const Request& r) { return r.payload.at(0) == 99; });
+  // The key request, the polls, then ONAY once.
+  EXPECT_EQ(heard.front().payload.at(0), 12);
+  EXPECT_EQ(heard.at(1).payload, (Bytes{54, 0, 4, 0}));
+  EXPECT_EQ(heard.back().payload, (Bytes{54, 1, 4, 1}));
+  EXPECT_EQ(Count(54), 2u);
+  EXPECT_LE(CountSince(70, abandoned_us), 1u);
+  EXPECT_TRUE(dialogs.messages.size() == 1u);  // "Kosulla"'s; the abandoned test shows none
+}
+
+TEST_F(RealInputTest, EscapeAbandonsTheKeyWaitOnlyFromTheConsolesWindow) {
+  SetUpLine(form.br3);
+  QWidget elsewhere;
+  elsewhere.setGeometry(900, 700, 200, 100);
+  elsewhere.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+  QTimer::singleShot(0, form.TUST, &QAction::trigger);
+
+  uint64_t abandoned_us = 0;
+  size_t polls_after_first_escape = 0;
+  ASSERT_TRUE(Operate([&](XOperator& person) {
+    ASSERT_TRUE(HeardWithin(70, 2));
+    person.Focus(elsewhere.winId());
+    person.Key("Escape");
+    const uint64_t first_escape_us = NowUs();
+    ASSERT_TRUE(HeardWithin(70, Count(70) + 5));
+    polls_after_first_escape = CountSince(70, first_escape_us);
+    person.Focus(FormWindow());
+    person.Key("Escape");
+    abandoned_us = NowUs();
+  }));
+  ASSERT_TRUE(TurnUntil([&] { return !form.KeyWaitAbandon->isVisible(); }, 10000));
+  TurnFor(300);
+  EXPECT_GE(polls_after_first_escape, 5u);
+  EXPECT_LE(CountSince(70, abandoned_us), 1u);
+}
+
+TEST_F(RealInputTest, TheWheelStepsOnlyTheSpinFieldThatHasTheFocus) {
+  SetUpLine(form.br3);
+  const QPoint adres = Centre(form.adres);
+  const QPoint lcdmsg = Centre(form.lcdmsg);
+  ASSERT_TRUE(Operate([&](XOperator& person) {
+    person.Focus(FormWindow());
+    person.Click(lcdmsg);
+    person.Wheel(adres, 1);
+  }));
+  TurnFor(300);
+  EXPECT_TRUE(form.lcdmsg->hasFocus());
+  EXPECT_EQ(form.adres->text(), "1");
+
+  ASSERT_TRUE(Operate([&](XOperator& person) {
+    person.Click(adres);
+    person.Wheel(adres, 1);
+  }));
+  EXPECT_TRUE(TurnUntil([&] { return form.adres->text() == "2"; }, 5000));
+}
+
+}  // namespace
+}  // namespace volmar::testing
