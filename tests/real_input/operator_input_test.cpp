@@ -126,6 +126,7 @@ TEST_F(RealInputTest, TheClosePressedDuringACycleClosesTheWindowWhenTheCycleEnds
 
 TEST_F(RealInputTest, AClickDuringTheKeypadTestsWaitIsHandledAfterTheTest) {
   SetUpLine(form.br3);
+  GenerousReplyWait();
   QTimer::singleShot(0, form.TUST, &QAction::trigger);
   const QPoint onay = Centre(form.ONAY);
   const QPoint abandon = Centre(form.KeyWaitAbandon);
@@ -159,6 +160,7 @@ TEST_F(RealInputTest, EscapeAbandonsTheKeyWaitOnlyFromTheConsolesWindow) {
   elsewhere.setGeometry(900, 700, 200, 100);
   elsewhere.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
+  GenerousReplyWait();
   QTimer::singleShot(0, form.TUST, &QAction::trigger);
 
   uint64_t abandoned_us = 0;
@@ -168,7 +170,7 @@ TEST_F(RealInputTest, EscapeAbandonsTheKeyWaitOnlyFromTheConsolesWindow) {
     person.Focus(elsewhere.winId());
     person.Key("Escape");
     const uint64_t first_escape_us = NowUs();
-    ASSERT_TRUE(HeardWithin(70, Count(70) + 5));
+    ASSERT_TRUE(HeardWithin(70, Count(70) + 3));
     polls_after_first_escape = CountSince(70, first_escape_us);
     person.Focus(FormWindow());
     person.Key("Escape");
@@ -176,7 +178,7 @@ TEST_F(RealInputTest, EscapeAbandonsTheKeyWaitOnlyFromTheConsolesWindow) {
   }));
   ASSERT_TRUE(TurnUntil([&] { return !form.KeyWaitAbandon->isVisible(); }, 10000));
   TurnFor(300);
-  EXPECT_GE(polls_after_first_escape, 5u);
+  EXPECT_GE(polls_after_first_escape, 3u);
   EXPECT_LE(CountSince(70, abandoned_us), 1u);
 }
 

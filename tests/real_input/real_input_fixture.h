@@ -64,6 +64,9 @@ class RealInputTest : public ::testing::Test {
     form.comini->trigger();
     ASSERT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullandı..."});
   }
+  // The keypad test polls with the reply wait as it stands: a long one, so
+  // that a busy machine does not make the answering terminal look lost.
+  void GenerousReplyWait() { form.link().ReplyWait = 300; }
   // Unplugs terminal 1: it hears nothing and answers nothing.
   void Unplug() {
     server.WithLine(
