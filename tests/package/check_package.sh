@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree given as $1 and checks it:
-# the programs, their desktop entries, icon and AppStream metainfo are in it,
-# each desktop entry starts a program of the package, and the dependencies
-# were found (the Qt and C++ libraries the programs link against, and Qt's
-# platform plugins).
+# the programs, the command-line tool's manual page, the desktop entries, icon
+# and AppStream metainfo are in it, each desktop entry starts a program of the
+# package, and the dependencies were found (the Qt and C++ libraries the
+# programs link against, and Qt's platform plugins).
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -27,6 +27,8 @@ contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 for path in \
     ./usr/bin/volmar50 \
     ./usr/bin/volmar50-demo \
+    ./usr/bin/volmar50-cli \
+    ./usr/share/man/man1/volmar50-cli.1 \
     ./usr/share/applications/volmar50.desktop \
     ./usr/share/applications/volmar50-demo.desktop \
     ./usr/share/icons/hicolor/scalable/apps/volmar50.svg \
