@@ -3,10 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -17,6 +14,7 @@
 #include "bytes.h"
 #include "cli_process.h"
 #include "pty_server.h"
+#include "scratch_folder.h"
 
 namespace volmar::testing {
 
@@ -28,12 +26,6 @@ class CliFixture : public ::testing::Test {
     server->WithLine([this](sim::SimulatedLine& line) {
       for (auto& [address, terminal] : line.terminals()) terminal.SetLively(false, server->NowUs());
     });
-    std::string pattern = (std::filesystem::temp_directory_path() / "volmar-cli-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) scratch_ = pattern;
-  }
-  ~CliFixture() override {
-    std::error_code ignored;
-    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ignored);
   }
 
   void SetUp() override { ASSERT_TRUE(server->ok()); }
@@ -62,18 +54,14 @@ class CliFixture : public ::testing::Test {
   }
 
   std::string MakeFile(const std::string& name, const Bytes& bytes) {
-    const std::string path = (scratch_ / name).string();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return scratch_.MakeFile(name, bytes);
   }
-  std::string ScratchPath(const std::string& name) const { return (scratch_ / name).string(); }
+  std::string ScratchPath(const std::string& name) const { return scratch_.Path(name); }
 
   std::unique_ptr<sim::PtyServer> server;
 
  private:
-  std::filesystem::path scratch_;
+  ScratchFolder scratch_;
 };
 
 inline std::vector<std::string> Lines(const std::string& text) {

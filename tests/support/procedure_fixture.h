@@ -2,15 +2,12 @@
 // a scripted operator, and a scratch folder for the files a test chooses.
 #pragma once
 
-#include <stdlib.h>
-
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "scratch_folder.h"
 #include "scripted_operator.h"
 #include "sim_fixture.h"
 
@@ -18,25 +15,13 @@ namespace volmar::testing {
 
 class ProcedureFixture : public SimFixture {
  protected:
-  ProcedureFixture() {
-    terminal.SetLively(false, clock.NowUs());
-    std::string pattern = (std::filesystem::temp_directory_path() / "volmar-proc-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) scratch_ = pattern;
-  }
-  ~ProcedureFixture() override {
-    std::error_code ignored;
-    if (!scratch_.empty()) std::filesystem::remove_all(scratch_, ignored);
-  }
+  ProcedureFixture() { terminal.SetLively(false, clock.NowUs()); }
 
   // Writes `bytes` into a new file of the scratch folder; returns its path.
   std::string MakeFile(const std::string& name, const Bytes& bytes) {
-    const std::string path = (scratch_ / name).string();
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return path;
+    return scratch_.MakeFile(name, bytes);
   }
-  std::string ScratchPath(const std::string& name) const { return (scratch_ / name).string(); }
+  std::string ScratchPath(const std::string& name) const { return scratch_.Path(name); }
 
   // The payloads of every request the terminals heard, in order.
   std::vector<Bytes> Payloads() const {
@@ -56,7 +41,7 @@ class ProcedureFixture : public SimFixture {
   ScriptedOperator op;
 
  private:
-  std::filesystem::path scratch_;
+  ScratchFolder scratch_;
 };
 
 // Bytes 0, 1, 2, ... of a file of `size` bytes, repeating every 251 so that
