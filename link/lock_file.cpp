@@ -18,27 +18,13 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The process number in a lock file: ten ASCII digits and a newline as most
-// programs write it, or four bytes of a native int as the oldest did. 0 for
-// anything else.
 long ReadOwner(const std::string& lock_path) {
   const int fd = ::open(lock_path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return 0;
   char text[32] = {};
-  const ssize_t got = ::read(fd, text, sizeof text - 1);
+  const ssize_t got = ::read(fd, text, sizeof text);
   ::close(fd);
-  if (got == static_cast<ssize_t>(sizeof(int32_t))) {
-    int32_t binary = 0;
-    std::memcpy(&binary, text, sizeof binary);
-    // Four ASCII digits are a text file, not a binary one.
-    if (binary > 0 && !(text[0] >= '0' && text[0] <= '9')) return binary;
-  }
-  if (got <= 0) return 0;
-  char* end = nullptr;
-  errno = 0;
-  const long owner = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || owner <= 0 || owner > INT_MAX) return 0;
-  return owner;
+  return got > 0 ? LockFileProcess(std::string_view(text, static_cast<size_t>(got))) : 0;
 }
 
 bool Runs(long process) {
@@ -52,6 +38,24 @@ long LiveOwner(const std::string& lock_path) {
 }
 
 }  // namespace
+
+long LockFileProcess(std::string_view contents) {
+  // Process numbers stay below 2^22, so the high byte of a native int is zero,
+  // which no text lock file holds: its low bytes may well be ASCII digits.
+  if (contents.size() == sizeof(int32_t) && contents.back() == '\0') {
+    int32_t binary = 0;
+    std::memcpy(&binary, contents.data(), sizeof binary);
+    return binary > 0 ? binary : 0;
+  }
+  char text[32] = {};
+  if (contents.size() >= sizeof text) return 0;
+  std::memcpy(text, contents.data(), contents.size());
+  char* end = nullptr;
+  errno = 0;
+  const long owner = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || owner <= 0 || owner > INT_MAX) return 0;
+  return owner;
+}
 
 std::string LockFileName(const std::string& device_path) {
   return "LCK.." + BaseName(device_path);

@@ -6,10 +6,16 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace volmar {
 
 inline constexpr const char* kLockDirectory = "/var/lock";
+
+// The process number a lock file's contents name: ten ASCII digits and a
+// newline as most programs write it, or four bytes of a native int as the
+// oldest did. 0 for anything else.
+long LockFileProcess(std::string_view contents);
 
 // The name of the lock file for the device at `device_path` ("LCK..ttyS0").
 std::string LockFileName(const std::string& device_path);

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "clock.h"
 #include "posix_port.h"
@@ -100,6 +101,28 @@ INSTANTIATE_TEST_SUITE_P(Contents, LockFile,
                                            LockCase{"Huge", "99999999999999999999\n", 0},
                                            LockCase{"Long", std::string(100000, '7'), 0}),
                          RowName<LockCase>);
+
+// Read from fixed bytes, so that a native int whose low bytes are ASCII digits
+// is always among them, whatever process number the suite runs under.
+TEST(LockFile, ContentsNameAProcessInEitherForm) {
+  using namespace std::string_view_literals;
+  const struct {
+    std::string_view contents;
+    long process;
+  } rows[] = {
+      {"     25910\n"sv, 25910},
+      {"25910"sv, 25910},
+      {"123\n"sv, 123},
+      {"6e\0\0"sv, 25910},
+      {"\x01\0\0\0"sv, 1},
+      {"\xff\xff\xff\xff"sv, 0},
+      {"\0\0\0\0"sv, 0},
+      {""sv, 0},
+      {std::string_view("7777777777777777777777777777777"), 0},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(LockFileProcess(row.contents), row.process) << row.contents;
+}
 
 TEST(LockFile, NameIsTheDevicesNameAndALinkCountsByWhatItLeadsTo) {
   EXPECT_EQ(LockFileName("/dev/ttyUSB0"), "LCK..ttyUSB0");
