@@ -50,7 +50,13 @@ volmar::sim::SimulatedLine& Line() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   volmar::sim::SimulatedLine& line = Line();
-  line.Reset();
+  // Reset as the input ends, not as the next begins: what this input
+  // allocated it also frees, so libFuzzer sees no growth to run again for a
+  // leak check.
+  struct ResetAtEnd {
+    volmar::sim::SimulatedLine& line;
+    ~ResetAtEnd() { line.Reset(); }
+  } reset_at_end{line};
   line.set_baud(115200);
   line.set_aux_terminal(1);
   // The first byte sets the scene. Bit 0: each piece goes framed as one

@@ -17,8 +17,20 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build build-fuzz -j"$(nproc)"
 
 # AddressSanitizer keeps 256 MB of freed memory aside to catch uses after
-# free; 16 MB still holds many inputs' worth and keeps a long run's memory flat.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=16}
+# free. An input frees far less than 4 MB, so 4 MB still catch a use after free
+# within an input and across the inputs before it, and keeps a long run's
+# memory flat and its allocations cheap.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=4}
+
+# The longest input a target is given. A request input is pieces of at most
+# 97 bytes sent one after the other, so 1024 bytes hold ten pieces or more
+# (a longest frame twice over); longer inputs only repeat them, slower.
+max_len() {
+  case $1 in
+    request) echo 1024 ;;
+    *) echo 4096 ;;
+  esac
+}
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
@@ -34,7 +46,8 @@ for name in "${targets[@]}"; do
   seeds=(fuzz/corpus/"$name")
   [ -d fuzz/regressions/"$name" ] && seeds+=(fuzz/regressions/"$name")
   echo "fuzzing $name for ${seconds}s"
-  if ! build-fuzz/fuzz/"$name"_fuzzer -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  if ! build-fuzz/fuzz/"$name"_fuzzer -max_total_time="$seconds" -max_len="$(max_len "$name")" \
+      -timeout=10 -print_final_stats=1 \
       -artifact_prefix=build-fuzz/crashes/"$name"- "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     tail -n 60 "$log"
     echo "fuzz: $name failed; the input is in build-fuzz/crashes/, the whole log in $log"

@@ -50,6 +50,22 @@ size_t RecordSize(const std::vector<uint8_t>& records, size_t at) {
 
 constexpr size_t kMaxRemainingRecords = 64;
 
+// The records that go out: as many as the length byte's eight bits count.
+uint8_t SentLength(const Reply& reply) {
+  return static_cast<uint8_t>(reply.records.size());
+}
+
+uint16_t RecordCrc(const Reply& reply, uint16_t crc_error) {
+  return static_cast<uint16_t>(Crc16(reply.records.data(), SentLength(reply)) ^ crc_error);
+}
+
+uint8_t Flags(const Reply& reply) {
+  uint8_t flags = reply.status & kStatusMask;
+  if (reply.motor) flags |= kFlagMotor;
+  if (reply.has_record_area()) flags |= kFlagRecords;
+  return flags;
+}
+
 }  // namespace
 
 bool DecodedWhole(const std::vector<uint8_t>& records) {
@@ -64,26 +80,36 @@ bool DecodedWhole(const std::vector<uint8_t>& records) {
 }
 
 std::vector<uint8_t> EncodeReply(uint8_t address, const Reply& reply, uint16_t crc_error) {
-  uint8_t flags = reply.status & kStatusMask;
-  if (reply.motor) flags |= kFlagMotor;
-  if (reply.has_record_area()) flags |= kFlagRecords;
-
   std::vector<uint8_t> out;
-  // Header, motor byte, length pair, and the records and CRC all doubled.
-  out.reserve(8 + 2 * (reply.records.size() + 2));
-  out = {kStartByte, address, static_cast<uint8_t>(0xFF - address), flags,
-         static_cast<uint8_t>(0xFF - flags)};
-  if (reply.motor) out.push_back(*reply.motor);
-  if (!reply.has_record_area()) return out;
+  EncodeReply(address, reply, crc_error, out);
+  return out;
+}
 
-  const auto length = static_cast<uint8_t>(reply.records.size());
+void EncodeReply(uint8_t address, const Reply& reply, uint16_t crc_error,
+                 std::vector<uint8_t>& out) {
+  const uint8_t flags = Flags(reply);
+  out.assign({kStartByte, address, static_cast<uint8_t>(0xFF - address), flags,
+              static_cast<uint8_t>(0xFF - flags)});
+  if (reply.motor) out.push_back(*reply.motor);
+  if (!reply.has_record_area()) return;
+
+  const uint8_t length = SentLength(reply);
   out.push_back(length);
   out.push_back(static_cast<uint8_t>(0xFF - length));
   for (size_t i = 0; i < length; ++i) AppendDoubled(out, reply.records[i]);
-  const uint16_t crc = static_cast<uint16_t>(Crc16(reply.records.data(), length) ^ crc_error);
+  const uint16_t crc = RecordCrc(reply, crc_error);
   AppendDoubled(out, static_cast<uint8_t>(crc & 0xFF));
   AppendDoubled(out, static_cast<uint8_t>(crc >> 8));
-  return out;
+}
+
+size_t EncodedSize(const Reply& reply) {
+  size_t size = 5 + (reply.motor ? 1 : 0);
+  if (!reply.has_record_area()) return size;
+  auto doubled = [](uint8_t byte) { return byte == kStartByte ? size_t{2} : size_t{1}; };
+  size += 2;
+  for (size_t i = 0; i < SentLength(reply); ++i) size += doubled(reply.records[i]);
+  const uint16_t crc = RecordCrc(reply, 0);
+  return size + doubled(static_cast<uint8_t>(crc & 0xFF)) + doubled(static_cast<uint8_t>(crc >> 8));
 }
 
 void AppendTag(std::vector<uint8_t>& records, uint8_t tag) {

@@ -23,11 +23,23 @@ struct Reply {
   bool force_record_area = false;
 
   bool has_record_area() const { return force_record_area || !records.empty(); }
+  // Back to an empty reply; the records keep their storage.
+  void Clear() {
+    status = 0;
+    motor.reset();
+    records.clear();
+    force_record_area = false;
+  }
 };
 
 // The reply as it goes on the line. `crc_error` is XORed into the record
 // area's CRC (0 for a sound reply).
 std::vector<uint8_t> EncodeReply(uint8_t address, const Reply& reply, uint16_t crc_error = 0);
+// The same into `out`, whose storage is used again.
+void EncodeReply(uint8_t address, const Reply& reply, uint16_t crc_error,
+                 std::vector<uint8_t>& out);
+// How many bytes the sound reply takes on the line.
+size_t EncodedSize(const Reply& reply);
 
 // True when the console decodes every record of `records`: it walks the area
 // with an 8-bit count of what remains and stops as soon as that count reads

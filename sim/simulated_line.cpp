@@ -1,7 +1,6 @@
 #include "simulated_line.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "bounded_log.h"
 #include "clock.h"
@@ -16,26 +15,15 @@ constexpr uint8_t kFiller = 0x00;
 // What a terminal sends in place of a reply when it talks garbage.
 constexpr uint8_t kGarbage[] = {0x13, 0x37, 0xC0, 0xFF, 0xEE, 0x55, 0x00, 0x42, 0x99, 0x01};
 
-size_t Waiting(const std::deque<TimedByte>& queue, uint64_t now_us) {
-  size_t count = 0;
-  while (count < queue.size() && queue[count].time_us <= now_us) ++count;
-  return count;
-}
-
-size_t Take(std::deque<TimedByte>& queue, uint8_t* data, size_t count, uint64_t now_us) {
-  size_t taken = 0;
-  while (taken < count && !queue.empty() && queue.front().time_us <= now_us) {
-    data[taken++] = queue.front().byte;
-    queue.pop_front();
-  }
-  return taken;
-}
-
 }  // namespace
 
 void SimulatedLine::Reset() {
+  // Everything is copied from a new line, so no member can be forgotten; a
+  // copy into a container keeps the container's storage. The terminals are
+  // taken aside and reset in place.
+  static const SimulatedLine kNew;
   std::map<uint8_t, Terminal> kept = std::move(terminals_);
-  *this = SimulatedLine();
+  *this = kNew;
   for (auto& entry : kept) entry.second.Reset();
   terminals_ = std::move(kept);
 }
@@ -68,9 +56,10 @@ void SimulatedLine::FromConsole(const uint8_t* data, size_t count, uint64_t arri
     parser_.Feed(data[i]);
     const uint64_t at = arrived_us - std::min(arrived_us, (count - 1 - i) * byte_us);
     while (parser_.TakeFrame(frame)) {
-      requests_.push_back({frame.address, frame.payload, at});
+      requests_.push_back({frame.address, std::move(frame.payload), at});
+      if (Terminal* addressed = FindTerminal(frame.address))
+        Answer(*addressed, requests_.back().payload, at);
       KeepRecent(requests_, log_limit_);
-      if (Terminal* addressed = FindTerminal(frame.address)) Answer(*addressed, frame.payload, at);
     }
   }
 }
@@ -82,10 +71,11 @@ void SimulatedLine::Answer(Terminal& terminal, const std::vector<uint8_t>& paylo
 
   uint64_t start = arrived_us + terminal.processing_delay_us();
   if (faults.late_answer.Take()) start += uint64_t{faults.late_answer_ms} * 1000;
-  Reply reply = terminal.Handle(payload, start);
+  Reply& reply = answer_.reply;
+  terminal.Handle(payload, start, reply);
   CollectAux(terminal);
 
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t>& bytes = answer_.bytes;
   if (faults.garbage.Take()) {
     bytes.assign(std::begin(kGarbage), std::end(kGarbage));
   } else {
@@ -94,58 +84,48 @@ void SimulatedLine::Answer(Terminal& terminal, const std::vector<uint8_t>& paylo
       crc_error = kCrcError;
       reply.force_record_area = true;
     }
-    bytes = EncodeReply(terminal.address(), reply, crc_error);
+    EncodeReply(terminal.address(), reply, crc_error, bytes);
     if (faults.wrong_start_byte.Take()) bytes[0] = kWrongStartByte;
     if (faults.oversize.Take()) bytes.resize(std::max(bytes.size(), kOversizeLength), kFiller);
   }
 
   const size_t split_at = faults.split_answer.Take() ? bytes.size() / 2 : bytes.size();
+  const uint64_t gap_us = uint64_t{faults.split_gap_ms} * 1000;
   const uint64_t byte_us = ByteTimeUs(baud_);
-  uint64_t t = start;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i == split_at) t += uint64_t{faults.split_gap_ms} * 1000;
-    t += byte_us;
-    Queue(to_console_, {t, bytes[i]});
-  }
-}
-
-void SimulatedLine::Queue(std::deque<TimedByte>& queue, TimedByte byte) {
-  // Bytes mostly come in time order (a long EEPROM print queues thousands):
-  // only one that does not is searched for its place.
-  if (queue.empty() || queue.back().time_us <= byte.time_us) return queue.push_back(byte);
-  const auto at = std::upper_bound(queue.begin(), queue.end(), byte.time_us,
-                                   [](uint64_t t, const TimedByte& b) { return t < b.time_us; });
-  queue.insert(at, byte);
+  to_console_.PushRun(bytes.size(), [&](size_t i) {
+    return TimedByte{start + (i + 1) * byte_us + (i >= split_at ? gap_us : 0), bytes[i]};
+  });
 }
 
 void SimulatedLine::CollectAux(Terminal& terminal) {
-  std::vector<TimedByte> sent = terminal.TakeAuxOutput();
-  if (terminal.address() != aux_terminal_) return;  // its port is wired to nothing
-  for (const TimedByte& byte : sent) Queue(to_console_aux_, byte);
+  // The port of any other terminal is wired to nothing.
+  const std::vector<TimedByte>& sent = terminal.aux_output();
+  if (terminal.address() == aux_terminal_)
+    to_console_aux_.PushRun(sent.size(), [&sent](size_t i) { return sent[i]; });
+  terminal.ClearAuxOutput();
 }
 
 void SimulatedLine::MakeNoise(uint64_t now_us) {
   if (noise_interval_us_ == 0) return;
   while (next_noise_us_ <= now_us) {
     noise_seed_ = noise_seed_ * 1103515245u + 12345u;
-    Queue(to_console_, {next_noise_us_, static_cast<uint8_t>(noise_seed_ >> 16)});
+    to_console_.Push({next_noise_us_, static_cast<uint8_t>(noise_seed_ >> 16)});
     next_noise_us_ += noise_interval_us_;
   }
 }
 
 size_t SimulatedLine::ConsoleWaiting(uint64_t now_us) {
   MakeNoise(now_us);
-  return Waiting(to_console_, now_us);
+  return to_console_.Arrived(now_us);
 }
 
 size_t SimulatedLine::ConsoleRead(uint8_t* data, size_t count, uint64_t now_us) {
   MakeNoise(now_us);
-  return Take(to_console_, data, count, now_us);
+  return to_console_.Take(data, count, now_us);
 }
 
 uint64_t SimulatedLine::NextConsoleByteUs() const {
-  uint64_t next =
-      to_console_.empty() ? std::numeric_limits<uint64_t>::max() : to_console_.front().time_us;
+  uint64_t next = to_console_.NextUs();
   if (noise_interval_us_ != 0) next = std::min(next, next_noise_us_);
   return next;
 }
@@ -154,25 +134,25 @@ void SimulatedLine::FromConsoleAux(const uint8_t* data, size_t count, uint64_t s
   Terminal* wired = FindTerminal(aux_terminal_);
   if (!wired) return;
   const uint64_t byte_us = ByteTimeUs(Terminal::kAuxBaud);
-  for (size_t i = 0; i < count; ++i) wired->AuxReceive({start_us + (i + 1) * byte_us, data[i]});
+  wired->AuxReceive(count, [&](size_t i) {
+    return TimedByte{start_us + (i + 1) * byte_us, data[i]};
+  });
 }
 
 size_t SimulatedLine::AuxWaiting(uint64_t now_us) {
-  return Waiting(to_console_aux_, now_us);
+  return to_console_aux_.Arrived(now_us);
 }
 
 size_t SimulatedLine::AuxRead(uint8_t* data, size_t count, uint64_t now_us) {
-  return Take(to_console_aux_, data, count, now_us);
+  return to_console_aux_.Take(data, count, now_us);
 }
 
 uint64_t SimulatedLine::NextAuxByteUs() const {
-  return to_console_aux_.empty() ? std::numeric_limits<uint64_t>::max()
-                                 : to_console_aux_.front().time_us;
+  return to_console_aux_.NextUs();
 }
 
 void SimulatedLine::DiscardAuxBefore(uint64_t now_us) {
-  while (!to_console_aux_.empty() && to_console_aux_.front().time_us < now_us)
-    to_console_aux_.pop_front();
+  to_console_aux_.DropBefore(now_us);
 }
 
 void SimulatedLine::AdvanceTo(uint64_t now_us) {

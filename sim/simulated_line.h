@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <vector>
 
 #include "request_parser.h"
 #include "terminal.h"
+#include "timed_queue.h"
 
 namespace volmar::sim {
 
@@ -28,7 +28,7 @@ class SimulatedLine {
   // Every terminal back to as it was built, at the same addresses, and the
   // line as new: nothing on its way, no request heard, no noise, the baud
   // rate and the auxiliary wiring as built. Cheaper than a new line: the
-  // terminals keep their memories' storage.
+  // terminals keep their memories' storage and the queues theirs.
   void Reset();
   // Equal in everything the line and its terminals keep.
   bool operator==(const SimulatedLine&) const = default;
@@ -83,7 +83,6 @@ class SimulatedLine {
 
  private:
   void Answer(Terminal& terminal, const std::vector<uint8_t>& payload, uint64_t arrived_us);
-  void Queue(std::deque<TimedByte>& queue, TimedByte byte);
   void CollectAux(Terminal& terminal);
   void MakeNoise(uint64_t now_us);
 
@@ -91,8 +90,16 @@ class SimulatedLine {
   RequestParser parser_;
   std::vector<Request> requests_;
   size_t log_limit_ = 0;
-  std::deque<TimedByte> to_console_;
-  std::deque<TimedByte> to_console_aux_;
+  TimedQueue to_console_;
+  TimedQueue to_console_aux_;
+  // An answer as the terminal gives it and as it goes on the line, kept so
+  // that answering allocates nothing. It means nothing between answers, so
+  // two lines compare equal whatever it holds.
+  struct AnswerStorage {
+    Reply reply;
+    std::vector<uint8_t> bytes;
+    bool operator==(const AnswerStorage&) const { return true; }
+  } answer_;
   uint32_t baud_ = 0;
   uint8_t aux_terminal_ = 1;
   uint64_t noise_interval_us_ = 0;

@@ -115,9 +115,15 @@ void Terminal::Preset(int32_t encoder, int32_t counter0, int32_t counter1, uint6
 }
 
 Reply Terminal::Handle(const std::vector<uint8_t>& payload, uint64_t now_us) {
+  Reply reply;
+  Handle(payload, now_us, reply);
+  return reply;
+}
+
+void Terminal::Handle(const std::vector<uint8_t>& payload, uint64_t now_us, Reply& reply) {
   AdvanceTo(now_us);
   GatherAux(now_us);
-  Reply reply;
+  reply.Clear();
   // One allocation in place of one per doubling as records are appended.
   reply.records.reserve(kMaxReplySize);
   reply.motor = state_.motor;
@@ -141,7 +147,6 @@ Reply Terminal::Handle(const std::vector<uint8_t>& payload, uint64_t now_us) {
     AppendKey(reply, code);
   }
   AppendAuxRecord(reply);
-  return reply;
 }
 
 StatusOverride* Terminal::MatchingOverride(const std::vector<uint8_t>& payload) {
@@ -290,10 +295,10 @@ uint8_t Terminal::PrintEeprom(const std::vector<uint8_t>& p, uint64_t now_us) {
   const EepromPrint print{U16(p, 1), U16(p, 3)};
   if (print.length > kMaxPrintLength) return status::kParameterError;
   state_.last_eeprom_print = print;
-  std::vector<uint8_t> bytes(print.length);
-  for (size_t i = 0; i < print.length; ++i)
-    bytes[i] = state_.eeprom[(print.address + i) % kMemorySize];
-  AuxSend(bytes.data(), bytes.size(), now_us);
+  // The print wraps at the memory's end; the second part follows the first on the wire.
+  const size_t before_end = std::min<size_t>(print.length, kMemorySize - print.address);
+  AuxSend(state_.eeprom.data() + print.address, before_end, now_us);
+  AuxSend(state_.eeprom.data(), print.length - before_end, now_us);
   return status::kOk;
 }
 
@@ -376,41 +381,39 @@ void Terminal::AppendKey(Reply& reply, uint8_t code) {
   reply.records.push_back(code);
 }
 
-void Terminal::AuxReceive(TimedByte byte) {
-  if (aux_rx_.empty() || aux_rx_.back().time_us <= byte.time_us) return aux_rx_.push_back(byte);
-  const auto at = std::upper_bound(aux_rx_.begin(), aux_rx_.end(), byte.time_us,
-                                   [](uint64_t t, const TimedByte& b) { return t < b.time_us; });
-  aux_rx_.insert(at, byte);
-}
-
 void Terminal::AuxSend(const uint8_t* data, size_t count, uint64_t now_us) {
   const uint64_t byte_us = ByteTimeUs(kAuxBaud);
-  uint64_t t = std::max(now_us, aux_tx_free_us_);
+  const uint64_t start_us = std::max(now_us, aux_tx_free_us_);
+  const auto byte_at = [&](size_t i) { return TimedByte{start_us + (i + 1) * byte_us, data[i]}; };
   for (size_t i = 0; i < count; ++i) {
-    t += byte_us;
     state_.aux_sent.push_back(data[i]);
     KeepRecent(state_.aux_sent, log_limit_);
-    aux_out_.push_back({t, data[i]});
-    if (faults_.aux_short) AuxReceive({t, data[i]});
+    aux_out_.push_back(byte_at(i));
   }
-  aux_tx_free_us_ = t;
-}
-
-std::vector<TimedByte> Terminal::TakeAuxOutput() {
-  std::vector<TimedByte> out;
-  out.swap(aux_out_);
-  return out;
+  if (faults_.aux_short) aux_looped_.PushRun(count, byte_at);
+  aux_tx_free_us_ = start_us + count * byte_us;
 }
 
 void Terminal::GatherAux(uint64_t now_us) {
-  while (!aux_rx_.empty() && aux_rx_.front().time_us <= now_us) {
-    const uint8_t byte = aux_rx_.front().byte;
-    aux_rx_.pop_front();
-    state_.aux_received.push_back(byte);
-    KeepRecent(state_.aux_received, log_limit_);
-    // CR and LF end a line; a zero byte cannot travel inside a text record.
-    if (byte != '\r' && byte != '\n' && byte != 0) aux_text_.push_back(static_cast<char>(byte));
+  uint8_t bytes[64];
+  for (size_t count; (count = TakeAuxBytes(now_us, bytes, sizeof bytes)) > 0;) {
+    for (size_t i = 0; i < count; ++i) {
+      state_.aux_received.push_back(bytes[i]);
+      KeepRecent(state_.aux_received, log_limit_);
+      // CR and LF end a line; a zero byte cannot travel inside a text record.
+      if (bytes[i] != '\r' && bytes[i] != '\n' && bytes[i] != 0)
+        aux_text_.push_back(static_cast<char>(bytes[i]));
+    }
   }
+}
+
+// The RX's next bytes by `now_us` in the order they arrived: from whichever
+// of its two sources has the next one, up to the other's next. At the same
+// time a byte from the wire comes before one through the short.
+size_t Terminal::TakeAuxBytes(uint64_t now_us, uint8_t* bytes, size_t count) {
+  if (aux_looped_.NextUs() < aux_rx_.NextUs())
+    return aux_looped_.Take(bytes, count, std::min(now_us, aux_rx_.NextUs() - 1));
+  return aux_rx_.Take(bytes, count, std::min(now_us, aux_looped_.NextUs()));
 }
 
 void Terminal::AppendAuxRecord(Reply& reply) {
@@ -431,7 +434,7 @@ void Terminal::AppendAuxRecord(Reply& reply) {
                          aux_text_.begin() + static_cast<std::ptrdiff_t>(take));
     reply.records.push_back(0);
     // The cheap check first: it spares most encodings.
-    if (DecodedWhole(reply.records) && EncodeReply(address_, reply).size() <= kMaxReplySize) {
+    if (DecodedWhole(reply.records) && EncodedSize(reply) <= kMaxReplySize) {
       aux_text_.erase(0, take);
       return;
     }

@@ -12,15 +12,9 @@
 #include "faults.h"
 #include "reply_frame.h"
 #include "terminal_state.h"
+#include "timed_queue.h"
 
 namespace volmar::sim {
-
-// A byte and the time its last bit arrives.
-struct TimedByte {
-  uint64_t time_us = 0;
-  uint8_t byte = 0;
-  bool operator==(const TimedByte&) const = default;
-};
 
 class Terminal {
  public:
@@ -61,13 +55,21 @@ class Terminal {
 
   // Carries out one request (its payload bytes) at `now_us` and gives the reply.
   Reply Handle(const std::vector<uint8_t>& payload, uint64_t now_us);
+  // The same into `reply`, whose storage is used again.
+  void Handle(const std::vector<uint8_t>& payload, uint64_t now_us, Reply& reply);
 
   // A byte arrives on the auxiliary port's RX at `time_us`.
-  void AuxReceive(TimedByte byte);
+  void AuxReceive(TimedByte byte) { aux_rx_.Push(byte); }
+  // `count` bytes arrive in time order, `byte_at(i)` giving the i-th.
+  template <typename ByteAt>
+  void AuxReceive(size_t count, ByteAt byte_at) {
+    aux_rx_.PushRun(count, byte_at);
+  }
   // Sends bytes out of the auxiliary port's TX from `now_us` on, at 9600 baud.
   void AuxSend(const uint8_t* data, size_t count, uint64_t now_us);
-  // Takes the bytes that have left the auxiliary TX since the last call.
-  std::vector<TimedByte> TakeAuxOutput();
+  // The bytes that have left the auxiliary TX since ClearAuxOutput.
+  const std::vector<TimedByte>& aux_output() const { return aux_out_; }
+  void ClearAuxOutput() { aux_out_.clear(); }
   // Aux RX bytes gathered and not yet reported.
   const std::string& pending_aux_text() const { return aux_text_; }
 
@@ -84,6 +86,7 @@ class Terminal {
   void AppendPollRecords(Reply& reply);
   void AppendKey(Reply& reply, uint8_t code);
   void GatherAux(uint64_t now_us);
+  size_t TakeAuxBytes(uint64_t now_us, uint8_t* bytes, size_t count);
   void AppendAuxRecord(Reply& reply);
   // A new terminal whose memories hold no storage, the pattern of a reset.
   static const Terminal& Blank();
@@ -114,7 +117,11 @@ class Terminal {
   } base_;
 
   std::deque<uint8_t> keys_;
-  std::deque<TimedByte> aux_rx_;
+  // What arrives on the auxiliary port's RX: from the wire, and from its own
+  // TX through a short. Each comes in time order; kept apart, neither is
+  // merged into the other's thousands of bytes of an EEPROM print.
+  TimedQueue aux_rx_;
+  TimedQueue aux_looped_;
   std::string aux_text_;
   std::vector<TimedByte> aux_out_;
   uint64_t aux_tx_free_us_ = 0;
