@@ -6,8 +6,37 @@
 namespace volmar::sim {
 
 void RequestParser::Feed(uint8_t byte) {
-  if (state_ != State::Hunt || byte == kStartByte) raw_.push_back(byte);
-  Step(byte);
+  heard_.push_back(byte);
+  while (next_ < heard_.size()) {
+    const uint8_t next = heard_[next_++];
+    if (state_ == State::Hunt) {
+      if (next != kStartByte) continue;
+      // A frame starts: what came before it was noise.
+      heard_.erase(heard_.begin(), heard_.begin() + static_cast<std::ptrdiff_t>(next_ - 1));
+      next_ = 1;
+      state_ = State::Address;
+      continue;
+    }
+    switch (Step(next)) {
+      case Heard::More:
+        break;
+      case Heard::Whole:
+        heard_.erase(heard_.begin(), heard_.begin() + static_cast<std::ptrdiff_t>(next_));
+        next_ = 0;
+        state_ = State::Hunt;
+        break;
+      case Heard::Broken:
+        // Dropped, and searched again from the byte after its start byte.
+        ++broken_frames_;
+        next_ = 1;
+        state_ = State::Hunt;
+        break;
+    }
+  }
+  if (state_ == State::Hunt) {
+    heard_.clear();
+    next_ = 0;
+  }
 }
 
 bool RequestParser::TakeFrame(ParsedFrame& frame) {
@@ -17,57 +46,48 @@ bool RequestParser::TakeFrame(ParsedFrame& frame) {
   return true;
 }
 
-void RequestParser::Step(uint8_t byte) {
+RequestParser::Heard RequestParser::Step(uint8_t byte) {
   switch (state_) {
     case State::Hunt:
-      if (byte == kStartByte) state_ = State::Address;
-      return;
+      return Heard::More;  // Feed finds the start byte
     case State::Address:
       address_ = byte;
       state_ = State::AddressCheck;
-      return;
+      return Heard::More;
     case State::AddressCheck:
-      if (byte != static_cast<uint8_t>(0xFF - address_)) return Break();
+      if (byte != static_cast<uint8_t>(0xFF - address_)) return Heard::Broken;
       state_ = State::Length;
-      return;
+      return Heard::More;
     case State::Length:
       length_ = byte;
       state_ = State::LengthCheck;
-      return;
+      return Heard::More;
     case State::LengthCheck:
-      if (byte != static_cast<uint8_t>(0xFF - length_)) return Break();
+      if (byte != static_cast<uint8_t>(0xFF - length_)) return Heard::Broken;
       body_.clear();
       state_ = State::Body;
-      return;
+      return Heard::More;
     case State::Body:
       if (byte == kStartByte) {
         state_ = State::BodyAfterAA;
-        return;
+        return Heard::More;
       }
       return TakeBodyByte(byte);
     case State::BodyAfterAA:
-      if (byte != kStartByte) return Break();  // a lone 0xAA: the sender started anew
+      if (byte != kStartByte) return Heard::Broken;  // a lone 0xAA: the sender started anew
       state_ = State::Body;
       return TakeBodyByte(kStartByte);
   }
+  return Heard::More;
 }
 
-void RequestParser::Break() {
-  ++broken_frames_;
-  std::vector<uint8_t> again(raw_.begin() + 1, raw_.end());
-  raw_.clear();
-  state_ = State::Hunt;
-  for (uint8_t byte : again) Feed(byte);
-}
-
-void RequestParser::TakeBodyByte(uint8_t byte) {
+RequestParser::Heard RequestParser::TakeBodyByte(uint8_t byte) {
   body_.push_back(byte);
-  if (body_.size() < size_t{length_} + 2) return;
+  if (body_.size() < size_t{length_} + 2) return Heard::More;
   const uint16_t sent = static_cast<uint16_t>(body_[length_] | body_[length_ + 1] << 8);
-  if (Crc16(body_.data(), length_) != sent) return Break();
+  if (Crc16(body_.data(), length_) != sent) return Heard::Broken;
   frames_.push_back({address_, {body_.begin(), body_.begin() + length_}});
-  raw_.clear();
-  state_ = State::Hunt;
+  return Heard::Whole;
 }
 
 }  // namespace volmar::sim

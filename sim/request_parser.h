@@ -32,16 +32,20 @@ class RequestParser {
 
  private:
   enum class State { Hunt, Address, AddressCheck, Length, LengthCheck, Body, BodyAfterAA };
+  enum class Heard { More, Whole, Broken };
 
-  void Step(uint8_t byte);
-  // Drops the frame in progress and searches its bytes after the start byte again.
-  void Break();
-  void TakeBodyByte(uint8_t byte);
+  // One byte of a frame in progress.
+  Heard Step(uint8_t byte);
+  Heard TakeBodyByte(uint8_t byte);
 
   State state_ = State::Hunt;
   uint8_t address_ = 0;
   uint8_t length_ = 0;
-  std::vector<uint8_t> raw_;   // the frame in progress as it came, start byte first
+  // The frame in progress as it came, from its start byte on, and the bytes
+  // after it still to be stepped: when a frame breaks, the bytes after its
+  // start byte are stepped again.
+  std::vector<uint8_t> heard_;
+  size_t next_ = 0;
   std::vector<uint8_t> body_;  // payload and CRC, undoubled
   std::deque<ParsedFrame> frames_;
   size_t broken_frames_ = 0;

@@ -99,10 +99,10 @@ void SimulatedLine::Answer(Terminal& terminal, const std::vector<uint8_t>& paylo
 
 void SimulatedLine::CollectAux(Terminal& terminal) {
   // The port of any other terminal is wired to nothing.
-  const std::vector<TimedByte>& sent = terminal.aux_output();
   if (terminal.address() == aux_terminal_)
-    to_console_aux_.PushRun(sent.size(), [&sent](size_t i) { return sent[i]; });
-  terminal.ClearAuxOutput();
+    terminal.aux_output().MoveTo(to_console_aux_);
+  else
+    terminal.aux_output().Clear();
 }
 
 void SimulatedLine::MakeNoise(uint64_t now_us) {

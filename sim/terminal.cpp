@@ -388,8 +388,8 @@ void Terminal::AuxSend(const uint8_t* data, size_t count, uint64_t now_us) {
   for (size_t i = 0; i < count; ++i) {
     state_.aux_sent.push_back(data[i]);
     KeepRecent(state_.aux_sent, log_limit_);
-    aux_out_.push_back(byte_at(i));
   }
+  aux_out_.PushRun(count, byte_at);
   if (faults_.aux_short) aux_looped_.PushRun(count, byte_at);
   aux_tx_free_us_ = start_us + count * byte_us;
 }

@@ -67,9 +67,8 @@ class Terminal {
   }
   // Sends bytes out of the auxiliary port's TX from `now_us` on, at 9600 baud.
   void AuxSend(const uint8_t* data, size_t count, uint64_t now_us);
-  // The bytes that have left the auxiliary TX since ClearAuxOutput.
-  const std::vector<TimedByte>& aux_output() const { return aux_out_; }
-  void ClearAuxOutput() { aux_out_.clear(); }
+  // The bytes that have left the auxiliary TX and are not yet on a wire.
+  TimedQueue& aux_output() { return aux_out_; }
   // Aux RX bytes gathered and not yet reported.
   const std::string& pending_aux_text() const { return aux_text_; }
 
@@ -123,7 +122,7 @@ class Terminal {
   TimedQueue aux_rx_;
   TimedQueue aux_looped_;
   std::string aux_text_;
-  std::vector<TimedByte> aux_out_;
+  TimedQueue aux_out_;
   uint64_t aux_tx_free_us_ = 0;
   size_t log_limit_ = 0;
 };

@@ -4,7 +4,8 @@
 // EEPROM print); a run that arrives among the bytes already on their way is
 // merged in with them in one pass. Taking a byte moves a read position on,
 // and an emptied queue keeps its storage, so a line in steady use allocates
-// nothing.
+// nothing. A byte is kept with its time in one 64-bit word (times below 2^56
+// µs, over two thousand years), so the queue moves plain words.
 #pragma once
 
 #include <algorithm>
@@ -31,7 +32,7 @@ class TimedQueue {
     PushRun(1, [byte](size_t) { return byte; });
   }
 
-  bool empty() const { return head_ == bytes_.size(); }
+  bool empty() const { return head_ == words_.size(); }
   // When the next byte arrives; UINT64_MAX when none is on its way.
   uint64_t NextUs() const;
   // How many bytes have arrived by `now_us`.
@@ -40,39 +41,43 @@ class TimedQueue {
   size_t Take(uint8_t* data, size_t count, uint64_t now_us);
   // Drops the bytes that arrived before `now_us`.
   void DropBefore(uint64_t now_us);
+  // Moves every byte on its way into `other`, merged with those there.
+  void MoveTo(TimedQueue& other);
+  void Clear() { Advance(words_.size() - head_); }
 
   // Equal when the same bytes are on their way at the same times.
   bool operator==(const TimedQueue& other) const;
 
  private:
+  static uint64_t Word(TimedByte byte) { return byte.time_us << 8 | byte.byte; }
+  static uint64_t TimeOf(uint64_t word) { return word >> 8; }
+  static uint8_t ByteOf(uint64_t word) { return static_cast<uint8_t>(word); }
   void Advance(size_t taken);
 
-  std::vector<TimedByte> bytes_;
-  size_t head_ = 0;  // bytes_ before it have been taken
+  std::vector<uint64_t> words_;
+  size_t head_ = 0;  // words_ before it have been taken
 };
 
 template <typename ByteAt>
 void TimedQueue::PushRun(size_t count, ByteAt byte_at) {
   if (count == 0) return;
-  if (empty() || bytes_.back().time_us <= byte_at(0).time_us) {
-    for (size_t i = 0; i < count; ++i) bytes_.push_back(byte_at(i));
-    return;
-  }
-  // The bytes on their way from `later` on arrive after the run's first one:
-  // the run is merged with them from the back, into room made at the end.
-  const auto later = std::upper_bound(bytes_.begin() + static_cast<std::ptrdiff_t>(head_),
-                                      bytes_.end(), byte_at(0).time_us,
-                                      [](uint64_t t, const TimedByte& b) { return t < b.time_us; });
-  const size_t stop = static_cast<size_t>(later - bytes_.begin());
-  size_t from = bytes_.size();
-  bytes_.resize(bytes_.size() + count);
-  size_t to = bytes_.size();
+  // The bytes on their way from `stop` on arrive after the run's first one
+  // (mostly none): the run is merged with them from the back, into room made
+  // at the end.
+  const auto on_their_way = words_.begin() + static_cast<std::ptrdiff_t>(head_);
+  const size_t stop = static_cast<size_t>(
+      std::upper_bound(on_their_way, words_.end(), byte_at(0).time_us,
+                       [](uint64_t t, uint64_t word) { return t < TimeOf(word); }) -
+      words_.begin());
+  size_t from = words_.size();
+  words_.resize(words_.size() + count);
+  size_t to = words_.size();
   for (size_t left = count; left > 0;) {
     const TimedByte next = byte_at(left - 1);
-    if (from > stop && bytes_[from - 1].time_us > next.time_us) {
-      bytes_[--to] = bytes_[--from];
+    if (from > stop && TimeOf(words_[from - 1]) > next.time_us) {
+      words_[--to] = words_[--from];
     } else {
-      bytes_[--to] = next;
+      words_[--to] = Word(next);
       --left;
     }
   }
