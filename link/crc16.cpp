@@ -27,11 +27,13 @@ constexpr ByteStep ControllerStep(uint8_t x) {
   return step;
 }
 
-constexpr std::array<ByteStep, 256> kByteSteps = [] {
+constexpr std::array<ByteStep, 256> ByteSteps() {
   std::array<ByteStep, 256> steps{};
   for (size_t x = 0; x < steps.size(); ++x) steps[x] = ControllerStep(static_cast<uint8_t>(x));
   return steps;
-}();
+}
+
+constexpr std::array<ByteStep, 256> kByteSteps = ByteSteps();
 
 }  // namespace
 
