@@ -110,16 +110,14 @@ TEST_F(FarSideFaults, GarbageOnTheLineDuringMonitoring) {
   ASSERT_TRUE(server->ok());
   OnLine([&](SimulatedLine& line) { line.SetNoise(700, server->NowUs()); });
   form->sioqtn->setChecked(true);
-  QTest::qWait(2000);
-  const int32_t cycles_exchanges = form->link().LinkCounters.PS;
-  EXPECT_GE(cycles_exchanges, 6);  // the cycles go on, one after the other
+  // The cycles go on, one after the other, however slow a loaded machine is.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->link().LinkCounters.PS >= 6; }, 20000));
   EXPECT_EQ(form->STATUS->text(), "iletişim hatası");
 
   // Once the line is quiet again the next cycles get through.
   OnLine([&](SimulatedLine& line) { line.SetNoise(0, server->NowUs()); });
-  QTest::qWait(1500);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->STATUS->text() == "Tamam"; }, 20000));
   form->sioqtn->setChecked(false);
-  EXPECT_EQ(form->STATUS->text(), "Tamam");
 }
 
 TEST_F(FarSideFaults, RepliesSplitAcrossTheReplyWait) {
