@@ -7,11 +7,6 @@
 namespace volmar::sim {
 namespace {
 
-void AppendDoubled(std::vector<uint8_t>& out, uint8_t byte) {
-  out.push_back(byte);
-  if (byte == kStartByte) out.push_back(kStartByte);
-}
-
 // Size of the record at `at`, tag included; 0 for a tag the console does not know.
 size_t RecordSize(const std::vector<uint8_t>& records, size_t at) {
   switch (records[at]) {
@@ -66,6 +61,30 @@ uint8_t Flags(const Reply& reply) {
   return flags;
 }
 
+// The frame's layout in one place: each byte goes to `put`, which keeps it
+// or only counts it.
+template <typename Put>
+void WriteReply(uint8_t address, const Reply& reply, uint16_t crc_error, Put put) {
+  const auto put_doubled = [&put](uint8_t byte) {
+    put(byte);
+    if (byte == kStartByte) put(kStartByte);
+  };
+  const uint8_t flags = Flags(reply);
+  for (uint8_t byte : {kStartByte, address, static_cast<uint8_t>(0xFF - address), flags,
+                       static_cast<uint8_t>(0xFF - flags)})
+    put(byte);
+  if (reply.motor) put(*reply.motor);
+  if (!reply.has_record_area()) return;
+
+  const uint8_t length = SentLength(reply);
+  put(length);
+  put(static_cast<uint8_t>(0xFF - length));
+  for (size_t i = 0; i < length; ++i) put_doubled(reply.records[i]);
+  const uint16_t crc = RecordCrc(reply, crc_error);
+  put_doubled(static_cast<uint8_t>(crc & 0xFF));
+  put_doubled(static_cast<uint8_t>(crc >> 8));
+}
+
 }  // namespace
 
 bool DecodedWhole(const std::vector<uint8_t>& records) {
@@ -87,29 +106,14 @@ std::vector<uint8_t> EncodeReply(uint8_t address, const Reply& reply, uint16_t c
 
 void EncodeReply(uint8_t address, const Reply& reply, uint16_t crc_error,
                  std::vector<uint8_t>& out) {
-  const uint8_t flags = Flags(reply);
-  out.assign({kStartByte, address, static_cast<uint8_t>(0xFF - address), flags,
-              static_cast<uint8_t>(0xFF - flags)});
-  if (reply.motor) out.push_back(*reply.motor);
-  if (!reply.has_record_area()) return;
-
-  const uint8_t length = SentLength(reply);
-  out.push_back(length);
-  out.push_back(static_cast<uint8_t>(0xFF - length));
-  for (size_t i = 0; i < length; ++i) AppendDoubled(out, reply.records[i]);
-  const uint16_t crc = RecordCrc(reply, crc_error);
-  AppendDoubled(out, static_cast<uint8_t>(crc & 0xFF));
-  AppendDoubled(out, static_cast<uint8_t>(crc >> 8));
+  out.clear();
+  WriteReply(address, reply, crc_error, [&out](uint8_t byte) { out.push_back(byte); });
 }
 
 size_t EncodedSize(const Reply& reply) {
-  size_t size = 5 + (reply.motor ? 1 : 0);
-  if (!reply.has_record_area()) return size;
-  auto doubled = [](uint8_t byte) { return byte == kStartByte ? size_t{2} : size_t{1}; };
-  size += 2;
-  for (size_t i = 0; i < SentLength(reply); ++i) size += doubled(reply.records[i]);
-  const uint16_t crc = RecordCrc(reply, 0);
-  return size + doubled(static_cast<uint8_t>(crc & 0xFF)) + doubled(static_cast<uint8_t>(crc >> 8));
+  size_t size = 0;
+  WriteReply(0, reply, 0, [&size](uint8_t) { ++size; });
+  return size;
 }
 
 void AppendTag(std::vector<uint8_t>& records, uint8_t tag) {
