@@ -18,21 +18,21 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "command_codes.h"
-#include "crc16.h"
-#include "eeprom_download.h"
-#include "event_loop_clock.h"
-#include "firmware_programming.h"
-#include "frame_codec.h"
-#include "line_monitor_window.h"
-#include "link.h"
-#include "operator.h"
-#include "operator_dialogs.h"
-#include "posix_port.h"
-#include "requests.h"
-#include "terminal_process.h"
-#include "tform1.h"
+#include "bench/terminal_process.h"
+#include "console/event_loop_clock.h"
+#include "console/line_monitor_window.h"
+#include "console/operator_dialogs.h"
+#include "console/tform1.h"
+#include "link/clock.h"
+#include "link/link.h"
+#include "link/port/posix_port.h"
+#include "link/protocol/command_codes.h"
+#include "link/protocol/crc16.h"
+#include "link/protocol/frame_codec.h"
+#include "link/protocol/requests.h"
+#include "procedures/eeprom_download.h"
+#include "procedures/firmware_programming.h"
+#include "procedures/operator.h"
 
 namespace {
 

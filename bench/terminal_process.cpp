@@ -1,4 +1,4 @@
-#include "terminal_process.h"
+#include "bench/terminal_process.h"
 
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "pty_server.h"
+#include "sim/pty_server.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "address_range.h"
+#include "cli/address_range.h"
 
 #include <charconv>
 

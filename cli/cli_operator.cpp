@@ -1,9 +1,9 @@
-#include "cli_operator.h"
+#include "cli/cli_operator.h"
 
 #include <ostream>
 
-#include "interrupt.h"
-#include "keypad_test_steps.h"
+#include "cli/interrupt.h"
+#include "procedures/keypad_check_steps.h"
 
 namespace volmar::cli {
 

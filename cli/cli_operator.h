@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "operator.h"
-#include "progress_meter.h"
+#include "cli/progress_meter.h"
+#include "procedures/operator.h"
 
 namespace volmar::cli {
 

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "address_range.h"
-#include "exit_code.h"
+#include "cli/address_range.h"
+#include "cli/exit_code.h"
 
 namespace volmar::cli {
 

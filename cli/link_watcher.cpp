@@ -1,8 +1,8 @@
-#include "link_watcher.h"
+#include "cli/link_watcher.h"
 
 #include <cstring>
 
-#include "status_text.h"
+#include "link/protocol/status_text.h"
 
 namespace volmar::cli {
 

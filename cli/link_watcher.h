@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "link_listener.h"
+#include "link/link_listener.h"
 
 namespace volmar::cli {
 

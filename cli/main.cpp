@@ -5,9 +5,9 @@
 #include <exception>
 #include <iostream>
 
-#include "cli_options.h"
-#include "interrupt.h"
-#include "run.h"
+#include "cli/cli_options.h"
+#include "cli/interrupt.h"
+#include "cli/run.h"
 
 int main(int argc, char* argv[]) {
   using volmar::cli::ExitCode;

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <iosfwd>
 
-#include "clock.h"
+#include "link/clock.h"
 
 namespace volmar::cli {
 

@@ -1,4 +1,4 @@
-#include "run.h"
+#include "cli/run.h"
 
 #include <cstring>
 #include <map>
@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "cli_operator.h"
-#include "data_file.h"
-#include "interrupt.h"
-#include "link.h"
-#include "link_watcher.h"
-#include "pattern_random.h"
-#include "port_error.h"
-#include "posix_port.h"
-#include "progress_meter.h"
-#include "step_runner.h"
-#include "watch.h"
+#include "cli/cli_operator.h"
+#include "cli/interrupt.h"
+#include "cli/link_watcher.h"
+#include "cli/progress_meter.h"
+#include "cli/step_runner.h"
+#include "cli/watch.h"
+#include "link/link.h"
+#include "link/port/port_error.h"
+#include "link/port/posix_port.h"
+#include "procedures/data_file.h"
+#include "procedures/pattern_random.h"
 
 namespace volmar::cli {
 

@@ -4,8 +4,8 @@
 
 #include <iosfwd>
 
-#include "cli_options.h"
-#include "exit_code.h"
+#include "cli/cli_options.h"
+#include "cli/exit_code.h"
 
 namespace volmar::cli {
 

@@ -1,4 +1,4 @@
-#include "step_result.h"
+#include "cli/step_result.h"
 
 #include <iomanip>
 #include <nlohmann/json.hpp>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_options.h"
-#include "exit_code.h"
+#include "cli/cli_options.h"
+#include "cli/exit_code.h"
 
 namespace volmar::cli {
 

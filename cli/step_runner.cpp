@@ -1,18 +1,18 @@
-#include "step_runner.h"
+#include "cli/step_runner.h"
 
 #include <algorithm>
 
-#include "data_file.h"
-#include "eeprom_download.h"
-#include "firmware_programming.h"
-#include "flash_test.h"
-#include "interrupt.h"
-#include "keypad_test.h"
-#include "nvram_test.h"
-#include "rs232_download.h"
-#include "rs232_loop_test.h"
-#include "terminal_text.h"
-#include "version_query.h"
+#include "cli/interrupt.h"
+#include "cli/terminal_text.h"
+#include "procedures/data_file.h"
+#include "procedures/eeprom_download.h"
+#include "procedures/firmware_programming.h"
+#include "procedures/flash_check.h"
+#include "procedures/keypad_check.h"
+#include "procedures/nvram_check.h"
+#include "procedures/rs232_download.h"
+#include "procedures/rs232_loop_check.h"
+#include "procedures/version_query.h"
 
 namespace volmar::cli {
 

@@ -3,12 +3,12 @@
 // for the procedures that end silently, by the STATUS field.
 #pragma once
 
-#include "cli_operator.h"
-#include "cli_options.h"
-#include "link.h"
-#include "link_watcher.h"
-#include "pattern_random.h"
-#include "step_result.h"
+#include "cli/cli_operator.h"
+#include "cli/cli_options.h"
+#include "cli/link_watcher.h"
+#include "cli/step_result.h"
+#include "link/link.h"
+#include "procedures/pattern_random.h"
 
 namespace volmar::cli {
 

@@ -1,11 +1,11 @@
-#include "watch.h"
+#include "cli/watch.h"
 
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "interrupt.h"
-#include "monitoring_cycle.h"
-#include "terminal_text.h"
+#include "cli/interrupt.h"
+#include "cli/terminal_text.h"
+#include "procedures/monitoring_cycle.h"
 
 namespace volmar::cli {
 

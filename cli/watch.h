@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-#include "step_runner.h"
+#include "cli/step_runner.h"
 
 namespace volmar::cli {
 

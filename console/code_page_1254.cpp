@@ -1,4 +1,4 @@
-#include "code_page_1254.h"
+#include "console/code_page_1254.h"
 
 #include <QList>
 #include <QStringDecoder>

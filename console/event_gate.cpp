@@ -1,4 +1,4 @@
-#include "event_gate.h"
+#include "console/event_gate.h"
 
 #include <QCoreApplication>
 #include <QCursor>

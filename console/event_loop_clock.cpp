@@ -1,4 +1,4 @@
-#include "event_loop_clock.h"
+#include "console/event_loop_clock.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -5,7 +5,7 @@
 // handler that waits.
 #pragma once
 
-#include "clock.h"
+#include "link/clock.h"
 
 namespace volmar {
 

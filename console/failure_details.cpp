@@ -1,9 +1,9 @@
-#include "failure_details.h"
+#include "console/failure_details.h"
 
 #include <QFile>
 #include <system_error>
 
-#include "lock_file.h"
+#include "link/port/lock_file.h"
 
 namespace volmar {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "link.h"
+#include "link/link.h"
 
 namespace volmar {
 

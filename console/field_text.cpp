@@ -1,6 +1,6 @@
-#include "field_text.h"
+#include "console/field_text.h"
 
-#include "code_page_1254.h"
+#include "console/code_page_1254.h"
 
 namespace volmar {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "device_state.h"
+#include "link/protocol/device_state.h"
 
 namespace volmar {
 

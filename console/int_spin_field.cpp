@@ -1,4 +1,4 @@
-#include "int_spin_field.h"
+#include "console/int_spin_field.h"
 
 #include <QLineEdit>
 #include <QWheelEvent>

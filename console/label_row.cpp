@@ -1,4 +1,4 @@
-#include "label_row.h"
+#include "console/label_row.h"
 
 #include <QLabel>
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include <QAbstractTableModel>
 #include <QPalette>
 
-#include "line_log.h"
-#include "line_row_text.h"
+#include "console/line_row_text.h"
+#include "link/monitor/line_log.h"
 
 namespace volmar {
 

@@ -1,4 +1,4 @@
-#include "line_monitor_window.h"
+#include "console/line_monitor_window.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "link.h"
+#include "link/link.h"
 
 namespace volmar {
 namespace {

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "line_log.h"
-#include "line_monitor_model.h"
+#include "console/line_monitor_model.h"
+#include "link/monitor/line_log.h"
 
 class QFileDialog;
 class QLabel;

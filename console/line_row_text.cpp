@@ -1,13 +1,13 @@
-#include "line_row_text.h"
+#include "console/line_row_text.h"
 
 #include <QStringList>
 #include <algorithm>
 
-#include "code_page_1254.h"
-#include "command_codes.h"
-#include "record_decoder.h"
-#include "record_tags.h"
-#include "status_text.h"
+#include "console/code_page_1254.h"
+#include "link/protocol/command_codes.h"
+#include "link/protocol/record_decoder.h"
+#include "link/protocol/record_tags.h"
+#include "link/protocol/status_text.h"
 
 namespace volmar {
 namespace {

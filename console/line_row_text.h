@@ -6,8 +6,8 @@
 #include <QString>
 #include <memory>
 
-#include "frame_codec.h"
-#include "line_log.h"
+#include "link/monitor/line_log.h"
+#include "link/protocol/frame_codec.h"
 
 namespace volmar {
 

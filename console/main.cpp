@@ -1,10 +1,10 @@
 // VOLMAR50: the service and factory-test console for QTN terminals.
 #include <QApplication>
 
-#include "event_loop_clock.h"
-#include "posix_port.h"
-#include "tform1.h"
-#include "widget_dialogs.h"
+#include "console/event_loop_clock.h"
+#include "console/tform1.h"
+#include "console/widget_dialogs.h"
+#include "link/port/posix_port.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

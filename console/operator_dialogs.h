@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "operator.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

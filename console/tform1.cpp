@@ -1,4 +1,4 @@
-#include "tform1.h"
+#include "console/tform1.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,11 +13,11 @@
 #include <QShortcut>
 #include <QTimer>
 
-#include "code_page_1254.h"
-#include "failure_details.h"
-#include "field_text.h"
-#include "int_spin_field.h"
-#include "line_monitor_window.h"
+#include "console/code_page_1254.h"
+#include "console/failure_details.h"
+#include "console/field_text.h"
+#include "console/int_spin_field.h"
+#include "console/line_monitor_window.h"
 
 namespace volmar {
 

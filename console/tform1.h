@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <memory>
 
-#include "event_gate.h"
-#include "label_row.h"
-#include "link.h"
-#include "link_listener.h"
-#include "operator.h"
-#include "operator_dialogs.h"
-#include "pattern_random.h"
+#include "console/event_gate.h"
+#include "console/label_row.h"
+#include "console/operator_dialogs.h"
+#include "link/link.h"
+#include "link/link_listener.h"
+#include "procedures/operator.h"
+#include "procedures/pattern_random.h"
 
 class QAction;
 class QCheckBox;

@@ -4,10 +4,10 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
-#include "code_page_1254.h"
-#include "int_spin_field.h"
-#include "requests.h"
-#include "tform1.h"
+#include "console/code_page_1254.h"
+#include "console/int_spin_field.h"
+#include "console/tform1.h"
+#include "link/protocol/requests.h"
 
 namespace volmar {
 

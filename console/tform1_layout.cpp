@@ -13,8 +13,8 @@
 #include <QTimer>
 #include <algorithm>
 
-#include "int_spin_field.h"
-#include "tform1.h"
+#include "console/int_spin_field.h"
+#include "console/tform1.h"
 
 namespace volmar {
 

@@ -7,11 +7,11 @@
 
 #include <optional>
 
-#include "int_spin_field.h"
-#include "monitoring_cycle.h"
-#include "requests.h"
-#include "tform1.h"
-#include "version_query.h"
+#include "console/int_spin_field.h"
+#include "console/tform1.h"
+#include "link/protocol/requests.h"
+#include "procedures/monitoring_cycle.h"
+#include "procedures/version_query.h"
 
 namespace volmar {
 

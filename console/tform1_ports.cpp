@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <string>
 
-#include "failure_details.h"
-#include "tform1.h"
+#include "console/failure_details.h"
+#include "console/tform1.h"
 
 namespace volmar {
 

@@ -2,14 +2,14 @@
 // the operator abandon the keypad test while it waits for a key.
 #include <QPushButton>
 
-#include "eeprom_download.h"
-#include "firmware_programming.h"
-#include "flash_test.h"
-#include "keypad_test.h"
-#include "nvram_test.h"
-#include "rs232_download.h"
-#include "rs232_loop_test.h"
-#include "tform1.h"
+#include "console/tform1.h"
+#include "procedures/eeprom_download.h"
+#include "procedures/firmware_programming.h"
+#include "procedures/flash_check.h"
+#include "procedures/keypad_check.h"
+#include "procedures/nvram_check.h"
+#include "procedures/rs232_download.h"
+#include "procedures/rs232_loop_check.h"
 
 namespace volmar {
 

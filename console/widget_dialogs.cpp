@@ -1,4 +1,4 @@
-#include "widget_dialogs.h"
+#include "console/widget_dialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

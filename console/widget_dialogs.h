@@ -1,7 +1,7 @@
 // The production dialogs: QMessageBox and QFileDialog over the window.
 #pragma once
 
-#include "operator_dialogs.h"
+#include "console/operator_dialogs.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
-#include "demo_windows.h"
+#include "demo/demo_windows.h"
 
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 
-#include "terminal_window.h"
-#include "tform1.h"
+#include "console/tform1.h"
+#include "demo/terminal_window.h"
 
 namespace volmar {
 namespace {

@@ -1,4 +1,4 @@
-#include "demo_wiring.h"
+#include "demo/demo_wiring.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <string>
 
-#include "line_access.h"
-#include "pty_server.h"
+#include "demo/line_access.h"
+#include "sim/pty_server.h"
 
 namespace volmar {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "simulated_line.h"
+#include "sim/simulated_line.h"
 
 namespace volmar {
 

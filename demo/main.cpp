@@ -5,13 +5,13 @@
 #include <QMessageBox>
 #include <cstdio>
 
-#include "demo_windows.h"
-#include "demo_wiring.h"
-#include "event_loop_clock.h"
-#include "posix_port.h"
-#include "terminal_window.h"
-#include "tform1.h"
-#include "widget_dialogs.h"
+#include "console/event_loop_clock.h"
+#include "console/tform1.h"
+#include "console/widget_dialogs.h"
+#include "demo/demo_windows.h"
+#include "demo/demo_wiring.h"
+#include "demo/terminal_window.h"
+#include "link/port/posix_port.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);

@@ -1,4 +1,4 @@
-#include "terminal_keys.h"
+#include "demo/terminal_keys.h"
 
 namespace volmar {
 

@@ -1,4 +1,4 @@
-#include "terminal_window.h"
+#include "demo/terminal_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,8 +14,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "simulated_line.h"
-#include "terminal.h"
+#include "sim/simulated_line.h"
+#include "sim/terminal.h"
 
 namespace volmar {
 

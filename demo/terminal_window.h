@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <string>
 
-#include "line_access.h"
-#include "terminal_keys.h"
+#include "demo/line_access.h"
+#include "demo/terminal_keys.h"
 
 class QCheckBox;
 class QComboBox;

@@ -16,13 +16,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "code_page_1254.h"
-#include "field_text.h"
-#include "frame_codec.h"
-#include "link.h"
-#include "link_listener.h"
-#include "record_decoder.h"
-#include "statistics_line.h"
+#include "console/code_page_1254.h"
+#include "console/field_text.h"
+#include "link/link.h"
+#include "link/link_listener.h"
+#include "link/protocol/frame_codec.h"
+#include "link/protocol/record_decoder.h"
+#include "procedures/statistics_line.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <memory>
 #include <vector>
 
-#include "crc16.h"
-#include "link.h"
-#include "link_listener.h"
+#include "link/link.h"
+#include "link/link_listener.h"
+#include "link/protocol/crc16.h"
 
 namespace {
 

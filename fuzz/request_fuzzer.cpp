@@ -8,9 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "clock.h"
-#include "crc16.h"
-#include "simulated_line.h"
+#include "link/clock.h"
+#include "link/protocol/crc16.h"
+#include "sim/simulated_line.h"
 
 namespace {
 

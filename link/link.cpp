@@ -1,13 +1,13 @@
-#include "link.h"
+#include "link/link.h"
 
 #include <algorithm>
 
-#include "crc16.h"
-#include "line_tap.h"
-#include "link_listener.h"
-#include "record_decoder.h"
-#include "status_text.h"
-#include "watched_port.h"
+#include "link/link_listener.h"
+#include "link/monitor/line_tap.h"
+#include "link/port/watched_port.h"
+#include "link/protocol/crc16.h"
+#include "link/protocol/record_decoder.h"
+#include "link/protocol/status_text.h"
 
 namespace volmar {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "clock.h"
-#include "device_state.h"
-#include "frame_codec.h"
-#include "port.h"
+#include "link/clock.h"
+#include "link/port/port.h"
+#include "link/protocol/device_state.h"
+#include "link/protocol/frame_codec.h"
 
 namespace volmar {
 

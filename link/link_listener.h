@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "device_state.h"
+#include "link/protocol/device_state.h"
 
 namespace volmar {
 

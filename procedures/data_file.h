@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "operator.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

@@ -1,11 +1,11 @@
-#include "eeprom_download.h"
+#include "procedures/eeprom_download.h"
 
 #include <array>
 
-#include "data_file.h"
-#include "progress_report.h"
-#include "requests.h"
-#include "status_codes.h"
+#include "link/protocol/requests.h"
+#include "link/protocol/status_codes.h"
+#include "procedures/data_file.h"
+#include "procedures/progress_report.h"
 
 namespace volmar {
 

@@ -2,8 +2,8 @@
 // EEPROM with memory block writes, from the window's start address upward.
 #pragma once
 
-#include "link.h"
-#include "operator.h"
+#include "link/link.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

@@ -1,13 +1,13 @@
-#include "firmware_programming.h"
+#include "procedures/firmware_programming.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "data_file.h"
-#include "progress_report.h"
-#include "requests.h"
-#include "status_codes.h"
+#include "link/protocol/requests.h"
+#include "link/protocol/status_codes.h"
+#include "procedures/data_file.h"
+#include "procedures/progress_report.h"
 
 namespace volmar {
 

@@ -3,8 +3,8 @@
 // the CRC of the program area in place of 0xF000 and 0xF001.
 #pragma once
 
-#include "link.h"
-#include "operator.h"
+#include "link/link.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

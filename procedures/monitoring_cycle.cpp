@@ -1,9 +1,9 @@
-#include "monitoring_cycle.h"
+#include "procedures/monitoring_cycle.h"
 
 #include <span>
 
-#include "requests.h"
-#include "statistics_line.h"
+#include "link/protocol/requests.h"
+#include "procedures/statistics_line.h"
 
 namespace volmar {
 

@@ -6,8 +6,8 @@
 
 #include <optional>
 
-#include "link.h"
-#include "operator.h"
+#include "link/link.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

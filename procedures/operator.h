@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "byte_text.h"
-#include "link.h"
+#include "link/link.h"
+#include "link/protocol/byte_text.h"
 
 namespace volmar {
 

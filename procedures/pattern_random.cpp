@@ -1,4 +1,4 @@
-#include "pattern_random.h"
+#include "procedures/pattern_random.h"
 
 namespace volmar {
 

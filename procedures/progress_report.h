@@ -3,7 +3,7 @@
 // when it moves.
 #pragma once
 
-#include "operator.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

@@ -1,11 +1,11 @@
-#include "rs232_download.h"
+#include "procedures/rs232_download.h"
 
 #include <algorithm>
 #include <array>
 
-#include "data_file.h"
-#include "progress_report.h"
-#include "requests.h"
+#include "link/protocol/requests.h"
+#include "procedures/data_file.h"
+#include "procedures/progress_report.h"
 
 namespace volmar {
 

@@ -2,8 +2,8 @@
 // terminal's auxiliary RS232 port with RS232 data requests.
 #pragma once
 
-#include "link.h"
-#include "operator.h"
+#include "link/link.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

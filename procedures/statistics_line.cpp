@@ -1,4 +1,4 @@
-#include "statistics_line.h"
+#include "procedures/statistics_line.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "link.h"
+#include "link/link.h"
 
 namespace volmar {
 

@@ -1,6 +1,6 @@
-#include "version_query.h"
+#include "procedures/version_query.h"
 
-#include "requests.h"
+#include "link/protocol/requests.h"
 
 namespace volmar {
 

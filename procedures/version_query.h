@@ -2,8 +2,8 @@
 // up, and on a script's request.
 #pragma once
 
-#include "link.h"
-#include "operator.h"
+#include "link/link.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

@@ -1,7 +1,7 @@
-#include "wait_for_key.h"
+#include "procedures/wait_for_key.h"
 
-#include "requests.h"
-#include "status_codes.h"
+#include "link/protocol/requests.h"
+#include "link/protocol/status_codes.h"
 
 namespace volmar {
 

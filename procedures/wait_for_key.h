@@ -1,8 +1,8 @@
 // Asks the terminal for a key and polls until one is reported.
 #pragma once
 
-#include "link.h"
-#include "operator.h"
+#include "link/link.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

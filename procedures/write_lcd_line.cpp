@@ -1,6 +1,6 @@
-#include "write_lcd_line.h"
+#include "procedures/write_lcd_line.h"
 
-#include "requests.h"
+#include "link/protocol/requests.h"
 
 #include <algorithm>
 #include <cstddef>

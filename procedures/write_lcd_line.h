@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-#include "link.h"
-#include "operator.h"
+#include "link/link.h"
+#include "procedures/operator.h"
 
 namespace volmar {
 

@@ -1,4 +1,4 @@
-#include "in_memory_ports.h"
+#include "sim/in_memory_ports.h"
 
 #include <cerrno>
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "clock.h"
-#include "port.h"
-#include "simulated_line.h"
+#include "link/clock.h"
+#include "link/port/port.h"
+#include "sim/simulated_line.h"
 
 namespace volmar::sim {
 

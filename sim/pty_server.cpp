@@ -3,7 +3,7 @@
 // whose slave is closed reports a hang-up on every poll and would spin the
 // thread. Waiting is a ppoll on the masters and a wake-up eventfd, with a
 // timeout until the next reply byte is due, so an idle server uses no CPU.
-#include "pty_server.h"
+#include "sim/pty_server.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "clock.h"
-#include "simulated_line.h"
+#include "link/clock.h"
+#include "sim/simulated_line.h"
 
 namespace volmar::sim {
 

@@ -1,8 +1,8 @@
-#include "reply_frame.h"
+#include "sim/reply_frame.h"
 
-#include "crc16.h"
-#include "frame_codec.h"
-#include "protocol_numbers.h"
+#include "link/protocol/crc16.h"
+#include "link/protocol/frame_codec.h"
+#include "sim/protocol_numbers.h"
 
 namespace volmar::sim {
 namespace {

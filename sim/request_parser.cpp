@@ -1,7 +1,7 @@
-#include "request_parser.h"
+#include "sim/request_parser.h"
 
-#include "crc16.h"
-#include "frame_codec.h"
+#include "link/protocol/crc16.h"
+#include "link/protocol/frame_codec.h"
 
 namespace volmar::sim {
 

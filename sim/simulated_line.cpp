@@ -1,9 +1,9 @@
-#include "simulated_line.h"
+#include "sim/simulated_line.h"
 
 #include <algorithm>
 
-#include "bounded_log.h"
-#include "clock.h"
+#include "link/clock.h"
+#include "sim/bounded_log.h"
 
 namespace volmar::sim {
 namespace {

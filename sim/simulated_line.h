@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
-#include "request_parser.h"
-#include "terminal.h"
-#include "timed_queue.h"
+#include "sim/request_parser.h"
+#include "sim/terminal.h"
+#include "sim/timed_queue.h"
 
 namespace volmar::sim {
 

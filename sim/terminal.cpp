@@ -1,11 +1,11 @@
-#include "terminal.h"
+#include "sim/terminal.h"
 
 #include <algorithm>
 
-#include "bounded_log.h"
-#include "clock.h"
-#include "crc16.h"
-#include "protocol_numbers.h"
+#include "link/clock.h"
+#include "link/protocol/crc16.h"
+#include "sim/bounded_log.h"
+#include "sim/protocol_numbers.h"
 
 namespace volmar::sim {
 namespace {

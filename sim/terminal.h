@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "faults.h"
-#include "reply_frame.h"
-#include "terminal_state.h"
-#include "timed_queue.h"
+#include "sim/faults.h"
+#include "sim/reply_frame.h"
+#include "sim/terminal_state.h"
+#include "sim/timed_queue.h"
 
 namespace volmar::sim {
 

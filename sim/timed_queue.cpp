@@ -1,4 +1,4 @@
-#include "timed_queue.h"
+#include "sim/timed_queue.h"
 
 #include <limits>
 

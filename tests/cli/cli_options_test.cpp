@@ -2,8 +2,8 @@
 // code and the usage line, --help with the exit codes, --version.
 #include <gtest/gtest.h>
 
-#include "address_range.h"
-#include "cli_process.h"
+#include "cli/address_range.h"
+#include "tests/support/cli_process.h"
 
 namespace volmar::testing {
 namespace {

@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "cli_fixture.h"
-#include "keypad_test_steps.h"
-#include "posix_port.h"
+#include "link/port/posix_port.h"
+#include "procedures/keypad_check_steps.h"
+#include "tests/support/cli_fixture.h"
 
 namespace volmar::testing {
 namespace {

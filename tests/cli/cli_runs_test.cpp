@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <set>
 
-#include "cli_fixture.h"
+#include "tests/support/cli_fixture.h"
 
 namespace volmar::testing {
 namespace {

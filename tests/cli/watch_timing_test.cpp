@@ -4,11 +4,11 @@
 
 #include <sstream>
 
-#include "cli_operator.h"
-#include "in_memory_ports.h"
-#include "link_watcher.h"
-#include "pattern_random.h"
-#include "watch.h"
+#include "cli/cli_operator.h"
+#include "cli/link_watcher.h"
+#include "cli/watch.h"
+#include "procedures/pattern_random.h"
+#include "sim/in_memory_ports.h"
 
 namespace volmar::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <functional>
 
-#include "console_fixture.h"
-#include "int_spin_field.h"
+#include "console/int_spin_field.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 namespace {

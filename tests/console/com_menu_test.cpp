@@ -4,7 +4,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <map>
 #include <utility>
 
-#include "console_fixture.h"
-#include "int_spin_field.h"
+#include "console/int_spin_field.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 namespace {

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
-#include "lock_file.h"
-#include "posix_port.h"
-#include "qt_print.h"
-#include "row_name.h"
+#include "link/port/lock_file.h"
+#include "link/port/posix_port.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/row_name.h"
 
 namespace volmar::testing {
 namespace {

@@ -12,10 +12,10 @@
 #include <QTest>
 #include <functional>
 
-#include "console_fixture.h"
-#include "line_monitor_window.h"
-#include "line_row_text.h"
-#include "reply_frames.h"
+#include "console/line_monitor_window.h"
+#include "console/line_row_text.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/reply_frames.h"
 
 namespace volmar::testing {
 namespace {

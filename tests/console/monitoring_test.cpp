@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "console_fixture.h"
-#include "int_spin_field.h"
+#include "console/int_spin_field.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 namespace {

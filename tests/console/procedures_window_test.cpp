@@ -6,7 +6,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <QMenuBar>
 #include <QStyleOptionButton>
 
-#include "console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include <QTest>
 #include <functional>
 
-#include "console_fixture.h"
-#include "int_spin_field.h"
-#include "row_name.h"
+#include "console/int_spin_field.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/row_name.h"
 
 namespace volmar::testing {
 namespace {

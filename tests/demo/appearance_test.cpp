@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
-#include "terminal_window.h"
+#include "demo/terminal_window.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 namespace {

@@ -15,16 +15,16 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "demo_windows.h"
-#include "demo_wiring.h"
-#include "event_loop_clock.h"
-#include "line_monitor_window.h"
-#include "operator_dialogs.h"
-#include "posix_port.h"
-#include "qt_print.h"
-#include "terminal_window.h"
-#include "tform1.h"
+#include "console/event_loop_clock.h"
+#include "console/line_monitor_window.h"
+#include "console/operator_dialogs.h"
+#include "console/tform1.h"
+#include "demo/demo_windows.h"
+#include "demo/demo_wiring.h"
+#include "demo/terminal_window.h"
+#include "link/port/posix_port.h"
+#include "tests/support/bytes.h"
+#include "tests/support/qt_print.h"
 
 namespace volmar::testing {
 namespace {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "clock.h"
-#include "qt_print.h"
-#include "simulated_line.h"
-#include "terminal_window.h"
+#include "demo/terminal_window.h"
+#include "link/clock.h"
+#include "sim/simulated_line.h"
+#include "tests/support/bytes.h"
+#include "tests/support/qt_print.h"
 
 namespace volmar::testing {
 namespace {

@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "console_fixture.h"
-#include "event_loop_clock.h"
-#include "posix_port.h"
-#include "pty_server.h"
+#include "console/event_loop_clock.h"
+#include "link/port/posix_port.h"
+#include "sim/pty_server.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 namespace {

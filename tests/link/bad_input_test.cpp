@@ -5,10 +5,10 @@
 #include <memory>
 #include <random>
 
-#include "link.h"
-#include "recording_listener.h"
-#include "reply_frames.h"
-#include "scripted_port.h"
+#include "link/link.h"
+#include "tests/support/recording_listener.h"
+#include "tests/support/reply_frames.h"
+#include "tests/support/scripted_port.h"
 
 namespace volmar::testing {
 namespace {

@@ -1,4 +1,4 @@
-#include "frame_codec.h"
+#include "link/protocol/frame_codec.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "bytes.h"
-#include "reply_frames.h"
+#include "tests/support/bytes.h"
+#include "tests/support/reply_frames.h"
 
 namespace volmar::testing {
 namespace {

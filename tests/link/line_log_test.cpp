@@ -6,11 +6,11 @@
 #include <memory>
 #include <random>
 
-#include "line_log.h"
-#include "link.h"
-#include "recording_listener.h"
-#include "reply_frames.h"
-#include "scripted_port.h"
+#include "link/link.h"
+#include "link/monitor/line_log.h"
+#include "tests/support/recording_listener.h"
+#include "tests/support/reply_frames.h"
+#include "tests/support/scripted_port.h"
 
 namespace volmar {
 namespace {

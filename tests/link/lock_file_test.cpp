@@ -1,6 +1,6 @@
 // Lock files of other terminal programs: read, never written, and counted
 // only while the process they name still runs.
-#include "lock_file.h"
+#include "link/port/lock_file.h"
 
 #include <pty.h>
 #include <sys/stat.h>
@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "clock.h"
-#include "posix_port.h"
-#include "row_name.h"
+#include "link/clock.h"
+#include "link/port/posix_port.h"
+#include "tests/support/row_name.h"
 
 namespace volmar::testing {
 namespace {

@@ -1,6 +1,6 @@
 // The real port layer over a pseudo-terminal pair, on real time: the far
 // side (the master) plays the terminal.
-#include "posix_port.h"
+#include "link/port/posix_port.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,11 +20,11 @@
 #include <thread>
 #include <vector>
 
-#include "bytes.h"
-#include "link.h"
-#include "recording_listener.h"
-#include "reply_frames.h"
-#include "row_name.h"
+#include "link/link.h"
+#include "tests/support/bytes.h"
+#include "tests/support/recording_listener.h"
+#include "tests/support/reply_frames.h"
+#include "tests/support/row_name.h"
 
 namespace volmar::testing {
 namespace {

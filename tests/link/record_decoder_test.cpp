@@ -1,4 +1,4 @@
-#include "record_decoder.h"
+#include "link/protocol/record_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "recording_listener.h"
-#include "row_name.h"
+#include "tests/support/bytes.h"
+#include "tests/support/recording_listener.h"
+#include "tests/support/row_name.h"
 
 namespace volmar::testing {
 namespace {

@@ -1,6 +1,6 @@
 // Every request as bytes: one row per command of the window and the
 // procedures, the length each builder returns, and the cursor beneath them.
-#include "requests.h"
+#include "link/protocol/requests.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <numeric>
 #include <string>
 
-#include "bytes.h"
-#include "request_writer.h"
-#include "row_name.h"
+#include "link/protocol/request_writer.h"
+#include "tests/support/bytes.h"
+#include "tests/support/row_name.h"
 
 namespace volmar::testing {
 namespace {

@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "link.h"
-#include "recording_listener.h"
-#include "reply_frames.h"
-#include "row_name.h"
-#include "scripted_port.h"
+#include "link/link.h"
+#include "tests/support/recording_listener.h"
+#include "tests/support/reply_frames.h"
+#include "tests/support/row_name.h"
+#include "tests/support/scripted_port.h"
 
 namespace volmar::testing {
 namespace {

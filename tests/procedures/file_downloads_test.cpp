@@ -10,12 +10,12 @@
 #include <tuple>
 #include <vector>
 
-#include "eeprom_download.h"
-#include "firmware_programming.h"
-#include "procedure_fixture.h"
-#include "row_name.h"
-#include "rs232_download.h"
-#include "sent_reply_waits.h"
+#include "procedures/eeprom_download.h"
+#include "procedures/firmware_programming.h"
+#include "procedures/rs232_download.h"
+#include "tests/support/procedure_fixture.h"
+#include "tests/support/row_name.h"
+#include "tests/support/sent_reply_waits.h"
 
 namespace volmar::testing {
 namespace {

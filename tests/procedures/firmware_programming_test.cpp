@@ -1,11 +1,11 @@
 // Firmware programming of a simulated terminal from image files made here.
 #include <gtest/gtest.h>
 
-#include "crc16.h"
-#include "firmware_programming.h"
-#include "procedure_fixture.h"
-#include "request_waits.h"
-#include "row_name.h"
+#include "link/protocol/crc16.h"
+#include "procedures/firmware_programming.h"
+#include "tests/support/procedure_fixture.h"
+#include "tests/support/request_waits.h"
+#include "tests/support/row_name.h"
 
 namespace volmar::testing {
 namespace {

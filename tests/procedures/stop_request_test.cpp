@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "eeprom_download.h"
-#include "firmware_programming.h"
-#include "flash_test.h"
-#include "keypad_test.h"
-#include "pattern_random.h"
-#include "procedure_fixture.h"
-#include "row_name.h"
-#include "rs232_download.h"
-#include "rs232_loop_test.h"
+#include "procedures/eeprom_download.h"
+#include "procedures/firmware_programming.h"
+#include "procedures/flash_check.h"
+#include "procedures/keypad_check.h"
+#include "procedures/pattern_random.h"
+#include "procedures/rs232_download.h"
+#include "procedures/rs232_loop_check.h"
+#include "tests/support/procedure_fixture.h"
+#include "tests/support/row_name.h"
 
 namespace volmar::testing {
 namespace {

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "int_spin_field.h"
-#include "real_input_fixture.h"
+#include "console/int_spin_field.h"
+#include "tests/real_input/real_input_fixture.h"
 
 namespace volmar::testing {
 namespace {

@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "console_fixture.h"
-#include "event_loop_clock.h"
-#include "posix_port.h"
-#include "pty_server.h"
-#include "tform1.h"
-#include "x_operator.h"
+#include "console/event_loop_clock.h"
+#include "console/tform1.h"
+#include "link/port/posix_port.h"
+#include "sim/pty_server.h"
+#include "tests/real_input/x_operator.h"
+#include "tests/support/console_fixture.h"
 
 namespace volmar::testing {
 

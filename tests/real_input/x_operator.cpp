@@ -1,4 +1,4 @@
-#include "x_operator.h"
+#include "tests/real_input/x_operator.h"
 
 #include <QEventLoop>
 #include <QTimer>

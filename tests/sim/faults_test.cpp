@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "row_name.h"
-#include "sim_fixture.h"
+#include "tests/support/bytes.h"
+#include "tests/support/row_name.h"
+#include "tests/support/sim_fixture.h"
 
 namespace volmar::testing {
 namespace {

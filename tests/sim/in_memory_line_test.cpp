@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <vector>
 
-#include "bytes.h"
-#include "sim_fixture.h"
+#include "tests/support/bytes.h"
+#include "tests/support/sim_fixture.h"
 
 namespace volmar::testing {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "link.h"
-#include "posix_port.h"
-#include "pty_server.h"
+#include "link/clock.h"
+#include "link/link.h"
+#include "link/port/posix_port.h"
+#include "sim/pty_server.h"
 
 namespace volmar::testing {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <vector>
 
-#include "frame_codec.h"
-#include "reply_frame.h"
-#include "request_parser.h"
+#include "link/protocol/frame_codec.h"
+#include "sim/reply_frame.h"
+#include "sim/request_parser.h"
 
 namespace volmar::sim {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "frame_codec.h"
-#include "simulated_line.h"
+#include "link/protocol/frame_codec.h"
+#include "sim/simulated_line.h"
 
 namespace volmar::sim {
 namespace {

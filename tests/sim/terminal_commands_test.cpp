@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "crc16.h"
-#include "sim_fixture.h"
+#include "link/protocol/crc16.h"
+#include "tests/support/bytes.h"
+#include "tests/support/sim_fixture.h"
 
 namespace volmar::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Bytes on their way: runs sent at different times arrive in time order, and
 // a queue that is taken from while more keeps coming holds just what is
 // still on its way.
-#include "timed_queue.h"
+#include "sim/timed_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "cli_process.h"
-#include "pty_server.h"
-#include "scratch_folder.h"
+#include "sim/pty_server.h"
+#include "tests/support/bytes.h"
+#include "tests/support/cli_process.h"
+#include "tests/support/scratch_folder.h"
 
 namespace volmar::testing {
 

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "clock.h"
-#include "in_memory_ports.h"
-#include "int_spin_field.h"
-#include "operator_dialogs.h"
-#include "qt_print.h"
-#include "simulated_line.h"
-#include "tform1.h"
+#include "console/int_spin_field.h"
+#include "console/operator_dialogs.h"
+#include "console/tform1.h"
+#include "link/clock.h"
+#include "sim/in_memory_ports.h"
+#include "sim/simulated_line.h"
+#include "tests/support/bytes.h"
+#include "tests/support/qt_print.h"
 
 namespace volmar::testing {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "bytes.h"
-#include "scratch_folder.h"
-#include "scripted_operator.h"
-#include "sim_fixture.h"
+#include "tests/support/bytes.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scripted_operator.h"
+#include "tests/support/sim_fixture.h"
 
 namespace volmar::testing {
 

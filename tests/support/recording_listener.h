@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "link_listener.h"
+#include "link/link_listener.h"
 
 namespace volmar::testing {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "bytes.h"
-#include "crc16.h"
+#include "link/protocol/crc16.h"
+#include "tests/support/bytes.h"
 
 namespace volmar::testing {
 

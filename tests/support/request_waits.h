@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "clock.h"
-#include "link.h"
-#include "scripted_operator.h"
-#include "sent_reply_waits.h"
-#include "simulated_line.h"
+#include "link/clock.h"
+#include "link/link.h"
+#include "sim/simulated_line.h"
+#include "tests/support/scripted_operator.h"
+#include "tests/support/sent_reply_waits.h"
 
 namespace volmar::testing {
 

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "bytes.h"
+#include "tests/support/bytes.h"
 
 namespace volmar::testing {
 

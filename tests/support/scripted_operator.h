@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "operator.h"
+#include "procedures/operator.h"
 
 namespace volmar::testing {
 

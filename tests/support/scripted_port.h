@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "bytes.h"
-#include "clock.h"
-#include "port.h"
+#include "link/clock.h"
+#include "link/port/port.h"
+#include "tests/support/bytes.h"
 
 namespace volmar::testing {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "line_tap.h"
-#include "link.h"
+#include "link/link.h"
+#include "link/monitor/line_tap.h"
 
 namespace volmar::testing {
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
-#include "in_memory_ports.h"
-#include "link.h"
-#include "recording_listener.h"
-#include "simulated_line.h"
+#include "link/clock.h"
+#include "link/link.h"
+#include "sim/in_memory_ports.h"
+#include "sim/simulated_line.h"
+#include "tests/support/recording_listener.h"
 
 namespace volmar::testing {
 

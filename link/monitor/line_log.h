@@ -1,0 +1,106 @@
+// The line monitor's record of the line: a ring of rows, one per frame
+// written, reply read, run of stale bytes thrown away, or chunk of auxiliary
+// traffic. The ring and its byte area are allocated once, when the log is
+// made; taking a row copies its bytes in and allocates nothing. When the
+// ring is full the oldest row makes room and counts as dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "link/clock.h"
+#include "link/monitor/line_tap.h"
+#include "link/protocol/frame_codec.h"
+
+namespace volmar {
+
+enum class LineRowKind : uint8_t {
+  Request,   // a frame the console wrote
+  Reply,     // what an attempt read after its wait, with its verdict
+  LeftOver,  // bytes that waited before a frame was written, thrown away
+  AuxOut,    // written to the auxiliary port
+  AuxIn,     // read from the auxiliary port
+};
+
+struct LineRow {
+  uint64_t time_us = 0;  // since the first row taken after the start or a Clear
+  LineRowKind kind = LineRowKind::Request;
+  // The exchange a request or reply belongs to; 0 for the other rows.
+  uint8_t address = 0;
+  uint8_t command = 0;
+  uint8_t attempt = 0;
+  ReplyVerdict verdict = ReplyVerdict::Accepted;  // replies only
+  std::span<const uint8_t> bytes;
+};
+
+class LineLog final : public LineTap {
+ public:
+  // The largest row: a request frame with every byte doubled.
+  static constexpr size_t kMaxRowBytes = kFrameAreaSize;
+
+  LineLog(Clock& clock, size_t capacity);
+
+  // Rows are numbered from 0 in the order taken; the log holds the numbers
+  // first()..end()-1.
+  uint64_t first() const { return end_ - count_; }
+  uint64_t end() const { return end_; }
+  size_t size() const { return count_; }
+  size_t capacity() const { return capacity_; }
+  // Rows the ring let go to make room, and rows that passed while paused.
+  uint64_t dropped() const { return dropped_; }
+  // The row numbered `number`, while the log still holds it. Its bytes stay
+  // valid until the row is dropped.
+  std::optional<LineRow> Row(uint64_t number) const;
+
+  // While paused, rows that pass are not taken; they count as dropped.
+  void set_paused(bool paused) { paused_ = paused; }
+  bool paused() const { return paused_; }
+  // Forgets every row and the dropped count; the next row starts the time
+  // again. Row numbers go on from where they were.
+  void Clear();
+
+  // LineTap
+  void FrameWritten(std::span<const uint8_t> frame, int attempt) override;
+  void ReplyRead(std::span<const uint8_t> reply, int attempt, ReplyVerdict verdict) override;
+  void LeftOverDiscarded(std::span<const uint8_t> bytes) override;
+  void AuxWritten(std::span<const uint8_t> bytes) override;
+  void AuxRead(std::span<const uint8_t> bytes) override;
+
+ private:
+  struct Slot {
+    uint64_t time_us;
+    uint32_t offset;  // of the row's bytes in bytes_
+    uint16_t length;
+    LineRowKind kind;
+    uint8_t address;
+    uint8_t command;
+    uint8_t attempt;
+    ReplyVerdict verdict;
+  };
+
+  void Take(LineRowKind kind, std::span<const uint8_t> bytes, int attempt, ReplyVerdict verdict,
+            bool of_exchange);
+  void DropOldest();
+
+  Clock& clock_;
+  const size_t capacity_;
+  const size_t byte_capacity_;
+  std::unique_ptr<Slot[]> slots_;
+  // Rows' bytes lie one after the other and wrap to the start of the area
+  // when a row does not fit before its end.
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t next_byte_ = 0;
+  uint64_t end_ = 0;
+  size_t count_ = 0;
+  uint64_t dropped_ = 0;
+  std::optional<uint64_t> origin_us_;
+  bool paused_ = false;
+  // The exchange of the last frame written, for the rows that follow it.
+  uint8_t address_ = 0;
+  uint8_t command_ = 0;
+};
+
+}  // namespace volmar

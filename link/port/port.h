@@ -1,0 +1,50 @@
+// A serial port as the link uses it: the few calls the exchange relies on.
+// Implementations: PosixPort (devices and pseudo-terminals) and the simulated
+// terminal's in-memory line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "link/port/port_error.h"
+
+namespace volmar {
+
+class Port {
+ public:
+  virtual ~Port() = default;
+  // Reads the current line settings and writes them back with 8 data bits,
+  // no parity, one stop bit at `baud`. SettingsRefused when either step fails.
+  virtual PortStatus Configure(uint32_t baud) = 0;
+  // Number of received bytes waiting; 0 when the port cannot be asked.
+  virtual size_t Waiting() = 0;
+  // Takes up to `count` waiting bytes without blocking. Returns the number
+  // taken, or -1 when the read fails.
+  virtual long Read(uint8_t* data, size_t count) = 0;
+  // Sends `count` bytes and returns once they have left the port (bounded by
+  // their line time plus a margin, so a held line cannot hang the caller).
+  // WriteFailed when they did not all leave in that time.
+  virtual PortStatus Write(const uint8_t* data, size_t count) = 0;
+};
+
+// A port just opened, or why none could be.
+struct OpenedPort {
+  std::unique_ptr<Port> port;
+  PortStatus status;
+  std::string device;  // the device behind the name; empty when none
+};
+
+// Opens the ports "com1:" and "com2:" by name.
+class PortProvider {
+ public:
+  virtual ~PortProvider() = default;
+  // Opens the named port exclusively for reading and writing; no port, and
+  // the reason, when it does not exist, is no terminal, is held by another
+  // program or may not be opened.
+  virtual OpenedPort Open(std::string_view name) = 0;
+};
+
+}  // namespace volmar

@@ -1,0 +1,58 @@
+// A serial device or pseudo-terminal through POSIX termios.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "link/clock.h"
+#include "link/port/lock_file.h"
+#include "link/port/port.h"
+
+namespace volmar {
+
+class PosixPort final : public Port {
+ public:
+  // Opens `path` for reading and writing, exclusively (TIOCEXCL and an
+  // advisory lock), as an existing device. nullptr on failure, with the
+  // reason in `status` when given.
+  // A port that another program marks as its own only with a lock file in
+  // `lock_directory` is busy.
+  static std::unique_ptr<PosixPort> Open(const std::string& path, Clock& clock,
+                                         PortStatus* status = nullptr,
+                                         const std::string& lock_directory = kLockDirectory);
+  ~PosixPort() override;
+  PosixPort(const PosixPort&) = delete;
+  PosixPort& operator=(const PosixPort&) = delete;
+
+  PortStatus Configure(uint32_t baud) override;
+  size_t Waiting() override;
+  long Read(uint8_t* data, size_t count) override;
+  PortStatus Write(const uint8_t* data, size_t count) override;
+
+ private:
+  PosixPort(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
+
+  int fd_;
+  Clock& clock_;
+  uint32_t baud_ = 9600;
+};
+
+// Maps the console's port names ("com1:", "com2:") onto device paths.
+class PosixPortProvider final : public PortProvider {
+ public:
+  PosixPortProvider(std::map<std::string, std::string, std::less<>> devices, Clock& clock,
+                    std::string lock_directory = kLockDirectory)
+      : devices_(std::move(devices)), clock_(clock), lock_directory_(std::move(lock_directory)) {}
+  OpenedPort Open(std::string_view name) override;
+
+ private:
+  std::map<std::string, std::string, std::less<>> devices_;
+  Clock& clock_;
+  std::string lock_directory_;
+};
+
+// The devices chosen at build time (VOLMAR_COM1_DEVICE, VOLMAR_COM2_DEVICE).
+std::map<std::string, std::string, std::less<>> BuiltInPortDevices();
+
+}  // namespace volmar

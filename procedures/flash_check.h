@@ -1,0 +1,16 @@
+// The FLASH test: 256 pattern bytes in four memory block writes to addresses
+// 0 to 255, passed on the terminal's status alone.
+#pragma once
+
+#include "link/link.h"
+#include "procedures/operator.h"
+#include "procedures/pattern_random.h"
+
+namespace volmar {
+
+inline constexpr const char* kFlashTestPassed = "FLASH Test Tamam!";
+
+// Told to stop, it ends silently before its next block.
+void RunFlashTest(Link& link, Operator& op, PatternRandom& random);
+
+}  // namespace volmar

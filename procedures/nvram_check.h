@@ -1,0 +1,15 @@
+// The NVRAM test: 8 pattern bytes written into the terminal's NVRAM text,
+// read back and compared. Judged by the data alone.
+#pragma once
+
+#include "link/link.h"
+#include "procedures/operator.h"
+#include "procedures/pattern_random.h"
+
+namespace volmar {
+
+inline constexpr const char* kNvramTestPassed = "NVRAM Test Tamam!";
+
+void RunNvramTest(Link& link, Operator& op, PatternRandom& random);
+
+}  // namespace volmar
