@@ -91,19 +91,18 @@ void Report() {
               all ? "every figure within its target" : "some figures missed their target");
 }
 
-// An operator that answers the file dialog with one path and keeps the messages.
+// An operator that answers the file dialog with one path and shows nothing.
 class BenchOperator final : public volmar::Operator {
  public:
   explicit BenchOperator(std::string path) : path_(std::move(path)) {}
   uint8_t Address() override { return 1; }
   uint16_t EepromAddress() override { return 0; }
-  void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+  void ShowMessage(std::string_view) override {}
   std::string ChooseFile(volmar::FileDialog) override { return path_; }
   void SetProgress(int) override {}
   void ShowNvramText(const volmar::ByteText<16>&) override {}
   void WaitingForKey(bool) override {}
   bool AbandonRequested() override { return false; }
-  std::vector<std::string> messages;
 
  private:
   std::string path_;
@@ -139,7 +138,7 @@ struct LinkOnLine {
       std::fprintf(stderr, "cannot set up %s\n", main_path.c_str());
       std::exit(1);
     }
-    link.ReplyWait = link.BaudReplyWait;
+    link.UseBaudReplyWait();
   }
   volmar::SystemClock clock;
   volmar::PosixPortProvider ports;
@@ -175,8 +174,9 @@ void MeasureCrc() {
 void MeasureExchanges(const std::string& main_path, uint32_t baud, uint16_t reply_wait) {
   LinkOnLine on_line(main_path, baud);
   volmar::Link& link = on_line.link;
-  link.ReplyWait = reply_wait;
-  auto poll = [&] { link.Transact(volmar::PutPoll(link.RequestBuffer), 1); };
+  auto poll = [&] {
+    link.TransactWithReplyWait(volmar::PutPoll(link.RequestBuffer), 1, reply_wait);
+  };
   for (int i = 0; i < 5; ++i) poll();
   const int count = 60;
   // Exchanges that got no reply: started ones less accepted replies.
@@ -212,13 +212,13 @@ void MeasureFirmware(const std::string& main_path) {
   const double bound =
       5.0 + 865 * 0.025 + BlocksLineTime(volmar::command::kFirmwareBlock, image, 96, 960, 115200);
   const double start = WallNow();
-  volmar::ProgramFirmware(link, op);
+  const volmar::ProcedureResult programmed = volmar::ProgramFirmware(link, op);
   const double took = WallNow() - start;
   std::remove(op.ChooseFile(volmar::FileDialog::Firmware).c_str());
   char detail[160];
   const double waits = 5.0 + 865 * 0.025;
   std::snprintf(detail, sizeof detail, "%.2f s against %.2f s (%.3f of the waits alone); \"%s\"",
-                took, bound, took / waits, op.messages.empty() ? "" : op.messages.back().c_str());
+                took, bound, took / waits, programmed.text.c_str());
   rows.push_back(
       {"firmware programming / lower bound at 115200", took / bound, 1.03, true, detail});
 }
@@ -280,11 +280,10 @@ void WindowExchangeRatios(const std::string& main_path, uint32_t baud, uint16_t 
     std::fprintf(stderr, "cannot set up %s\n", main_path.c_str());
     std::exit(1);
   }
-  link.ReplyWait = reply_wait;
   if (monitor_open) window.ShowLineMonitor();
   auto poll = [&] {
     link.RequestBuffer[0] = 70;
-    link.Transact(1, 1);
+    link.TransactWithReplyWait(1, 1, reply_wait);
   };
   for (int i = 0; i < 5; ++i) poll();
   const double bound = reply_wait / 1000.0 + FrameLineTime({70}, baud);

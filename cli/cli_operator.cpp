@@ -11,18 +11,14 @@ void CliOperator::StartStep(uint8_t address, std::string file, uint16_t eeprom_a
   address_ = address;
   file_ = std::move(file);
   eeprom_address_ = eeprom_address;
-  file_chosen_ = false;
-  messages_.clear();
   keys_asked_ = 0;
 }
 
 void CliOperator::ShowMessage(std::string_view text) {
-  messages_.emplace_back(text);
   if (notes_ != nullptr) *notes_ << int{address_} << ": " << text << '\n' << std::flush;
 }
 
 std::string CliOperator::ChooseFile(FileDialog /*dialog*/) {
-  file_chosen_ = true;
   return file_;
 }
 

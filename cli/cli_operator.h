@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
-#include <vector>
 
 #include "cli/progress_meter.h"
 #include "procedures/operator.h"
@@ -21,9 +20,6 @@ class CliOperator final : public Operator {
 
   // A step on the terminal at `address` begins, with its file and EEPROM address.
   void StartStep(uint8_t address, std::string file, uint16_t eeprom_address);
-  // Every message box of the step, in order.
-  const std::vector<std::string>& messages() const { return messages_; }
-  bool file_chosen() const { return file_chosen_; }
 
   uint8_t Address() override { return address_; }
   uint16_t EepromAddress() override { return eeprom_address_; }
@@ -42,8 +38,6 @@ class CliOperator final : public Operator {
   uint8_t address_ = 0;
   uint16_t eeprom_address_ = 0;
   std::string file_;
-  bool file_chosen_ = false;
-  std::vector<std::string> messages_;
   size_t keys_asked_ = 0;
 };
 

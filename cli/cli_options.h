@@ -9,23 +9,9 @@
 
 #include "cli/address_range.h"
 #include "cli/exit_code.h"
+#include "cli/steps.h"
 
 namespace volmar::cli {
-
-enum class Step {
-  kVersion,
-  kWatch,
-  kNvramTest,
-  kFlashTest,
-  kLoopTest,
-  kKeypadTest,
-  kProgram,
-  kEeprom,
-  kRs232,
-};
-
-// The subcommand's name, as typed and as the JSON results carry it.
-const char* StepName(Step step);
 
 struct CliOptions {
   std::string port = "/dev/ttyS0";
@@ -34,7 +20,8 @@ struct CliOptions {
   bool json = false;
   bool quiet = false;
 
-  Step step = Step::kVersion;
+  // The subcommand: its row of Steps().
+  const StepRow* step = FindStep("version");
   // watch: cycles per terminal; 0 runs until Ctrl+C.
   uint32_t count = 0;
   // loop-test: the PC's port wired to the terminal's RS232 port.

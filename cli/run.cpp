@@ -11,7 +11,6 @@
 #include "cli/link_watcher.h"
 #include "cli/progress_meter.h"
 #include "cli/step_runner.h"
-#include "cli/watch.h"
 #include "link/link.h"
 #include "link/port/port_error.h"
 #include "link/port/posix_port.h"
@@ -22,13 +21,9 @@ namespace volmar::cli {
 
 namespace {
 
-bool NeedsFile(Step step) {
-  return step == Step::kProgram || step == Step::kEeprom || step == Step::kRs232;
-}
-
 // Tells the operator why the run cannot start; false then.
 bool CheckFile(const CliOptions& options, std::ostream& err) {
-  if (!NeedsFile(options.step)) return true;
+  if (options.step->file == nullptr) return true;
   uint8_t first_byte = 0;
   int system_error = 0;
   if (ReadDataFile(options.file, &first_byte, 1, &system_error)) return true;
@@ -51,8 +46,8 @@ bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err) {
     ReportPortFailure(err, options.port, main.status);
     return false;
   }
-  link.ReplyWait = link.BaudReplyWait;
-  if (options.step == Step::kLoopTest) {
+  link.UseBaudReplyWait();
+  if (options.step->aux) {
     const PortSetupResult aux = link.SetupAuxPort(ComPort::Com1);
     if (!aux.ok()) {
       ReportPortFailure(err, options.aux, aux.status);
@@ -80,17 +75,15 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err,
   ProgressMeter progress(notes, err_is_terminal, clock);
   CliOperator op(notes, progress);
   PatternRandom random{};
-  const StepContext context{link, op, watcher, progress, random};
+  const StepContext context{link, op, watcher, progress, random, options, out};
 
   std::vector<StepResult> results;
   ExitCode exit_code = ExitCode::kPassed;
   for (unsigned address = options.addresses.first; address <= options.addresses.last; ++address) {
     if (Interrupted()) break;
     const auto terminal = static_cast<uint8_t>(address);
-    const StepResult result = options.step == Step::kWatch
-                                  ? RunWatch(context, options, terminal, out)
-                                  : RunStep(context, options, terminal);
-    if (options.step != Step::kWatch) PrintStepResult(out, result, options.json);
+    const StepResult result = RunStep(context, terminal);
+    if (!options.step->prints_cycles) PrintStepResult(out, result, options.json);
     results.push_back(result);
     exit_code = Graver(exit_code, ExitCodeOf(result.outcome));
   }

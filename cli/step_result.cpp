@@ -6,33 +6,36 @@
 
 namespace volmar::cli {
 
-ExitCode ExitCodeOf(Outcome outcome) {
+ExitCode ExitCodeOf(ProcedureOutcome outcome) {
   switch (outcome) {
-    case Outcome::kPassed:
+    case ProcedureOutcome::Passed:
       return ExitCode::kPassed;
-    case Outcome::kFailed:
+    case ProcedureOutcome::Failed:
       return ExitCode::kFailed;
-    case Outcome::kNoAnswer:
-    case Outcome::kStopped:
+    case ProcedureOutcome::NoAnswer:
+    case ProcedureOutcome::Stopped:
       return ExitCode::kNoAnswer;
-    case Outcome::kFileError:
+    case ProcedureOutcome::FileError:
+    case ProcedureOutcome::NoFile:
       return ExitCode::kUsage;
   }
   return ExitCode::kUsage;
 }
 
-const char* OutcomeName(Outcome outcome) {
+const char* OutcomeName(ProcedureOutcome outcome) {
   switch (outcome) {
-    case Outcome::kPassed:
+    case ProcedureOutcome::Passed:
       return "passed";
-    case Outcome::kFailed:
+    case ProcedureOutcome::Failed:
       return "failed";
-    case Outcome::kNoAnswer:
+    case ProcedureOutcome::NoAnswer:
       return "no answer";
-    case Outcome::kStopped:
-      return "stopped";
-    case Outcome::kFileError:
+    case ProcedureOutcome::FileError:
       return "file error";
+    case ProcedureOutcome::NoFile:
+      return "no file";
+    case ProcedureOutcome::Stopped:
+      return "stopped";
   }
   return "";
 }
@@ -41,16 +44,16 @@ void PrintStepResult(std::ostream& out, const StepResult& result, bool json) {
   if (json) {
     const nlohmann::ordered_json object = {
         {"address", result.address},
-        {"step", StepName(result.step)},
-        {"ok", result.outcome == Outcome::kPassed},
+        {"step", result.step},
+        {"ok", result.outcome == ProcedureOutcome::Passed},
         {"result", OutcomeName(result.outcome)},
         {"message", result.message},
         {"ms", result.ms},
     };
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   } else {
-    out << int{result.address} << ' ' << StepName(result.step) << ": "
-        << OutcomeName(result.outcome) << ": " << result.message << " (" << result.ms << " ms)\n";
+    out << int{result.address} << ' ' << result.step << ": " << OutcomeName(result.outcome) << ": "
+        << result.message << " (" << result.ms << " ms)\n";
   }
   out << std::flush;
 }

@@ -6,31 +6,23 @@
 #include <string>
 #include <vector>
 
-#include "cli/cli_options.h"
 #include "cli/exit_code.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar::cli {
 
-enum class Outcome {
-  kPassed,
-  kFailed,     // the terminal answered and failed
-  kNoAnswer,   // an exchange found no answer
-  kStopped,    // Ctrl+C
-  kFileError,  // the file could not be read
-};
-
 struct StepResult {
   uint8_t address = 0;
-  Step step = Step::kVersion;
-  Outcome outcome = Outcome::kPassed;
+  const char* step = "";  // the subcommand's name
+  ProcedureOutcome outcome = ProcedureOutcome::Passed;
   // The console's text of the outcome (UTF-8).
   std::string message;
   uint64_t ms = 0;
 };
 
-ExitCode ExitCodeOf(Outcome outcome);
-// "passed", "failed", "no answer", "stopped", "file error".
-const char* OutcomeName(Outcome outcome);
+ExitCode ExitCodeOf(ProcedureOutcome outcome);
+// "passed", "failed", "no answer", "file error", "no file", "stopped".
+const char* OutcomeName(ProcedureOutcome outcome);
 
 // One result: a JSON object on one line, or a line of text.
 void PrintStepResult(std::ostream& out, const StepResult& result, bool json);

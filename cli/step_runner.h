@@ -1,7 +1,9 @@
-// Runs one subcommand's procedure on one terminal and judges its outcome the
-// way the console's operator would: by the message box it ends with, or,
-// for the procedures that end silently, by the STATUS field.
+// Runs one subcommand's procedure on one terminal and reports it by the
+// outcome the procedure returns, with the text it ended with.
 #pragma once
+
+#include <cstdint>
+#include <iosfwd>
 
 #include "cli/cli_operator.h"
 #include "cli/cli_options.h"
@@ -19,9 +21,12 @@ struct StepContext {
   ProgressMeter& progress;
   // One pattern sequence for the whole run, as the console has one for its life.
   PatternRandom& random;
+  const CliOptions& options;
+  // Where a step that prints as it goes writes its lines (watch).
+  std::ostream& out;
 };
 
-// Every subcommand but watch.
-StepResult RunStep(const StepContext& context, const CliOptions& options, uint8_t address);
+// The step of `context.options` on the terminal at `address`.
+StepResult RunStep(const StepContext& context, uint8_t address);
 
 }  // namespace volmar::cli

@@ -26,7 +26,7 @@ void PrintCycle(std::ostream& out, const StepContext& c, uint8_t address, const 
   if (json) {
     const nlohmann::ordered_json object = {
         {"address", address},
-        {"step", StepName(Step::kWatch)},
+        {"step", c.options.step->name},
         {"cycle", cycle.number},
         {"ok", cycle.answered},
         {"status", c.watcher.status()},
@@ -59,15 +59,11 @@ void PrintCycle(std::ostream& out, const StepContext& c, uint8_t address, const 
 
 }  // namespace
 
-StepResult RunWatch(const StepContext& c, const CliOptions& options, uint8_t address,
-                    std::ostream& out) {
-  StepResult result;
-  result.address = address;
-  result.step = Step::kWatch;
-  c.op.StartStep(address, {}, 0);
+ProcedureResult RunWatch(const StepContext& c) {
+  const CliOptions& options = c.options;
+  const uint8_t address = c.op.Address();
   Clock& clock = c.link.clock();
-  const uint64_t start_us = clock.NowUs();
-  uint64_t next_us = start_us;
+  uint64_t next_us = clock.NowUs();
 
   Cycle cycle;
   bool all_answered = true;
@@ -85,19 +81,15 @@ StepResult RunWatch(const StepContext& c, const CliOptions& options, uint8_t add
     const uint64_t cycle_start_us = clock.NowUs();
     next_us += kCycleUs;
 
-    c.watcher.ResetFailures();
-    RunMonitoringCycle(c.link, c.op, std::nullopt);
+    cycle.answered = RunMonitoringCycle(c.link, c.op, std::nullopt);
     ++cycle.number;
-    cycle.answered = c.watcher.failed_exchanges() == 0;
     cycle.ms = (clock.NowUs() - cycle_start_us) / 1000;
     all_answered = all_answered && cycle.answered;
-    PrintCycle(out, c, address, cycle, options.json);
+    PrintCycle(c.out, c, address, cycle, options.json);
   }
 
-  result.outcome = all_answered ? Outcome::kPassed : Outcome::kNoAnswer;
-  result.message = c.watcher.status();
-  result.ms = (clock.NowUs() - start_us) / 1000;
-  return result;
+  // The STATUS field of the last exchange is reported.
+  return {all_answered ? ProcedureOutcome::Passed : ProcedureOutcome::NoAnswer, {}};
 }
 
 }  // namespace volmar::cli

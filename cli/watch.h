@@ -2,15 +2,13 @@
 // line (or JSON object) per cycle with what the terminal reported.
 #pragma once
 
-#include <iosfwd>
-
 #include "cli/step_runner.h"
 
 namespace volmar::cli {
 
-// Runs `options.count` cycles, or until Ctrl+C when the count is 0. Passed
-// when every cycle was answered.
-StepResult RunWatch(const StepContext& context, const CliOptions& options, uint8_t address,
-                    std::ostream& out);
+// Runs `options.count` cycles on the terminal at the operator's address, or
+// until Ctrl+C when the count is 0, printing each on `out`. Passed when every
+// cycle was answered.
+ProcedureResult RunWatch(const StepContext& context);
 
 }  // namespace volmar::cli

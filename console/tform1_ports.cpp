@@ -87,7 +87,7 @@ void TForm1::cominiClick() {
   RS232->setEnabled(true);
   sioqtn->setEnabled(true);
   Timer2->start();
-  link_.ReplyWait = link_.BaudReplyWait;
+  link_.UseBaudReplyWait();
 }
 
 void TForm1::INIRS232Click() {

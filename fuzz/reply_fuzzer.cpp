@@ -100,8 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::memcpy(history.data() + at, data, std::min(size, history.size() - at));
   }
   link->SetupMainPort(volmar::ComPort::Com1, 115200);
-  link->ReplyWait = 10;
   link->RequestBuffer[0] = 70;
-  link->Transact(static_cast<uint8_t>(1 + (setup >> 2)), 1);
+  link->TransactWithReplyWait(static_cast<uint8_t>(1 + (setup >> 2)), 1, 10);
   return 0;
 }

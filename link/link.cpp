@@ -57,29 +57,34 @@ uint16_t Link::Crc16(uint16_t count) const {
   return volmar::Crc16(RequestBuffer.data(), count);
 }
 
-void Link::Transact(uint8_t length, uint8_t address) {
+ExchangeOutcome Link::Transact(uint8_t length, uint8_t address) {
   ++LinkCounters.PS;
   LinkFailed = true;
   const size_t frame_length = BuildFrame(RequestBuffer, length, address, FrameArea);
 
-  for (int attempt = 1; attempt <= kAttempts && LinkFailed; ++attempt) {
+  ExchangeOutcome outcome;
+  for (int attempt = 1; attempt <= kAttempts && !outcome.accepted(); ++attempt) {
     const size_t received = Attempt(frame_length, attempt);
-    const ReplyVerdict verdict =
+    outcome.attempts = static_cast<uint8_t>(attempt);
+    outcome.verdict =
         received == 0 ? ReplyVerdict::NoReply : JudgeReply(ReplyArea, received, RequestBuffer);
-    if (tap_ && MainPort) tap_->ReplyRead({ReplyArea.data(), received}, attempt, verdict);
-    if (verdict != ReplyVerdict::Accepted) continue;
+    if (tap_ && MainPort) tap_->ReplyRead({ReplyArea.data(), received}, attempt, outcome.verdict);
+    if (!outcome.accepted()) continue;
     UnpackReply(ReplyArea, received, RequestBuffer);
     LinkFailed = false;
     --LinkCounters.HPS;
     Accept();
+    outcome.status = StatusCode;
   }
-  if (LinkFailed && listener_) listener_->StatusChanged(kLinkFailureText);
+  if (!outcome.accepted() && listener_) listener_->StatusChanged(kLinkFailureText);
+  return outcome;
 }
 
-void Link::TransactWithReplyWait(uint8_t length, uint8_t address, uint16_t reply_wait) {
+ExchangeOutcome Link::TransactWithReplyWait(uint8_t length, uint8_t address, uint16_t reply_wait) {
   ReplyWait = reply_wait;
-  Transact(length, address);
-  ReplyWait = BaudReplyWait;
+  const ExchangeOutcome outcome = Transact(length, address);
+  UseBaudReplyWait();
+  return outcome;
 }
 
 void Link::Drain() {
@@ -103,6 +108,8 @@ size_t Link::Attempt(size_t frame_length, int attempt) {
   }
   ++LinkCounters.TPS;
   ++LinkCounters.HPS;
+  // The judge reads a record area as long as its length byte says: bytes
+  // of an earlier reply must not complete one cut short.
   ReplyArea.fill(0);
   clock_.SleepMs(ReplyWait);
 

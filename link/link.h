@@ -8,6 +8,7 @@
 #include <string>
 
 #include "link/clock.h"
+#include "link/exchange_outcome.h"
 #include "link/port/port.h"
 #include "link/protocol/device_state.h"
 #include "link/protocol/frame_codec.h"
@@ -49,19 +50,23 @@ class Link {
   Link(Clock& clock, PortProvider& ports, LinkListener* listener = nullptr);
 
   // Opens `port` as MainPort at `baud`, 8N1, and sets BaudReplyWait. A port
-  // that opens but refuses its settings stays the MainPort. ReplyWait is left
-  // to the caller, which sets it once the operator has seen the outcome.
+  // that opens but refuses its settings stays the MainPort. ReplyWait stays
+  // as it was until UseBaudReplyWait: the window calls it once the operator
+  // has seen how the set-up went.
   PortSetupResult SetupMainPort(ComPort port, uint32_t baud);
+  // Every exchange from now on waits BaudReplyWait for its reply.
+  void UseBaudReplyWait() { ReplyWait = BaudReplyWait; }
   // Opens the port MainPort does not use as AuxPort, at 9600 baud 8N1.
   PortSetupResult SetupAuxPort(ComPort main_port);
 
   // Sends RequestBuffer bytes 0..length-1 to `address` and takes the reply,
-  // with up to three attempts. Results: LinkFailed, StatusCode, DeviceState,
-  // LinkCounters and what the listener is told.
-  void Transact(uint8_t length, uint8_t address);
+  // with up to three attempts, and returns what it came to. It also leaves
+  // that in LinkFailed, StatusCode, DeviceState and LinkCounters, and tells
+  // the listener, for the window and the procedures that read them there.
+  ExchangeOutcome Transact(uint8_t length, uint8_t address);
   // One exchange that waits `reply_wait` ms for its reply instead of the
   // current ReplyWait; ReplyWait is BaudReplyWait again afterwards.
-  void TransactWithReplyWait(uint8_t length, uint8_t address, uint16_t reply_wait);
+  ExchangeOutcome TransactWithReplyWait(uint8_t length, uint8_t address, uint16_t reply_wait);
 
   // CRC-16 of RequestBuffer bytes 0..count-1.
   uint16_t Crc16(uint16_t count) const;

@@ -37,14 +37,16 @@ std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, siz
   return size;
 }
 
-std::optional<size_t> LoadChosenFile(Operator& op, FileDialog dialog, uint8_t* buffer,
-                                     size_t limit) {
+std::variant<size_t, ProcedureResult> LoadChosenFile(Operator& op, FileDialog dialog,
+                                                     uint8_t* buffer, size_t limit) {
   const std::string path = op.ChooseFile(dialog);
-  if (path.empty()) return std::nullopt;
+  if (path.empty()) return ProcedureResult{ProcedureOutcome::NoFile, {}};
   int system_error = 0;
   const std::optional<size_t> size = ReadDataFile(path, buffer, limit, &system_error);
-  if (!size) op.ShowFileError(kFileErrorText, path, system_error);
-  return size;
+  if (size) return *size;
+  // Shown with its details, not through EndWith.
+  op.ShowFileError(kFileErrorText, path, system_error);
+  return ProcedureResult{ProcedureOutcome::FileError, kFileErrorText};
 }
 
 }  // namespace volmar

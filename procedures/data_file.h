@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "procedures/operator.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar {
 
@@ -19,10 +21,10 @@ inline constexpr const char* kFileErrorText = "Dosya Hata!";
 std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, size_t limit,
                                    int* system_error = nullptr);
 
-// Shows `dialog` and reads the chosen file as above. Nothing when the operator
-// cancelled, and nothing after "Dosya Hata!" (with the path and the reason)
-// when the file cannot be read.
-std::optional<size_t> LoadChosenFile(Operator& op, FileDialog dialog, uint8_t* buffer,
-                                     size_t limit);
+// Shows `dialog` and reads the chosen file as above: its size, or how the
+// procedure ends without it, silently when the operator chose no file and
+// after "Dosya Hata!" (with the path and the reason) when it cannot be read.
+std::variant<size_t, ProcedureResult> LoadChosenFile(Operator& op, FileDialog dialog,
+                                                     uint8_t* buffer, size_t limit);
 
 }  // namespace volmar

@@ -14,35 +14,35 @@ constexpr size_t kFileLimit = 32768;
 constexpr uint16_t kBlockReplyWait = 100;
 }  // namespace
 
-void DownloadToEeprom(Link& link, Operator& op) {
+ProcedureResult DownloadToEeprom(Link& link, Operator& op) {
   // The last block is filled up with 0xFF, the value of erased EEPROM.
   std::array<uint8_t, kFileLimit> file;
   file.fill(0xFF);
-  const std::optional<size_t> size =
-      LoadChosenFile(op, FileDialog::DataFile, file.data(), file.size());
-  if (!size) return;
+  const auto loaded = LoadChosenFile(op, FileDialog::DataFile, file.data(), file.size());
+  if (const auto* ended = std::get_if<ProcedureResult>(&loaded)) return *ended;
+  const size_t size = std::get<size_t>(loaded);
   ProgressReport progress(op);
   progress.Set(0);
 
-  const size_t blocks = (*size + kMemoryBlockSize - 1) / kMemoryBlockSize;
+  const size_t blocks = (size + kMemoryBlockSize - 1) / kMemoryBlockSize;
   uint16_t address = op.EepromAddress();
   for (size_t k = 1; k <= blocks; ++k) {
-    if (op.StopRequested()) return;
+    if (op.StopRequested()) return EndWith(op, ProcedureOutcome::Stopped);
     const std::span<const uint8_t, kMemoryBlockSize> block(file.data() + (k - 1) * kMemoryBlockSize,
                                                            kMemoryBlockSize);
-    link.TransactWithReplyWait(PutMemoryBlockWrite(link.RequestBuffer, address, block),
-                               op.Address(), kBlockReplyWait);
+    const ExchangeOutcome written = link.TransactWithReplyWait(
+        PutMemoryBlockWrite(link.RequestBuffer, address, block), op.Address(), kBlockReplyWait);
     // The STATUS field already tells of a lost link.
-    if (link.LinkFailed) return;
+    if (!written.accepted()) return EndWith(op, ProcedureOutcome::NoAnswer);
     address = static_cast<uint16_t>(address + kMemoryBlockSize);
-    if (link.StatusCode != status::kOk) {
-      op.ShowMessage("EEprom PROGRAMLANAMADI !");
-      return;
+    if (written.status != status::kOk) {
+      return EndWith(op, ProcedureOutcome::Failed, "EEprom PROGRAMLANAMADI !");
     }
     progress.Set(static_cast<int>(static_cast<double>(k) / static_cast<double>(blocks) * 100));
     op.ShowBlocks(k, blocks);
   }
   progress.Set(0);
+  return EndWith(op, ProcedureOutcome::Passed);
 }
 
 }  // namespace volmar

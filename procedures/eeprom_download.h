@@ -4,12 +4,13 @@
 
 #include "link/link.h"
 #include "procedures/operator.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar {
 
 // At most the file's first 32,768 bytes, 64 per block, the address wrapping
 // at 65,536. Silent on success and on a lost link; "EEprom PROGRAMLANAMADI !"
 // on an error status. Told to stop, it ends silently before its next block.
-void DownloadToEeprom(Link& link, Operator& op);
+ProcedureResult DownloadToEeprom(Link& link, Operator& op);
 
 }  // namespace volmar

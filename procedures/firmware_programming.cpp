@@ -42,41 +42,35 @@ uint8_t PutBlock(Link& link, const Image& image, uint32_t n, uint16_t crc) {
 }
 }  // namespace
 
-void ProgramFirmware(Link& link, Operator& op) {
+ProcedureResult ProgramFirmware(Link& link, Operator& op) {
   Image image;
   image.fill(0xFF);
   // A short file is no error: the rest of the image stays erased.
-  if (!LoadChosenFile(op, FileDialog::Firmware, image.data(), image.size())) return;
+  const auto loaded = LoadChosenFile(op, FileDialog::Firmware, image.data(), image.size());
+  if (const auto* ended = std::get_if<ProcedureResult>(&loaded)) return *ended;
 
   // Any accepted reply will do, whatever its status.
-  link.Transact(PutEnterProgramming(link.RequestBuffer), op.Address());
-  if (link.LinkFailed) {
-    op.ShowMessage("iletişim hatası");
-    return;
+  if (!link.Transact(PutEnterProgramming(link.RequestBuffer), op.Address()).accepted()) {
+    return EndWith(op, ProcedureOutcome::NoAnswer, "iletişim hatası");
   }
   link.Pause(kEraseMs);
 
   const uint16_t crc = FirmwareCrc(link, image);
   ProgressReport progress(op);
   for (uint32_t n = kFirstBlock; n <= kLastBlock; ++n) {
-    if (op.StopRequested()) return;
+    if (op.StopRequested()) return EndWith(op, ProcedureOutcome::Stopped);
     const uint8_t length = PutBlock(link, image, n, crc);
     // Left at 50 ms after each block, not at the baud rate's wait: the end
     // of programming below waits that long too.
     link.ReplyWait = kBlockReplyWait;
-    link.Transact(length, op.Address());
+    const ExchangeOutcome written = link.Transact(length, op.Address());
     link.ReplyWait = kAfterBlockReplyWait;
-    if (link.LinkFailed) {
-      op.ShowMessage(" İletişim Hatası !");
-      return;
+    if (!written.accepted()) return EndWith(op, ProcedureOutcome::NoAnswer, " İletişim Hatası !");
+    if (written.status == status::kEepromWriteError) {
+      return EndWith(op, ProcedureOutcome::Failed, std::to_string(n) + " EEprom Yazma Hatası !");
     }
-    if (link.StatusCode == status::kEepromWriteError) {
-      op.ShowMessage(std::to_string(n) + " EEprom Yazma Hatası !");
-      return;
-    }
-    if (link.StatusCode != status::kOk) {
-      op.ShowMessage("QTN PROGRAMLANAMADI !");
-      return;
+    if (written.status != status::kOk) {
+      return EndWith(op, ProcedureOutcome::Failed, "QTN PROGRAMLANAMADI !");
     }
     progress.Set(static_cast<int>((n - kFirstBlock) * 100 / (kLastBlock - kFirstBlock)));
     op.ShowBlocks(n - kFirstBlock + 1, kLastBlock - kFirstBlock + 1);
@@ -85,7 +79,7 @@ void ProgramFirmware(Link& link, Operator& op) {
   progress.Set(0);
   // Its outcome shows in STATUS only.
   link.Transact(PutEndProgramming(link.RequestBuffer), op.Address());
-  op.ShowMessage(kFirmwareProgrammed);
+  return EndWith(op, ProcedureOutcome::Passed, kFirmwareProgrammed);
 }
 
 }  // namespace volmar

@@ -5,6 +5,7 @@
 
 #include "link/link.h"
 #include "procedures/operator.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar {
 
@@ -14,6 +15,6 @@ inline constexpr const char* kFirmwareProgrammed = "QTN Programlandı";
 // message box at the end. Leaves ReplyWait at 50 once a block was sent. Told
 // to stop, it ends before its next block, without a message box, and leaves
 // the terminal in programming mode.
-void ProgramFirmware(Link& link, Operator& op);
+ProcedureResult ProgramFirmware(Link& link, Operator& op);
 
 }  // namespace volmar

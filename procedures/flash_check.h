@@ -5,12 +5,14 @@
 #include "link/link.h"
 #include "procedures/operator.h"
 #include "procedures/pattern_random.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar {
 
 inline constexpr const char* kFlashTestPassed = "FLASH Test Tamam!";
 
-// Told to stop, it ends silently before its next block.
-void RunFlashTest(Link& link, Operator& op, PatternRandom& random);
+// Silent on a lost link, as STATUS tells. Told to stop, it ends silently
+// before its next block.
+ProcedureResult RunFlashTest(Link& link, Operator& op, PatternRandom& random);
 
 }  // namespace volmar

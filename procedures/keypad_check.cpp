@@ -6,20 +6,22 @@
 
 namespace volmar {
 
-void RunKeypadTest(Link& link, Operator& op) {
+ProcedureResult RunKeypadTest(Link& link, Operator& op) {
+  AnswerRecord answers;
   for (const KeypadTestStep& step : KeypadTestSteps) {
-    if (op.StopRequested()) return;
-    WriteLcdLine(link, op, step.prompt);
-    if (WaitForKey(link, op) == KeyWait::Abandoned) return;
+    if (op.StopRequested()) return EndWith(op, ProcedureOutcome::Stopped);
+    answers(WriteLcdLine(link, op, step.prompt));
+    if (WaitForKey(link, op, answers) == KeyWait::Abandoned) {
+      return EndWith(op, ProcedureOutcome::Stopped);
+    }
     // The STATUS field already tells of a lost link.
-    if (link.LinkFailed) return;
+    if (link.LinkFailed) return EndWith(op, ProcedureOutcome::NoAnswer);
     if (link.DeviceState.KeyCode != step.expected_key) {
-      op.ShowMessage("Tuş Hatası");
-      return;
+      return EndWith(op, answers.Failure(), "Tuş Hatası");
     }
   }
   WriteLcdLine(link, op, kKeypadTestDoneLine);
-  op.ShowMessage(kKeypadTestPassed);
+  return EndWith(op, ProcedureOutcome::Passed, kKeypadTestPassed);
 }
 
 }  // namespace volmar

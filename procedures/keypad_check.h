@@ -4,14 +4,15 @@
 
 #include "link/link.h"
 #include "procedures/operator.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar {
 
 inline constexpr const char* kKeypadTestPassed = "VOLMAR TEST İŞLEMİ BİTTİ";
 
 // Ends at the first wrong key ("Tuş Hatası"), silently at a lost link or when
-// the operator abandons it or it is told to stop, and with "VOLMAR TEST İŞLEMİ BİTTİ" after the
-// last.
-void RunKeypadTest(Link& link, Operator& op);
+// the operator abandons it or it is told to stop, and with "VOLMAR TEST İŞLEMİ
+// BİTTİ" after the last.
+ProcedureResult RunKeypadTest(Link& link, Operator& op);
 
 }  // namespace volmar

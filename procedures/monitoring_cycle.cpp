@@ -13,24 +13,25 @@ constexpr uint8_t kStatisticsRow = 1;
 constexpr uint8_t kOutputsBase = '0';
 }  // namespace
 
-void RunMonitoringCycle(Link& link, Operator& op, std::optional<DigitalOutputs> outputs) {
+bool RunMonitoringCycle(Link& link, Operator& op, std::optional<DigitalOutputs> outputs) {
   auto& request = link.RequestBuffer;
-  link.Transact(PutPoll(request), op.Address());
-  link.Transact(PutSecondPoll(request), op.Address());
+  bool all_answered = link.Transact(PutPoll(request), op.Address()).accepted();
+  all_answered &= link.Transact(PutSecondPoll(request), op.Address()).accepted();
 
   const LinkCounters counters = link.LinkCounters;
   op.ShowLinkCounters(counters);
 
   const StatisticsLine line = MakeStatisticsLine(counters);
-  link.Transact(PutDisplayText(request, kStatisticsRow,
-                               {reinterpret_cast<const uint8_t*>(line.data()), line.size()}),
-                op.Address());
+  const std::span<const uint8_t> text(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+  all_answered &=
+      link.Transact(PutDisplayText(request, kStatisticsRow, text), op.Address()).accepted();
 
   if (outputs) {
     const auto byte =
         static_cast<uint8_t>(kOutputsBase + (outputs->out1 ? 1 : 0) + (outputs->out2 ? 2 : 0));
-    link.Transact(PutOutputs(request, byte), op.Address());
+    all_answered &= link.Transact(PutOutputs(request, byte), op.Address()).accepted();
   }
+  return all_answered;
 }
 
 }  // namespace volmar

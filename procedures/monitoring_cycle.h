@@ -18,7 +18,8 @@ struct DigitalOutputs {
 
 // The replies' records land in the DeviceState. The counters are shown
 // between the polls and the display request, with the values the display
-// gets. No step looks at the outcome of another.
-void RunMonitoringCycle(Link& link, Operator& op, std::optional<DigitalOutputs> outputs);
+// gets. No step looks at the outcome of another. True when every exchange
+// of the cycle was answered.
+bool RunMonitoringCycle(Link& link, Operator& op, std::optional<DigitalOutputs> outputs);
 
 }  // namespace volmar

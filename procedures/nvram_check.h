@@ -5,11 +5,13 @@
 #include "link/link.h"
 #include "procedures/operator.h"
 #include "procedures/pattern_random.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar {
 
 inline constexpr const char* kNvramTestPassed = "NVRAM Test Tamam!";
 
-void RunNvramTest(Link& link, Operator& op, PatternRandom& random);
+// A difference after an unanswered exchange is put down to the line.
+ProcedureResult RunNvramTest(Link& link, Operator& op, PatternRandom& random);
 
 }  // namespace volmar

@@ -4,12 +4,13 @@
 
 #include "link/link.h"
 #include "procedures/operator.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar {
 
 // At most the file's first 8,192 bytes, in chunks of up to 64. The terminal's
 // status is not looked at; a lost link ends it silently, and so does a request
 // to stop, before the next chunk. An empty file sends nothing.
-void DownloadOverRs232(Link& link, Operator& op);
+ProcedureResult DownloadOverRs232(Link& link, Operator& op);
 
 }  // namespace volmar

@@ -26,18 +26,18 @@ constexpr uint8_t PatternByte(int pass, int a) {
   return static_cast<uint8_t>(4 * a + pass);
 }
 
-void SendParameterBlock(Link& link, Operator& op) {
+ExchangeOutcome SendParameterBlock(Link& link, Operator& op) {
   // Calibration 0, all interface flags off.
-  link.Transact(PutCalibration(link.RequestBuffer, 0, 0), op.Address());
+  return link.Transact(PutCalibration(link.RequestBuffer, 0, 0), op.Address());
 }
 
 // One pass of the sending stage: true when the first 32 bytes read on AuxPort
 // are the pass's pattern.
-bool SendingPassSucceeds(Link& link, Operator& op, int pass) {
+bool SendingPassSucceeds(Link& link, Operator& op, AnswerRecord& answers, int pass) {
   std::array<uint8_t, kPassBytes> pattern{};
   for (int a = 1; a <= kPassBytes; ++a) pattern[a - 1] = PatternByte(pass, a);
-  link.TransactWithReplyWait(PutRs232Data(link.RequestBuffer, pattern), op.Address(),
-                             kPassReplyWait);
+  answers(link.TransactWithReplyWait(PutRs232Data(link.RequestBuffer, pattern), op.Address(),
+                                     kPassReplyWait));
   link.Pause(kSettleMs);
 
   // Missing bytes stay 0, which no pattern byte is. Bytes beyond the buffer
@@ -55,45 +55,43 @@ bool SendingPassSucceeds(Link& link, Operator& op, int pass) {
 
 // One character of the receiving stage: true when the terminal's latest
 // record 14 holds exactly `c` with a one-digit data type.
-bool ReceivingCharSucceeds(Link& link, Operator& op, uint8_t c) {
+bool ReceivingCharSucceeds(Link& link, Operator& op, AnswerRecord& answers, uint8_t c) {
   // The POSIX port keeps no error state to clear before the write.
   const std::array<uint8_t, 3> line = {c, 13, 10};
   if (link.AuxPort) link.AuxPort->Write(line.data(), line.size());
   link.Pause(kSettleMs);
-  link.Transact(PutPoll(link.RequestBuffer), op.Address());
+  answers(link.Transact(PutPoll(link.RequestBuffer), op.Address()));
   const auto& echo = link.DeviceState.ExtDataText;
   return echo.size() == kEchoLength && echo[kEchoCharIndex] == c;
 }
 }  // namespace
 
-void RunRs232LoopTest(Link& link, Operator& op) {
-  SendParameterBlock(link, op);
+ProcedureResult RunRs232LoopTest(Link& link, Operator& op) {
+  AnswerRecord answers;
+  answers(SendParameterBlock(link, op));
   link.Pause(kSettleMs);
   link.DeviceState.ExtDataText.Clear();
 
   for (int pass = 1; pass <= kPasses; ++pass) {
-    if (op.StopRequested()) return;
-    if (!SendingPassSucceeds(link, op, pass)) {
-      op.ShowMessage("QTN RS232 Gönderme Hatası !");
-      return;
+    if (op.StopRequested()) return EndWith(op, ProcedureOutcome::Stopped);
+    if (!SendingPassSucceeds(link, op, answers, pass)) {
+      return EndWith(op, answers.Failure(), "QTN RS232 Gönderme Hatası !");
     }
   }
   op.ShowMessage("QTN RS232 Gönderme Tamam!");
 
   // Data the terminal received while it was sending came from its own TX.
   if (!link.DeviceState.ExtDataText.empty()) {
-    op.ShowMessage("QTN RS232 RX-TX Kısa Devre");
-    return;
+    return EndWith(op, answers.Failure(), "QTN RS232 RX-TX Kısa Devre");
   }
 
   for (int c = kFirstTestChar; c <= kLastTestChar; ++c) {
-    if (op.StopRequested()) return;
-    if (!ReceivingCharSucceeds(link, op, static_cast<uint8_t>(c))) {
-      op.ShowMessage("QTNRS232 Okuma Hatası!");
-      return;
+    if (op.StopRequested()) return EndWith(op, ProcedureOutcome::Stopped);
+    if (!ReceivingCharSucceeds(link, op, answers, static_cast<uint8_t>(c))) {
+      return EndWith(op, answers.Failure(), "QTNRS232 Okuma Hatası!");
     }
   }
-  op.ShowMessage(kRs232LoopTestPassed);
+  return EndWith(op, ProcedureOutcome::Passed, kRs232LoopTestPassed);
 }
 
 }  // namespace volmar

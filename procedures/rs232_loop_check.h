@@ -4,6 +4,7 @@
 
 #include "link/link.h"
 #include "procedures/operator.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar {
 
@@ -14,7 +15,8 @@ namespace volmar {
 // the end or at the first failure.
 inline constexpr const char* kRs232LoopTestPassed = "QTNRS232 Okuma Tamam!";
 
-// Told to stop, it ends silently before its next pass or character.
-void RunRs232LoopTest(Link& link, Operator& op);
+// A failure after an unanswered exchange is put down to the line. Told to
+// stop, it ends silently before its next pass or character.
+ProcedureResult RunRs232LoopTest(Link& link, Operator& op);
 
 }  // namespace volmar

@@ -8,8 +8,9 @@ namespace {
 constexpr uint16_t kVersionReplyWait = 100;
 }  // namespace
 
-void QueryVersion(Link& link, Operator& op) {
-  link.TransactWithReplyWait(PutVersionQuery(link.RequestBuffer), op.Address(), kVersionReplyWait);
+ExchangeOutcome QueryVersion(Link& link, Operator& op) {
+  return link.TransactWithReplyWait(PutVersionQuery(link.RequestBuffer), op.Address(),
+                                    kVersionReplyWait);
 }
 
 }  // namespace volmar

@@ -10,6 +10,6 @@ namespace volmar {
 // Asks with 100 ms for the reply, then puts ReplyWait back to the baud
 // rate's default, whatever an earlier operation left in it. A reply with the
 // version record leaves it in DeviceState.VersionText.
-void QueryVersion(Link& link, Operator& op);
+ExchangeOutcome QueryVersion(Link& link, Operator& op);
 
 }  // namespace volmar

@@ -12,9 +12,9 @@ bool WaitIsOver(const Link& link) {
 }
 }  // namespace
 
-KeyWait WaitForKey(Link& link, Operator& op) {
+KeyWait WaitForKey(Link& link, Operator& op, AnswerRecord& answers) {
   op.WaitingForKey(true);
-  link.Transact(PutKeypadConfirm(link.RequestBuffer), op.Address());
+  answers(link.Transact(PutKeypadConfirm(link.RequestBuffer), op.Address()));
 
   // Each poll waits ReplyWait for its reply, so the loop never spins.
   do {
@@ -23,7 +23,7 @@ KeyWait WaitForKey(Link& link, Operator& op) {
       return KeyWait::Abandoned;
     }
     link.DeviceState.KeyCode = 0;
-    link.Transact(PutPoll(link.RequestBuffer), op.Address());
+    answers(link.Transact(PutPoll(link.RequestBuffer), op.Address()));
   } while (!WaitIsOver(link));
   op.WaitingForKey(false);
 

@@ -3,6 +3,7 @@
 
 #include "link/link.h"
 #include "procedures/operator.h"
+#include "procedures/procedure_result.h"
 
 namespace volmar {
 
@@ -14,7 +15,7 @@ enum class KeyWait {
 // Sends the key request (command 54), then polls (command 70) with no limit
 // until KeyCode is set, the link fails or the terminal reports setup mode.
 // Only a key reported to a poll counts. Setup mode is shown to the operator
-// before returning.
-KeyWait WaitForKey(Link& link, Operator& op);
+// before returning. Every exchange goes into `answers`.
+KeyWait WaitForKey(Link& link, Operator& op, AnswerRecord& answers);
 
 }  // namespace volmar

@@ -8,8 +8,7 @@
 
 namespace volmar {
 
-// At most 252 characters fit one request; a longer text is cut there. The
-// outcome is left in the link for a caller that wants it.
-void WriteLcdLine(Link& link, Operator& op, std::string_view text);
+// At most 252 characters fit one request; a longer text is cut there.
+ExchangeOutcome WriteLcdLine(Link& link, Operator& op, std::string_view text);
 
 }  // namespace volmar

@@ -6,7 +6,7 @@
 
 #include "cli/cli_operator.h"
 #include "cli/link_watcher.h"
-#include "cli/watch.h"
+#include "cli/step_runner.h"
 #include "procedures/pattern_random.h"
 #include "sim/in_memory_ports.h"
 
@@ -19,7 +19,7 @@ class WatchTiming : public ::testing::Test {
     line.AddTerminal(1).SetLively(false, 0);
     link.SetupMainPort(ComPort::Com1, 57600);
     link.ReplyWait = link.BaudReplyWait;
-    options.step = cli::Step::kWatch;
+    options.step = cli::FindStep("watch");
     options.count = 3;
   }
 
@@ -38,14 +38,14 @@ class WatchTiming : public ::testing::Test {
   cli::ProgressMeter progress{nullptr, false, clock};
   cli::CliOperator op{nullptr, progress};
   PatternRandom random;
-  cli::StepContext context{link, op, watcher, progress, random};
   cli::CliOptions options;
   std::ostringstream out;
+  cli::StepContext context{link, op, watcher, progress, random, options, out};
 };
 
 TEST_F(WatchTiming, CyclesStartEvery400Ms) {
-  const cli::StepResult result = cli::RunWatch(context, options, 1, out);
-  EXPECT_EQ(result.outcome, cli::Outcome::kPassed);
+  const cli::StepResult result = cli::RunStep(context, 1);
+  EXPECT_EQ(result.outcome, ProcedureOutcome::Passed);
   const std::vector<uint64_t> times = ArrivalsUs();
   ASSERT_EQ(times.size(), 9u);
   // Sleeps are whole milliseconds: a cycle may start up to 1 ms after its
@@ -61,8 +61,8 @@ TEST_F(WatchTiming, CyclesStartEvery400Ms) {
 
 TEST_F(WatchTiming, ACycleLongerThan400MsIsFollowedAtOnce) {
   line.terminal(1).faults().no_answer.Always();
-  const cli::StepResult result = cli::RunWatch(context, options, 1, out);
-  EXPECT_EQ(result.outcome, cli::Outcome::kNoAnswer);
+  const cli::StepResult result = cli::RunStep(context, 1);
+  EXPECT_EQ(result.outcome, ProcedureOutcome::NoAnswer);
   const std::vector<uint64_t> times = ArrivalsUs();
   // Three exchanges of three attempts each per cycle.
   ASSERT_EQ(times.size(), 27u);

@@ -35,9 +35,9 @@ class TransactTest : public ::testing::Test {
         p.Arrive(reply, 1000);
     };
   }
-  void Poll() {
+  ExchangeOutcome Poll() {
     link->RequestBuffer[0] = 70;
-    link->Transact(1, 1);
+    return link->Transact(1, 1);
   }
 
   VirtualClock clock;
@@ -213,6 +213,64 @@ TEST_F(TransactTest, OnlyTheFirst128WaitingBytesAreJudged) {
   EXPECT_EQ(port->Waiting(), 0u);
 }
 
+// What an exchange returns: the accepted reply's status, or the last
+// attempt's rejection, with the attempts it took.
+struct OutcomeCase {
+  const char* name;
+  std::vector<Bytes> replies;  // one per attempt; empty: no reply
+  ExchangeOutcome outcome;
+};
+
+class ExchangeOutcomes : public TransactTest, public ::testing::WithParamInterface<OutcomeCase> {};
+
+TEST_P(ExchangeOutcomes, AreReturned) {
+  const std::vector<Bytes> replies = GetParam().replies;
+  port->responder = [replies](const Bytes&, testing::ScriptedPort& p) {
+    const size_t attempt = p.written.size();
+    if (attempt <= replies.size() && !replies[attempt - 1].empty())
+      p.Arrive(replies[attempt - 1], 1000);
+  };
+  const ExchangeOutcome outcome = Poll();
+  EXPECT_EQ(outcome, GetParam().outcome);
+  EXPECT_EQ(outcome.accepted(), !link->LinkFailed);
+  if (outcome.accepted()) {
+    EXPECT_EQ(outcome.status, link->StatusCode);
+  }
+}
+
+const Bytes kNoStart{0xAB, 0, 0, 0, 0};
+const Bytes kShort{0xAA, 0, 0, 0};
+const Bytes kBadCrc = ReplyFrame({.records = Bytes{10, 9}, .corrupt_index = 2});
+
+const OutcomeCase kOutcomes[] = {
+    {"AcceptedWithItsStatus", {ReplyFrame({.status = 3})}, {ReplyVerdict::Accepted, 3, 1}},
+    {"AcceptedAtTheThirdAttempt",
+     {{}, kShort, ReplyFrame({.status = 7, .records = Bytes{10, 1}})},
+     {ReplyVerdict::Accepted, 7, 3}},
+    {"NoReply", {}, {ReplyVerdict::NoReply, 0, 3}},
+    {"NoStartByte", {kNoStart, kNoStart, kNoStart}, {ReplyVerdict::NoStartByte, 0, 3}},
+    {"TooShort", {kShort, kShort, kShort}, {ReplyVerdict::TooShort, 0, 3}},
+    {"BadCrc", {kBadCrc, kBadCrc, kBadCrc}, {ReplyVerdict::BadCrc, 0, 3}},
+    {"TheLastRejectionTells", {kBadCrc, kNoStart, kShort}, {ReplyVerdict::TooShort, 0, 3}},
+};
+INSTANTIATE_TEST_SUITE_P(Rows, ExchangeOutcomes, ::testing::ValuesIn(kOutcomes),
+                         RowName<OutcomeCase>);
+
+TEST_F(TransactTest, AReplyCutShortIsNotCompletedFromTheOneBefore) {
+  const Bytes whole = ReplyFrame({.records = Bytes{10, 7}});
+  AnswerWith(whole);
+  ASSERT_TRUE(Poll().accepted());
+  ASSERT_EQ(link->DeviceState.DigitalInputs, 7);
+
+  // The same reply again, its last two bytes (the records' CRC) lost: what
+  // the area held of the earlier reply would complete it.
+  link->DeviceState.DigitalInputs = 0;
+  AnswerWith(Bytes(whole.begin(), whole.end() - 2));
+  EXPECT_EQ(Poll(), (ExchangeOutcome{ReplyVerdict::BadCrc, 0, 3}));
+  EXPECT_TRUE(link->LinkFailed);
+  EXPECT_EQ(link->DeviceState.DigitalInputs, 0);
+}
+
 TEST_F(TransactTest, ReadFailureFailsTheAttempt) {
   AnswerWith(ReplyFrame({}));
   port->fail_reads_ = true;
@@ -247,6 +305,18 @@ TEST(PortSetup, BaudReplyWaitsAndPortNames) {
   EXPECT_STREQ(aux.port_name, "com1:");
   EXPECT_EQ(ports.last->baud_, 9600u);
   EXPECT_EQ(link.BaudReplyWait, 50);
+}
+
+TEST(PortSetup, TheBaudRatesReplyWaitIsTakenWhenAsked) {
+  VirtualClock clock;
+  testing::ScriptedPorts ports{clock};
+  Link link(clock, ports);
+  link.SetupMainPort(ComPort::Com1, 19200);
+  EXPECT_EQ(link.ReplyWait, 0);
+  link.UseBaudReplyWait();
+  EXPECT_EQ(link.ReplyWait, 75);
+  link.TransactWithReplyWait(1, 1, 300);
+  EXPECT_EQ(link.ReplyWait, 75);
 }
 
 TEST(PortSetup, FailuresKeepWhatOpened) {

@@ -1,0 +1,109 @@
+#include "cli/steps.h"
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <string>
+
+#include "cli/address_range.h"
+#include "cli/cli_options.h"
+#include "cli/step_runner.h"
+#include "cli/terminal_text.h"
+#include "cli/watch.h"
+#include "procedures/eeprom_download.h"
+#include "procedures/firmware_programming.h"
+#include "procedures/flash_check.h"
+#include "procedures/keypad_check.h"
+#include "procedures/nvram_check.h"
+#include "procedures/rs232_download.h"
+#include "procedures/rs232_loop_check.h"
+#include "procedures/version_query.h"
+
+namespace volmar::cli {
+
+namespace {
+
+constexpr const char* kProgrammingStopped =
+    "Stopped by Ctrl+C after the block in flight: the terminal is left in programming mode "
+    "and must be programmed again.";
+
+ProcedureResult AskVersion(const StepContext& c) {
+  c.link.DeviceState.VersionText.Clear();
+  const ExchangeOutcome asked = QueryVersion(c.link, c.op);
+  if (!asked.accepted()) return {ProcedureOutcome::NoAnswer, {}};
+  // The terminal pads its version with blanks to the record's 40 bytes.
+  std::string_view version = c.link.DeviceState.VersionText.Shown();
+  version = version.substr(0, version.find_last_not_of(' ') + 1);
+  if (c.link.DeviceState.VersionText.empty()) return {ProcedureOutcome::Failed, {}};
+  return {ProcedureOutcome::Passed, TerminalTextToUtf8(version)};
+}
+
+void AddCount(CLI::App& sub, CliOptions& options) {
+  sub.add_option("--count", options.count, "Cycles per terminal (default: until Ctrl+C)")
+      ->check(CLI::Range(1u, 1'000'000'000u));
+}
+
+void AddEepromAddress(CLI::App& sub, CliOptions& options) {
+  sub.add_option_function<std::string>(
+         "--at",
+         [&options](const std::string& text) {
+           options.eeprom_address = static_cast<uint16_t>(*ParseNumber(text, 0xFFFF));
+         },
+         "EEPROM address of the first byte (0x... for hex)")
+      ->required()
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return ParseNumber(text, 0xFFFF) ? std::string()
+                                             : "not an address from 0 to 65535: " + text;
+          },
+          "ADDRESS"));
+}
+
+constexpr StepRow kSteps[] = {
+    {.name = "version", .help = "Ask the terminal for its program version", .run = AskVersion},
+    {.name = "watch",
+     .help = "Poll the terminal every 400 ms and print one line per cycle",
+     .run = RunWatch,
+     .options = AddCount,
+     .prints_cycles = true},
+    {.name = "nvram-test",
+     .help = "Write 8 pattern bytes into the NVRAM and read them back",
+     .run = [](const StepContext& c) { return RunNvramTest(c.link, c.op, c.random); }},
+    {.name = "flash-test",
+     .help = "Write 256 pattern bytes into the terminal's memory",
+     .run = [](const StepContext& c) { return RunFlashTest(c.link, c.op, c.random); }},
+    {.name = "loop-test",
+     .help = "RS232 loop test through the PC's port given with --aux",
+     .run = [](const StepContext& c) { return RunRs232LoopTest(c.link, c.op); },
+     .aux = true},
+    {.name = "keypad-test",
+     .help = "Keypad test: press the 25 keys the display asks for",
+     .run = [](const StepContext& c) { return RunKeypadTest(c.link, c.op); }},
+    {.name = "program",
+     .help = "Program the terminal's firmware from a .qtn image",
+     .run = [](const StepContext& c) { return ProgramFirmware(c.link, c.op); },
+     .file = "Firmware image (.qtn)",
+     .stopped = kProgrammingStopped},
+    {.name = "eeprom",
+     .help = "Write a data file into the terminal's EEPROM",
+     .run = [](const StepContext& c) { return DownloadToEeprom(c.link, c.op); },
+     .file = "Data file (.prn, .msj)",
+     .options = AddEepromAddress},
+    {.name = "rs232",
+     .help = "Send a data file out through the terminal's RS232 port",
+     .run = [](const StepContext& c) { return DownloadOverRs232(c.link, c.op); },
+     .file = "Data file (.prn, .msj)"},
+};
+
+}  // namespace
+
+std::span<const StepRow> Steps() {
+  return kSteps;
+}
+
+const StepRow* FindStep(std::string_view name) {
+  const auto* row = std::find_if(std::begin(kSteps), std::end(kSteps),
+                                 [name](const StepRow& r) { return r.name == name; });
+  return row == std::end(kSteps) ? nullptr : row;
+}
+
+}  // namespace volmar::cli
