@@ -1,12 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "link/link.h"
 #include "tests/support/recording_listener.h"
 #include "tests/support/reply_frames.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scripted_port.h"
+
+namespace volmar {
+// Outcomes as "verdict 4, status 0, attempts 3" in failure messages.
+inline void PrintTo(const ExchangeOutcome& outcome, std::ostream* out) {
+  *out << "verdict " << static_cast<int>(outcome.verdict) << ", status " << int{outcome.status}
+       << ", attempts " << int{outcome.attempts};
+}
+}  // namespace volmar
 
 namespace volmar::testing {
 namespace {
