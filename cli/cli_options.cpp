@@ -2,6 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <ostream>
+#include <vector>
+
+#include "cli/unknown_subcommand.h"
 
 namespace volmar::cli {
 
@@ -18,6 +21,27 @@ constexpr const char* kExitCodes =
 std::string UsageLine(const CLI::App& app) {
   const std::string help = app.help();
   return help.substr(0, help.find('\n'));
+}
+
+// After a failed parse: the word that stood where the subcommand belongs,
+// when no subcommand was recognised. A leftover option comes first when the
+// word may be its value, and then the word is not taken for a subcommand.
+std::optional<std::string> UnknownSubcommand(const CLI::App& app) {
+  if (!app.get_subcommands().empty()) return std::nullopt;
+  const std::vector<std::string> leftover = app.remaining();
+  if (leftover.empty() || leftover.front().empty() || leftover.front().front() == '-') {
+    return std::nullopt;
+  }
+  return leftover.front();
+}
+
+std::vector<std::string> SubcommandNames(const CLI::App& app) {
+  std::vector<std::string> names;
+  for (const CLI::App* sub :
+       app.get_subcommands([](const CLI::App* s) { return !s->get_name().empty(); })) {
+    names.push_back(sub->get_name());
+  }
+  return names;
 }
 
 }  // namespace
@@ -66,9 +90,13 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
     app.exit(success, out, err);
     return ExitCode::kPassed;
   } catch (const CLI::ParseError& error) {
-    err << "volmar50-cli: " << error.what() << '\n'
-        << usage << '\n'
-        << "Run with --help for more information.\n";
+    err << "volmar50-cli: ";
+    if (const auto typed = UnknownSubcommand(app)) {
+      err << UnknownSubcommandText(*typed, SubcommandNames(app));
+    } else {
+      err << error.what() << '\n' << usage << '\n';
+    }
+    err << "Run with --help for more information.\n";
     return ExitCode::kUsage;
   }
   options.addresses = *ParseAddressRange(addresses);

@@ -63,7 +63,7 @@ TEST(CliUsageTest, UsageErrorsExitWith3AndShowTheReasonAndTheUsageLine) {
     const char* reason;
   } cases[] = {
       {{}, "volmar50-cli: A subcommand is required"},
-      {{"selftest"}, "volmar50-cli: A subcommand is required"},
+      {{"--port", "/dev/null"}, "volmar50-cli: A subcommand is required"},
       {{"--baud", "4800", "version"},
        "volmar50-cli: --baud: 4800 not in {9600,19200,38400,57600,115200}\n"},
       {{"--baud", "fast", "version"}, "volmar50-cli: --baud: fast\n"},
@@ -84,6 +84,37 @@ TEST(CliUsageTest, UsageErrorsExitWith3AndShowTheReasonAndTheUsageLine) {
     EXPECT_EQ(run.out, "") << joined;
     EXPECT_EQ(run.err.rfind(c.reason, 0), 0u) << joined << ": " << run.err;
     EXPECT_NE(run.err.find(std::string("\n") + kUsageLine + "\n"), std::string::npos) << run.err;
+  }
+}
+
+TEST(CliUsageTest, AnUnknownSubcommandIsNamedWithTheOneMeantAndTheListAndExitsWith3) {
+  const std::string list =
+      "Subcommands: version, watch, nvram-test, flash-test, loop-test, keypad-test, program, "
+      "eeprom, rs232\n"
+      "Run with --help for more information.\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* said;  // before the list
+  } cases[] = {
+      // Two keys swapped, one dropped, one doubled, one replaced, two slips.
+      {{"nvram-tset"}, "unknown subcommand nvram-tset\nDid you mean nvram-test?\n"},
+      {{"progam", "firmware.qtn"}, "unknown subcommand progam\nDid you mean program?\n"},
+      {{"--baud", "9600", "verssion"}, "unknown subcommand verssion\nDid you mean version?\n"},
+      {{"rs233", "data.prn"}, "unknown subcommand rs233\nDid you mean rs232?\n"},
+      {{"flashtset"}, "unknown subcommand flashtset\nDid you mean flash-test?\n"},
+      // Three slips or more: another word, nothing to suggest.
+      {{"rs485"}, "unknown subcommand rs485\n"},
+      {{"selftest"}, "unknown subcommand selftest\n"},
+      {{"VERSION"}, "unknown subcommand VERSION\n"},
+      {{"nvram"}, "unknown subcommand nvram\n"},
+      // Only the first word is named.
+      {{"flsh-test", "nvram-tset"}, "unknown subcommand flsh-test\nDid you mean flash-test?\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, 3) << c.said;
+    EXPECT_EQ(run.out, "") << c.said;
+    EXPECT_EQ(run.err, std::string("volmar50-cli: ") + c.said + list);
   }
 }
 
