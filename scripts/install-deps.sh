@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core
           clang libclang-rt-14-dev dpkg-dev appstream libcli11-dev nlohmann-json3-dev
-          xvfb x11-utils libx11-dev libxtst-dev)
+          xvfb x11-utils libx11-dev libxtst-dev lintian)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build tree given as $1 and checks it:
-# the programs, the command-line tool's manual page, the desktop entries, icon
-# and AppStream metainfo are in it, each desktop entry starts a program of the
-# package, and the dependencies were found (the Qt and C++ libraries the
-# programs link against, and Qt's platform plugins).
+# the programs, their manual pages, the desktop entries, icon, AppStream
+# metainfo, copyright file and changelog are in it, each desktop entry starts
+# a program of the package, the dependencies were found (the Qt and C++
+# libraries the programs link against, and Qt's platform plugins), the
+# copyright file carries the notices of the libraries compiled in, and
+# Debian's package checker, lintian, finds no error and no warning.
 set -euo pipefail
 build=$1
 work=$(mktemp -d)
@@ -28,7 +30,11 @@ for path in \
     ./usr/bin/volmar50 \
     ./usr/bin/volmar50-demo \
     ./usr/bin/volmar50-cli \
-    ./usr/share/man/man1/volmar50-cli.1 \
+    ./usr/share/man/man1/volmar50.1.gz \
+    ./usr/share/man/man1/volmar50-demo.1.gz \
+    ./usr/share/man/man1/volmar50-cli.1.gz \
+    ./usr/share/doc/volmar50/copyright \
+    ./usr/share/doc/volmar50/changelog.gz \
     ./usr/share/applications/volmar50.desktop \
     ./usr/share/applications/volmar50-demo.desktop \
     ./usr/share/icons/hicolor/scalable/apps/volmar50.svg \
@@ -52,6 +58,18 @@ for entry in "$work"/root/usr/share/applications/*.desktop; do
   [ -f "$work/root/usr/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
     fail "$(basename "$entry") shows icon $icon, not in the package"
 done
+# The header-only libraries compiled into volmar50-cli, and the Qt headers'
+# templates compiled into the windowed programs, each with its license.
+copyright=$work/root/usr/share/doc/volmar50/copyright
+for paragraph in "Files: CLI/*" "Files: nlohmann/*" "Files: QtCore/* QtGui/* QtWidgets/*" \
+    "License: LicenseRef-proprietary" "License: BSD-3-Clause" "License: MIT" "License: LGPL-3"; do
+  grep -qxF "$paragraph" "$copyright" || fail "no \"$paragraph\" in the copyright file"
+done
+
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/tr.com.tavik.volmar50.metainfo.xml" ||
   fail "the AppStream metainfo does not validate"
+# Every error and warning of lintian fails. An override, if one is ever
+# needed, goes into usr/share/lintian/overrides/volmar50 with a comment that
+# says why. (Run as root, lintian notes that it should not be, and checks.)
+lintian --fail-on error,warning "$deb" || fail "lintian finds fault with the package"
 echo "package ok: $(basename "$deb")"
