@@ -120,14 +120,15 @@ void EventGate::RunToEnd(const std::function<void()>& handler) {
   busy_ = false;
   busy_cursor_delay_.stop();
   ShowBusyCursor(false);
-  HandleWaitingInput();
-  PostPendingTicks();
+  PostCatchUp();
 }
 
 void EventGate::AddTick(QTimer* timer, std::function<void()> tick) {
-  const size_t index = ticks_.size();
-  ticks_.push_back({timer, std::move(tick)});
-  connect(timer, &QTimer::timeout, this, [this, index] { OnTimeout(index); });
+  Tick& added = ticks_.emplace_back();
+  added.run = std::move(tick);
+  added.forget_on_start_or_stop =
+      timer->bindableActive().addNotifier([&added] { added.pending = false; });
+  connect(timer, &QTimer::timeout, this, [this, &added] { OnTimeout(added); });
 }
 
 void EventGate::RunDialog(const std::function<void()>& dialog) {
@@ -136,7 +137,8 @@ void EventGate::RunDialog(const std::function<void()>& dialog) {
   busy_cursor_delay_.stop();
   ShowBusyCursor(false);
   ++dialog_depth_;
-  PostPendingTicks();
+  // Ticks that fell due during the handler run while the dialog is open.
+  PostCatchUp();
   dialog();
   --dialog_depth_;
   busy_ = was_busy;
@@ -157,65 +159,61 @@ void EventGate::EndKeyWait() {
   abandon_ = nullptr;
 }
 
-void EventGate::OnTimeout(size_t index) {
-  Tick& tick = ticks_[index];
-  if (busy_) {
+void EventGate::OnTimeout(Tick& tick) {
+  if (Shut()) {
     tick.pending = true;
     return;
   }
   RunToEnd(tick.run);
 }
 
-void EventGate::PostPendingTicks() {
-  if (posted_) return;
-  const bool any =
+void EventGate::PostCatchUp() {
+  if (catching_up_) return;
+  const bool due =
       std::any_of(ticks_.begin(), ticks_.end(), [](const Tick& t) { return t.pending; });
-  if (!any) return;
-  posted_ = true;
-  QMetaObject::invokeMethod(this, &EventGate::RunPendingTicks, Qt::QueuedConnection);
+  if (NextWaitingInput() == waiting_.end() && !due) return;
+  catching_up_ = true;
+  QMetaObject::invokeMethod(this, &EventGate::CatchUp, Qt::QueuedConnection);
 }
 
-void EventGate::RunPendingTicks() {
-  posted_ = false;
-  // Still busy (a wait inside a handler served the event loop): the handler's
-  // end posts them again.
+void EventGate::CatchUp() {
+  catching_up_ = false;
+  // A wait inside a handler turned the loop: the handler's end posts again.
   if (busy_) return;
-  for (Tick& tick : ticks_) {
-    if (!tick.pending) continue;
-    tick.pending = false;
-    // A timer stopped in the meantime ("Tara" unchecked) ticks no more.
-    if (tick.timer->isActive()) RunToEnd(tick.run);
+  if (const auto next = NextWaitingInput(); next != waiting_.end()) {
+    const WaitingInput input = std::move(*next);
+    waiting_.erase(next);
+    HandBack(input);
+  } else if (const auto due = std::find_if(ticks_.begin(), ticks_.end(),
+                                           [](const Tick& t) { return t.pending; });
+             due != ticks_.end()) {
+    due->pending = false;
+    RunToEnd(due->run);
   }
+  PostCatchUp();
 }
 
-void EventGate::HandleWaitingInput() {
-  // A handler started by waiting input ends inside the loop below, which
-  // then goes on with the next.
-  if (handling_waiting_input_) return;
-  handling_waiting_input_ = true;
-  for (;;) {
-    // Input that came before a dialog opened waits for the end of the
-    // handler that opened it.
-    const auto next = std::find_if(waiting_.begin(), waiting_.end(), [this](const auto& input) {
-      return input.dialog_depth >= dialog_depth_;
-    });
-    if (next == waiting_.end()) break;
-    WaitingInput input = std::move(*next);
-    waiting_.erase(next);
-    // A window closed or hidden meanwhile takes nothing more.
-    if (!input.receiver || !IsVisible(input.receiver)) continue;
-    if (input.type == QEvent::Close) {
-      if (input.receiver->isWindowType()) {
-        static_cast<QWindow*>(input.receiver.data())->close();
-      } else {
-        static_cast<QWidget*>(input.receiver.data())->close();
-      }
+std::deque<EventGate::WaitingInput>::iterator EventGate::NextWaitingInput() {
+  // Input that came before a dialog opened waits for the end of the handler
+  // that opened it.
+  return std::find_if(waiting_.begin(), waiting_.end(), [this](const WaitingInput& input) {
+    return input.dialog_depth >= dialog_depth_;
+  });
+}
+
+void EventGate::HandBack(const WaitingInput& input) {
+  // A window closed or hidden meanwhile takes nothing more.
+  if (!input.receiver || !IsVisible(input.receiver)) return;
+  if (input.type == QEvent::Close) {
+    if (input.receiver->isWindowType()) {
+      static_cast<QWindow*>(input.receiver.data())->close();
     } else {
-      const std::unique_ptr<QEvent> event = input.remake();
-      QCoreApplication::sendEvent(input.receiver, event.get());
+      static_cast<QWidget*>(input.receiver.data())->close();
     }
+    return;
   }
-  handling_waiting_input_ = false;
+  const std::unique_ptr<QEvent> event = input.remake();
+  QCoreApplication::sendEvent(input.receiver, event.get());
 }
 
 bool EventGate::InWindow(QObject* watched, const QWidget* window) const {
@@ -257,7 +255,7 @@ bool EventGate::GoesThroughToAbandonControl(QObject* watched, QEvent* event) {
 }
 
 bool EventGate::eventFilter(QObject* watched, QEvent* event) {
-  if (!busy_ || !(watched->isWindowType() || watched->isWidgetType())) return false;
+  if (!Shut() || !(watched->isWindowType() || watched->isWidgetType())) return false;
   if (InOpenWindow(watched)) {
     if (abandon_ && IsEscapePress(event)) abandon_();
     return false;

@@ -5,15 +5,27 @@
 // (EventLoopClock). While something runs, the operator's input (clicks,
 // wheel, keys, the window's close), to any of the program's windows, is
 // taken out of the event stream and kept here in the order it came. When the
-// handler or tick has ended, that input is handled first, each event to its
-// end; only then does a timer that fell due meanwhile tick, once however
-// often it fell due: as in a message queue where a tick is generated only
-// when nothing else waits. So a slow or dead line never locks the operator
-// out.
+// handler or tick has ended, the gate catches up, one step per turn of the
+// event loop: first that input, each event to its end, then each timer that
+// fell due meanwhile, once however often it fell due: as in a message queue
+// where a tick is generated only when nothing else waits. Until it has caught
+// up, new input queues behind and ticks wait. So a slow or dead line never
+// locks the operator out.
+//
+// Waiting input is handed back from a call posted to the event loop, never
+// from inside the handler or tick it waited for, so that a handler it starts
+// is one started from an idle window: Qt delivers no timeout of a timer whose
+// timeout is still being handled, and the boxes of a handler started inside a
+// tick would take no ticks of that timer.
+//
+// Starting or stopping a timer forgets a tick of it that fell due: the next
+// comes a whole interval after the start.
 //
 // Exceptions, and nothing else:
 // - a modal dialog opened by a handler lifts the gate while it is open: the
-//   operator answers it, and the timers' ticks are taken meanwhile;
+//   operator answers it, and the timers' ticks are taken meanwhile; input
+//   given to it during a tick is handed back when that tick ends, however
+//   many dialogs are open;
 // - while the keypad test waits for a key, its abandon control takes clicks
 //   at once, and Escape abandons the test when the console's window or an
 //   open window has the focus;
@@ -25,6 +37,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QProperty>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -64,19 +77,19 @@ class EventGate final : public QObject {
   // simulated terminal, whose keys answer the keypad test).
   void AddOpenWindow(QWidget* window) { open_windows_.emplace_back(window); }
 
+  // A handler or tick runs.
   bool busy() const { return busy_; }
-  // Runs the ticks that fell due while something ran, once each. Posted to
-  // the event loop when a handler ends, after its waiting input.
-  void RunPendingTicks();
+  // Nothing runs, and nothing that waited is left to hand back or run.
+  bool caught_up() const { return !busy_ && !catching_up_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct Tick {
-    QTimer* timer;
     std::function<void()> run;
-    bool pending = false;
+    bool pending = false;  // fell due while the gate was shut
+    QPropertyNotifier forget_on_start_or_stop;
   };
   // Input taken out of the stream while something ran, for its receiver (a
   // window, or a widget when the input was sent to it directly).
@@ -87,10 +100,16 @@ class EventGate final : public QObject {
     int dialog_depth;  // the dialogs open when it came
   };
 
+  // Input waits and ticks fall due rather than run.
+  bool Shut() const { return busy_ || catching_up_; }
   void RunToEnd(const std::function<void()>& handler);
-  void OnTimeout(size_t index);
-  void PostPendingTicks();
-  void HandleWaitingInput();
+  void OnTimeout(Tick& tick);
+  // Posts CatchUp when input waits for the dialogs open now, or a tick is due.
+  void PostCatchUp();
+  // One step: the first input that waited, else one tick that fell due.
+  void CatchUp();
+  std::deque<WaitingInput>::iterator NextWaitingInput();
+  void HandBack(const WaitingInput& input);
   bool GoesThroughToAbandonControl(QObject* watched, QEvent* event);
   bool InWindow(QObject* watched, const QWidget* window) const;
   bool InOpenWindow(QObject* watched) const;
@@ -99,10 +118,11 @@ class EventGate final : public QObject {
 
   QPointer<QWidget> console_;
   bool busy_ = false;
-  bool posted_ = false;
-  bool handling_waiting_input_ = false;
+  // CatchUp is posted: what waited is still to be handed back or run.
+  bool catching_up_ = false;
   int dialog_depth_ = 0;
-  std::vector<Tick> ticks_;
+  // A deque: each tick's timeout and notifier hold its address.
+  std::deque<Tick> ticks_;
   std::deque<WaitingInput> waiting_;
   std::vector<QPointer<QWidget>> open_windows_;
 

@@ -1,7 +1,7 @@
 // The window's event order: a handler runs to its end, ticks that fall due
 // meanwhile run once afterwards, ticks are taken while a message box is
 // open, and input that comes during a handler waits and is handled after it,
-// before the ticks.
+// from the event loop, before the ticks.
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -9,7 +9,9 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "console/int_spin_field.h"
 #include "tests/support/console_fixture.h"
@@ -43,9 +45,9 @@ TEST_F(EventOrderTest, TicksThatFallDueDuringALongHandlerRunOnceAfterIt) {
 
   clock.Unwatch();
   terminal.faults().no_answer.Off();
-  RunPostedTicks();
+  CatchUp();
   EXPECT_EQ(Commands(), (Bytes{115, 115, 115, 70, 89, 12, 99}));
-  RunPostedTicks();
+  CatchUp();
   EXPECT_EQ(line.Requests().size(), 7u);
 }
 
@@ -57,7 +59,7 @@ TEST_F(EventOrderTest, ATickDueAfterItsTimerStoppedDoesNotRun) {
   form.eepprint->click();
   clock.Unwatch();
   form.sioqtn->setChecked(false);
-  RunPostedTicks();
+  CatchUp();
   EXPECT_EQ(Commands(), Bytes{115});
 }
 
@@ -101,10 +103,14 @@ TEST_F(EventOrderTest, InputDuringAHandlerIsHandledAfterItInTheOrderItCame) {
   form.pcramr->click();
   clock.during_sleep = nullptr;
 
-  // Nothing of it reached the window while the handler ran.
+  // Nothing of it reached the window while the handler ran, nor at its end:
+  // it is handed back once the event loop turns again.
   EXPECT_EQ(heard_during, Bytes{122});
   EXPECT_EQ(keys_during, 0);
   EXPECT_FALSE(close_accepted);
+  EXPECT_EQ(Commands(), Bytes{122});
+  EXPECT_EQ(keys.counts[Qt::Key_7], 0);
+  CatchUp();
   // Then all of it, once, in order: the click, the key, the close last.
   EXPECT_EQ(Commands(), (Bytes{122, 54}));
   EXPECT_EQ(keys.counts[Qt::Key_7], 1);
@@ -112,25 +118,49 @@ TEST_F(EventOrderTest, InputDuringAHandlerIsHandledAfterItInTheOrderItCame) {
   EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(EventOrderTest, InputDuringAHandlerComesBeforeTheTickThatFellDue) {
+// "Tara" clicked while PRINT waits for its reply, long enough for a tick of
+// Timer1 to fall due.
+struct TaraClicksCase {
+  const char* name;
+  int clicks;
+  bool checked_after;
+  std::vector<uint8_t> heard;
+};
+
+class InputDuringAHandler : public EventOrderTest,
+                            public ::testing::WithParamInterface<TaraClicksCase> {};
+
+TEST_P(InputDuringAHandler, ComesBeforeTheTickThatFellDue) {
   Kosulla();
   form.show();
   form.sioqtn->setChecked(true);
   clock.Watch(form.Timer1);
   form.buzunluk->SetValue(1000);
-  // "Tara" unchecked while PRINT waits for its reply, long enough for a tick.
   bool given = false;
   clock.during_sleep = [&] {
     if (std::exchange(given, true)) return;
-    QTest::mouseClick(form.sioqtn, Qt::LeftButton);
+    for (int click = 0; click < GetParam().clicks; ++click)
+      QTest::mouseClick(form.sioqtn, Qt::LeftButton);
   };
   form.eepprint->click();
   clock.during_sleep = nullptr;
   clock.Unwatch();
-  RunPostedTicks();
-  EXPECT_FALSE(form.sioqtn->isChecked());
-  EXPECT_EQ(Commands(), Bytes{115});
+  CatchUp();
+  EXPECT_EQ(form.sioqtn->isChecked(), GetParam().checked_after);
+  EXPECT_EQ(form.Timer1->isActive(), GetParam().checked_after);
+  EXPECT_EQ(Commands(), GetParam().heard);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tara, InputDuringAHandler,
+                         ::testing::Values(
+                             // The tick that fell due runs one cycle once PRINT has ended.
+                             TaraClicksCase{"Untouched", 0, true, {115, 70, 89, 12}},
+                             // Unchecked before the tick runs: no cycle at all.
+                             TaraClicksCase{"Unchecked", 1, false, {115}},
+                             // Stopped and started again: the tick that fell due is forgotten, and
+                             // the first cycle comes a whole interval after the second click.
+                             TaraClicksCase{"UncheckedAndCheckedAgain", 2, true, {115}}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EventOrderTest, DuringTheKeyWaitOnlyTheAbandonControlAndEscapeActAtOnce) {
   Kosulla();
@@ -160,6 +190,7 @@ TEST_F(EventOrderTest, DuringTheKeyWaitOnlyTheAbandonControlAndEscapeActAtOnce) 
   form.pcramr->click();
   clock.during_sleep = nullptr;
   form.gate().EndKeyWait();
+  CatchUp();
 
   EXPECT_EQ(clicks_during, 1);
   EXPECT_EQ(abandoned_during, 1);

@@ -100,6 +100,55 @@ TEST_F(RealInputTest, AClickDuringALongPrintIsHandledOnceAfterIt) {
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+// Notes when each click reaches a control, as its button is released there.
+class ReleaseWatch final : public QObject {
+ public:
+  explicit ReleaseWatch(QWidget* control) { control->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) at_us.push_back(volmar::SystemClock().NowUs());
+    return false;
+  }
+  std::vector<uint64_t> at_us;
+};
+
+// "Tara" unchecked and checked again while PRINT waits for its reply: the
+// tick that fell due meanwhile is forgotten, and the first cycle comes a whole
+// interval after the second click is taken.
+TEST_F(RealInputTest, TaraCheckedAgainDuringALongPrintCyclesAnIntervalLater) {
+  SetUpLine(form.br3);
+  form.sioqtn->setChecked(true);
+  form.buzunluk->SetValue(4096);  // PRINT waits 4.1 s for its reply
+  ReleaseWatch taken(form.sioqtn);
+  const QPoint print = Centre(form.eepprint);
+  const QPoint tara = Centre(form.sioqtn);
+
+  ASSERT_TRUE(Operate([&](XOperator& person) {
+    ASSERT_TRUE(MorePolls(2));
+    person.Click(print);
+    ASSERT_TRUE(HeardWithin(115, 1));
+    person.Click(tara);
+    person.Click(tara);
+  }));
+  ASSERT_TRUE(TurnUntil([&] { return taken.at_us.size() == 2 && form.sioqtn->isChecked(); }));
+  const uint64_t checked_us = taken.at_us.back();
+  ASSERT_TRUE(TurnUntil([&] { return CyclesStartedSince(checked_us) > 0; }, 5000));
+
+  uint64_t print_us = 0;
+  uint64_t first_poll_us = 0;
+  for (const Request& request : Heard()) {
+    if (request.payload.at(0) == 115) print_us = request.time_us;
+    if (request.payload.at(0) == 70 && request.time_us >= checked_us && first_poll_us == 0)
+      first_poll_us = request.time_us;
+  }
+  // Both clicks were taken once PRINT had ended.
+  EXPECT_GT(taken.at_us.front(), print_us + 4'000'000u);
+  // The interval starts when the click is taken; the poll's frame then has to
+  // cross the line and reach the terminal's thread, which a loaded machine
+  // may delay, but never by another interval.
+  EXPECT_GE(first_poll_us - checked_us, 400'000u);
+  EXPECT_LT(first_poll_us - checked_us, 800'000u);
+}
+
 TEST_F(RealInputTest, TheClosePressedDuringACycleClosesTheWindowWhenTheCycleEnds) {
   SetUpLine(form.br0);
   Unplug();

@@ -2,13 +2,18 @@
 // timers) on the xcb platform, against simulated terminals behind
 // pseudo-terminals, with the operator's input coming through the X server.
 // Real time: every wait is for a condition with a generous timeout, and the
-// checks count cycles and requests, never milliseconds.
+// checks count cycles and requests; the few that measure milliseconds allow
+// for the time a loaded machine takes to hand a frame from one thread to
+// another.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -17,11 +22,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "console/event_loop_clock.h"
 #include "console/tform1.h"
+#include "console/widget_dialogs.h"
 #include "link/port/posix_port.h"
 #include "sim/pty_server.h"
 #include "tests/real_input/x_operator.h"
@@ -49,6 +57,49 @@ class HideWatch final : public QObject {
  private:
   std::function<void()> hidden_;
 };
+
+// Notes when each press of a mouse button reaches the program from the X
+// server, before the console's window holds it back or takes it.
+class PressArrivals final : public QObject {
+ public:
+  PressArrivals() { QCoreApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress && event->spontaneous() &&
+        watched->isWindowType())
+      at_us.push_back(volmar::SystemClock().NowUs());
+    return false;
+  }
+  std::vector<uint64_t> at_us;
+};
+
+// The console's dialogs: scripted, as in the window's other tests, until
+// `on_screen` is set; from then on the production dialogs over that window,
+// which the operator answers through the X server. Messages are noted
+// either way.
+class SwitchableDialogs final : public OperatorDialogs {
+ public:
+  void Message(const QString& text) override { MessageWithDetails(text, {}); }
+  void MessageWithDetails(const QString& text, const QString& details) override {
+    messages.push_back(text);
+    if (on_screen != nullptr) WidgetDialogs(on_screen).MessageWithDetails(text, details);
+  }
+  QString OpenFile(volmar::FileDialog dialog) override {
+    return on_screen != nullptr ? WidgetDialogs(on_screen).OpenFile(dialog) : QString();
+  }
+
+  std::vector<QString> messages;
+  QWidget* on_screen = nullptr;
+};
+
+// Runs `read` on the console's thread and returns its result; called from
+// the operator's thread, while the console's thread turns an event loop.
+template <typename Read>
+auto OnConsoleThread(Read&& read) {
+  std::invoke_result_t<Read> result{};
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [&] { result = read(); }, Qt::BlockingQueuedConnection);
+  return result;
+}
 
 class RealInputTest : public ::testing::Test {
  protected:
@@ -122,6 +173,54 @@ class RealInputTest : public ::testing::Test {
     return count;
   }
 
+  // From the operator's thread: waits until the heard polls have grown by
+  // `polls`; the first poll of a cycle is followed by two more requests
+  // (three attempts each when the terminal does not answer).
+  bool MorePolls(size_t polls, int timeout_ms = 10000) {
+    return HeardWithin(70, Count(70) + polls, timeout_ms);
+  }
+  // From the operator's thread: the centre of the button `which` of the
+  // dialog now open, once it is on the screen; nothing after `timeout_ms`.
+  std::optional<QPoint> WaitForDialogButton(QDialogButtonBox::StandardButton which,
+                                            int timeout_ms = 10000) {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+      const std::optional<QPoint> centre = OnConsoleThread([which]() -> std::optional<QPoint> {
+        const QDialog* dialog = OpenDialog();
+        if (dialog == nullptr || !dialog->windowHandle()->isExposed()) return std::nullopt;
+        const auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        QPushButton* button = buttons != nullptr ? buttons->button(which) : nullptr;
+        if (button == nullptr || !button->isVisible()) return std::nullopt;
+        return Centre(button);
+      });
+      if (centre) return centre;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return std::nullopt;
+  }
+  // From the operator's thread: waits until no dialog is open.
+  bool WaitForNoDialog(int timeout_ms = 10000) {
+    for (int waited = 0; waited < timeout_ms; waited += 20) {
+      if (OnConsoleThread([] { return OpenDialog() == nullptr; })) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // From the operator's thread: rejects any dialog still open, so that a
+  // failed check does not leave the test waiting for it.
+  void RejectOpenDialog() {
+    OnConsoleThread([] {
+      if (QDialog* dialog = OpenDialog()) dialog->reject();
+      return true;
+    });
+  }
+  static QDialog* OpenDialog() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(window);
+      if (dialog != nullptr && dialog->isVisible()) return dialog;
+    }
+    return nullptr;
+  }
+
   QPoint MenuTitle(QMenu* menu) {
     const QRect title = form.menuBar()->actionGeometry(menu->menuAction());
     return form.menuBar()->mapToGlobal(title.center());
@@ -133,8 +232,10 @@ class RealInputTest : public ::testing::Test {
   EventLoopClock clock;
   volmar::PosixPortProvider ports{{{"com1:", server.MainPath()}, {"com2:", server.AuxPath()}},
                                   clock};
-  ScriptedDialogs dialogs;
+  SwitchableDialogs dialogs;
   TForm1 form{clock, ports, dialogs};
+  // After the console's window: sees each press before the window does.
+  PressArrivals presses;
 };
 
 }  // namespace volmar::testing

@@ -80,8 +80,9 @@ class TickingClock final : public volmar::Clock {
   }
   uint64_t NowUs() override { return time_.NowUs(); }
 
-  // From now on `timer` falls due every interval while it runs.
-  void Watch(QTimer* timer) { watched_.push_back({timer, 0}); }
+  // From now on `timer` falls due every interval while it runs, counted from
+  // now when it runs already.
+  void Watch(QTimer* timer) { watched_.push_back({timer, timer->isActive() ? Due(timer) : 0}); }
   void Unwatch() { watched_.clear(); }
 
   std::function<void()> during_sleep;
@@ -97,13 +98,14 @@ class TickingClock final : public volmar::Clock {
       watched.due_us = 0;
       return;
     }
-    const uint64_t interval_us = uint64_t(watched.timer->interval()) * 1000;
-    if (watched.due_us == 0) watched.due_us = time_.NowUs() + interval_us;
+    if (watched.due_us == 0) watched.due_us = Due(watched.timer);
     while (time_.NowUs() >= watched.due_us) {
       Tick(watched.timer);
-      watched.due_us += interval_us;
+      watched.due_us += uint64_t(watched.timer->interval()) * 1000;
     }
   }
+  // One interval from now.
+  uint64_t Due(const QTimer* timer) { return time_.NowUs() + uint64_t(timer->interval()) * 1000; }
 
   volmar::VirtualClock& time_;
   std::vector<Watched> watched_;
@@ -116,9 +118,13 @@ class ConsoleTest : public ::testing::Test {
   // COM > Kosulla with the marks as they stand.
   void Kosulla() { form.comini->trigger(); }
 
-  // The ticks that fell due during the last handler run when the event loop
-  // next serves the window's posted calls.
-  void RunPostedTicks() { QCoreApplication::sendPostedEvents(&form.gate(), QEvent::MetaCall); }
+  // What waited during the last handler, as the event loop serves it once
+  // the handler has ended: the input that came, then the ticks that fell due.
+  void CatchUp() {
+    for (int turn = 0; turn < 1000 && !form.gate().caught_up(); ++turn)
+      QCoreApplication::sendPostedEvents(&form.gate(), QEvent::MetaCall);
+    ASSERT_TRUE(form.gate().caught_up());
+  }
 
   std::vector<Bytes> Payloads(size_t from = 0) const {
     std::vector<Bytes> payloads;

@@ -1,0 +1,120 @@
+// A message box or file dialog opened by a click that waited for the end of a
+// monitoring cycle is one opened from an idle window: the cycles go on while
+// it is open, and it takes the operator's answer at the end of the cycle that
+// runs when it is given.
+#include <QMenuBar>
+#include <optional>
+#include <string>
+
+#include "tests/real_input/real_input_fixture.h"
+
+namespace volmar::testing {
+namespace {
+
+// Notes when a dialog of the program is first shown and then hidden.
+class DialogWatch final : public QObject {
+ public:
+  DialogWatch() { QCoreApplication::instance()->installEventFilter(this); }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (qobject_cast<QDialog*>(watched) == nullptr) return false;
+    if (event->type() == QEvent::Show && shown_us == 0) shown_us = volmar::SystemClock().NowUs();
+    if (event->type() == QEvent::Hide && shown_us != 0 && hidden_us == 0)
+      hidden_us = volmar::SystemClock().NowUs();
+    return false;
+  }
+  uint64_t shown_us = 0;
+  uint64_t hidden_us = 0;
+};
+
+// Where the operator clicks, on the screen as it stands; nothing while it is
+// not there yet (a menu not yet open).
+using Place = std::optional<QPoint> (*)(TForm1&);
+
+std::optional<QPoint> InMenuBar(TForm1& form, QAction* item) {
+  return form.menuBar()->mapToGlobal(form.menuBar()->actionGeometry(item).center());
+}
+std::optional<QPoint> InMenu(QMenu* menu, QAction* item) {
+  if (!menu->isVisible() || !menu->windowHandle()->isExposed()) return std::nullopt;
+  return menu->mapToGlobal(menu->actionGeometry(item).center());
+}
+
+struct DialogCase {
+  const char* name;
+  std::vector<Place> clicks;  // what opens the dialog
+  QDialogButtonBox::StandardButton answer;
+  std::vector<QString> messages_after;  // "Kosulla"'s, then the procedure's
+};
+
+class DialogFromWaitingInput : public RealInputTest,
+                               public ::testing::WithParamInterface<DialogCase> {};
+
+TEST_P(DialogFromWaitingInput, TakesTicksAndTheOperatorsAnswerLikeOneFromAnIdleWindow) {
+  const DialogCase& row = GetParam();
+  SetUpLine(form.br0);
+  dialogs.on_screen = &form;
+  Unplug();
+  form.sioqtn->setChecked(true);
+  const QPoint tara = Centre(form.sioqtn);
+  DialogWatch dialog;
+
+  ASSERT_TRUE(Operate(
+      [&](XOperator& person) {
+        // Each click comes right after a poll, so while a cycle runs: it waits
+        // for the cycle's end.
+        for (const Place place : row.clicks) {
+          std::optional<QPoint> point;
+          for (int tries = 0; tries < 500 && !point; ++tries) {
+            point = OnConsoleThread([&] { return place(form); });
+            if (!point) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          }
+          ASSERT_TRUE(point);
+          ASSERT_TRUE(MorePolls(1));
+          person.Click(*point);
+        }
+        const std::optional<QPoint> answer = WaitForDialogButton(row.answer);
+        if (!answer) RejectOpenDialog();
+        ASSERT_TRUE(answer);
+        // Two cycles while it is open, then the answer while a third runs.
+        EXPECT_TRUE(MorePolls(4, 6000));
+        EXPECT_TRUE(MorePolls(1, 3000));
+        person.Click(*answer);
+        const bool closed = WaitForNoDialog();
+        if (!closed) RejectOpenDialog();
+        ASSERT_TRUE(closed);
+        ASSERT_TRUE(MorePolls(1));
+        person.Click(tara);
+      },
+      60000));
+  ASSERT_TRUE(TurnUntil([&] { return !form.sioqtn->isChecked(); }, 10000));
+  TurnFor(1500);
+
+  ASSERT_EQ(presses.at_us.size(), row.clicks.size() + 2);
+  const uint64_t answered_us = presses.at_us.at(row.clicks.size());
+  const uint64_t unchecked_us = presses.at_us.back();
+  EXPECT_GE(CyclesStartedBetween(dialog.shown_us, answered_us), 2u);
+  // The answer is taken when the cycle that ran ends, before the next.
+  EXPECT_GT(dialog.hidden_us, answered_us);
+  EXPECT_EQ(CyclesStartedBetween(answered_us, dialog.hidden_us), 0u);
+  EXPECT_EQ(CyclesStartedSince(unchecked_us), 0u);
+  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_EQ(dialogs.messages, row.messages_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Opened, DialogFromWaitingInput,
+    ::testing::Values(
+        // TEST > NVRAM with a terminal that does not answer.
+        DialogCase{"MessageBox",
+                   {[](TForm1& form) { return InMenuBar(form, form.TEST->menuAction()); },
+                    [](TForm1& form) { return InMenu(form.TEST, form.NVRAMT); }},
+                   QDialogButtonBox::Ok,
+                   {"com1: Portu Koşullandı...", "NVRAM Test Hata!"}},
+        // SETUP: the firmware image's file dialog, cancelled.
+        DialogCase{"FileDialog",
+                   {[](TForm1& form) { return InMenuBar(form, form.SETUP); }},
+                   QDialogButtonBox::Cancel,
+                   {"com1: Portu Koşullandı..."}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace volmar::testing
