@@ -9,6 +9,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,10 @@ struct TaraClicksCase {
   bool checked_after;
   std::vector<uint8_t> heard;
 };
+
+void PrintTo(const TaraClicksCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class InputDuringAHandler : public EventOrderTest,
                             public ::testing::WithParamInterface<TaraClicksCase> {};

@@ -4,6 +4,7 @@
 // runs when it is given.
 #include <QMenuBar>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "tests/real_input/real_input_fixture.h"
@@ -44,6 +45,10 @@ struct DialogCase {
   QDialogButtonBox::StandardButton answer;
   std::vector<QString> messages_after;  // "Kosulla"'s, then the procedure's
 };
+
+void PrintTo(const DialogCase& row, std::ostream* out) {
+  *out << row.name;
+}
 
 class DialogFromWaitingInput : public RealInputTest,
                                public ::testing::WithParamInterface<DialogCase> {};
@@ -91,6 +96,9 @@ TEST_P(DialogFromWaitingInput, TakesTicksAndTheOperatorsAnswerLikeOneFromAnIdleW
   ASSERT_EQ(presses.at_us.size(), row.clicks.size() + 2);
   const uint64_t answered_us = presses.at_us.at(row.clicks.size());
   const uint64_t unchecked_us = presses.at_us.back();
+  RecordProperty("cycles_while_open",
+                 std::to_string(CyclesStartedBetween(dialog.shown_us, dialog.hidden_us)));
+  RecordProperty("answer_taken_after_us", std::to_string(dialog.hidden_us - answered_us));
   EXPECT_GE(CyclesStartedBetween(dialog.shown_us, answered_us), 2u);
   // The answer is taken when the cycle that ran ends, before the next.
   EXPECT_GT(dialog.hidden_us, answered_us);

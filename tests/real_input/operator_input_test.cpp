@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <string>
+#include <vector>
 
 #include "console/int_spin_field.h"
 #include "tests/real_input/real_input_fixture.h"
@@ -145,6 +147,7 @@ TEST_F(RealInputTest, TaraCheckedAgainDuringALongPrintCyclesAnIntervalLater) {
   // The interval starts when the click is taken; the poll's frame then has to
   // cross the line and reach the terminal's thread, which a loaded machine
   // may delay, but never by another interval.
+  RecordProperty("first_cycle_after_click_us", std::to_string(first_poll_us - checked_us));
   EXPECT_GE(first_poll_us - checked_us, 400'000u);
   EXPECT_LT(first_poll_us - checked_us, 800'000u);
 }
