@@ -177,6 +177,9 @@ void EventGate::PostCatchUp() {
 }
 
 void EventGate::CatchUp() {
+  // One step per turn of the loop: the gate is open while the step runs, so
+  // the event handed back reaches its control; until the next turn, new
+  // input queues behind what still waits.
   catching_up_ = false;
   // A wait inside a handler turned the loop: the handler's end posts again.
   if (busy_) return;
