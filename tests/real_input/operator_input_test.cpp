@@ -28,17 +28,18 @@ TEST_P(TaraUnchecked, WithADeadTerminalWithinOneCycle) {
   form.sioqtn->setChecked(true);
   const QPoint tara = Centre(form.sioqtn);
 
-  uint64_t clicked_us = 0;
   ASSERT_TRUE(Operate([&](XOperator& person) {
     // Two cycles have begun: cycles now follow one another without a pause.
     ASSERT_TRUE(HeardWithin(70, 4));
     person.Click(tara);
-    clicked_us = NowUs();
   }));
   ASSERT_TRUE(TurnUntil([&] { return !form.sioqtn->isChecked(); }, 10000));
   EXPECT_FALSE(form.Timer1->isActive());
   TurnFor(1500);
-  EXPECT_LE(CyclesStartedSince(clicked_us), 1u);
+  // Taken when the cycle it came in ends, before the tick that fell due
+  // meanwhile: no cycle begins once the click has reached the console.
+  ASSERT_EQ(presses.at_us.size(), 1u);
+  EXPECT_EQ(CyclesStartedSince(presses.at_us.front()), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Baud, TaraUnchecked,
