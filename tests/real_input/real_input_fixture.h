@@ -173,9 +173,8 @@ class RealInputTest : public ::testing::Test {
     return count;
   }
 
-  // From the operator's thread: waits until the heard polls have grown by
-  // `polls`; the first poll of a cycle is followed by two more requests
-  // (three attempts each when the terminal does not answer).
+  // From the operator's thread: waits until `polls` more poll frames have
+  // been heard; a cycle sends three when the terminal does not answer.
   bool MorePolls(size_t polls, int timeout_ms = 10000) {
     return HeardWithin(70, Count(70) + polls, timeout_ms);
   }
