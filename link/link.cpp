@@ -4,6 +4,7 @@
 
 #include "link/link_listener.h"
 #include "link/monitor/line_tap.h"
+#include "link/port/reconnecting_port.h"
 #include "link/port/watched_port.h"
 #include "link/protocol/crc16.h"
 #include "link/protocol/record_decoder.h"
@@ -28,27 +29,30 @@ uint16_t BaudReplyWaitFor(uint32_t baud) {
 Link::Link(Clock& clock, PortProvider& ports, LinkListener* listener)
     : clock_(clock), ports_(ports), listener_(listener) {}
 
-namespace {
-
-// Opens `port` into `slot` and sets it to `baud`; a port that opens but
-// refuses its settings stays in the slot.
-PortSetupResult OpenAndConfigure(PortProvider& ports, ComPort port, uint32_t baud,
-                                 std::unique_ptr<Port>& slot) {
-  OpenedPort opened = ports.Open(PortName(port));
-  slot = std::move(opened.port);
-  const PortStatus status = slot ? slot->Configure(baud) : opened.status;
-  return {PortName(port), status, std::move(opened.device)};
+// A port that opens stays in the slot even when it refuses its settings, and
+// outlives its device: when that goes, it is looked for and set up again.
+PortSetupResult Link::OpenAndConfigure(ComPort port, uint32_t baud, std::unique_ptr<Port>& slot) {
+  OpenedPort opened = ports_.Open(PortName(port));
+  PortSetupResult result{PortName(port), opened.status, opened.device};
+  if (!opened.port) {
+    slot = nullptr;
+    return result;
+  }
+  slot = std::make_unique<ReconnectingPort>(
+      std::move(opened), clock_, [this, name = result.port_name](const ConnectionState& state) {
+        if (listener_) listener_->ConnectionChanged(name, state);
+      });
+  result.status = slot->Configure(baud);
+  return result;
 }
-
-}  // namespace
 
 PortSetupResult Link::SetupMainPort(ComPort port, uint32_t baud) {
   BaudReplyWait = BaudReplyWaitFor(baud);
-  return OpenAndConfigure(ports_, port, baud, MainPort);
+  return OpenAndConfigure(port, baud, MainPort);
 }
 
 PortSetupResult Link::SetupAuxPort(ComPort main_port) {
-  const PortSetupResult result = OpenAndConfigure(ports_, OtherPort(main_port), kAuxBaud, AuxPort);
+  const PortSetupResult result = OpenAndConfigure(OtherPort(main_port), kAuxBaud, AuxPort);
   if (AuxPort) AuxPort = std::make_unique<WatchedPort>(std::move(AuxPort), tap_);
   return result;
 }

@@ -93,6 +93,7 @@ class Link {
   std::unique_ptr<Port> AuxPort;
 
  private:
+  PortSetupResult OpenAndConfigure(ComPort port, uint32_t baud, std::unique_ptr<Port>& slot);
   void Drain();
   // One attempt: drain, write, wait, read. Returns the bytes read, 0 if none.
   size_t Attempt(size_t frame_length, int attempt);

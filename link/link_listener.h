@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "link/port/connection_state.h"
 #include "link/protocol/device_state.h"
 
 namespace volmar {
@@ -18,6 +19,9 @@ class LinkListener {
   // A decoded record changed `field`; its value stands in `state`. Texts are
   // terminal bytes (code page 1254); the window shows them up to the first zero.
   virtual void DeviceFieldChanged(DeviceField field, const DeviceState& state) = 0;
+  // The device behind `port_name` ("com1:") went, is back but held, or is
+  // there again, set up as before.
+  virtual void ConnectionChanged(const char* /*port_name*/, const ConnectionState& /*state*/) {}
 };
 
 }  // namespace volmar

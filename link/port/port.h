@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ class Port {
   // their line time plus a margin, so a held line cannot hang the caller).
   // WriteFailed when they did not all leave in that time.
   virtual PortStatus Write(const uint8_t* data, size_t count) = 0;
+  // Why the device behind the port is gone for good (unplugged, hung up); ok
+  // while it is there. Once gone, every call fails at once: Configure and
+  // Write with Gone, Waiting with 0, Read with -1.
+  virtual PortStatus Lost() const { return {}; }
 };
 
 // A port just opened, or why none could be.
@@ -35,6 +40,9 @@ struct OpenedPort {
   std::unique_ptr<Port> port;
   PortStatus status;
   std::string device;  // the device behind the name; empty when none
+  // Finds and opens the same device again after it vanished; empty when the
+  // provider cannot tell which device that would be.
+  std::function<OpenedPort()> reopen;
 };
 
 // Opens the ports "com1:" and "com2:" by name.

@@ -21,6 +21,8 @@ const char* PortErrorText(PortError error) {
       return "settings refused";
     case PortError::WriteFailed:
       return "write failed";
+    case PortError::Gone:
+      return "gone";
     case PortError::Failed:
       return "failed";
   }
@@ -44,6 +46,10 @@ PortError OpenErrorFromErrno(int system_error) {
     default:
       return PortError::Failed;
   }
+}
+
+bool DeviceGoneErrno(int system_error) {
+  return system_error == EIO || system_error == ENXIO || system_error == ENODEV;
 }
 
 std::string PortStatus::SystemText() const {

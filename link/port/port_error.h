@@ -16,6 +16,7 @@ enum class PortError : uint8_t {
   PermissionDenied,  // this user may not open it
   SettingsRefused,   // the device refused the baud rate or 8N1
   WriteFailed,       // a frame did not leave the port, or not in time
+  Gone,              // the device behind an open port vanished (unplugged, hung up)
   Failed,            // anything else the system reported
 };
 
@@ -24,6 +25,10 @@ const char* PortErrorText(PortError error);
 
 // The reason an open of a device failed, from the system's error number.
 PortError OpenErrorFromErrno(int system_error);
+
+// Whether a call on an open descriptor failed because its device is gone for
+// good: the descriptor will never work again.
+bool DeviceGoneErrno(int system_error);
 
 // The outcome of one call of the port layer.
 struct PortStatus {

@@ -75,15 +75,44 @@ std::unique_ptr<PosixPort> PosixPort::Open(const std::string& path, Clock& clock
 }
 
 PosixPort::~PosixPort() {
+  if (fd_ < 0) return;
   // Exclusive use is a mark on the tty itself, which outlives this descriptor
   // when someone else holds the device open: take it back.
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
 }
 
+// A device that is gone (an adapter unplugged, a pseudo-terminal's far side
+// closed) is hung up by the kernel: its descriptor reads end of file, polls
+// hung up and fails everything else with EIO for good. It is closed at once,
+// so that nothing spins on it and an adapter plugged in again is not kept
+// from its old node name by a descriptor still held.
+void PosixPort::CloseLost(int system_error) {
+  lost_ = {PortError::Gone, system_error};
+  ::close(fd_);
+  fd_ = -1;
+}
+
+bool PosixPort::GoneAfter(int system_error) {
+  if (!DeviceGoneErrno(system_error)) return false;
+  CloseLost(system_error);
+  return true;
+}
+
+bool PosixPort::Poll(short events, short& revents) const {
+  pollfd fd{fd_, events, 0};
+  const bool ready = ::poll(&fd, 1, 0) > 0;
+  revents = ready ? fd.revents : short{0};
+  return ready;
+}
+
 PortStatus PosixPort::Configure(uint32_t baud) {
+  if (fd_ < 0) return lost_;
   termios settings{};
-  if (::tcgetattr(fd_, &settings) != 0) return SystemFailure(PortError::SettingsRefused);
+  if (::tcgetattr(fd_, &settings) != 0) {
+    if (GoneAfter(errno)) return lost_;
+    return SystemFailure(PortError::SettingsRefused);
+  }
   speed_t speed{};
   if (!BaudConstant(baud, speed)) return {PortError::SettingsRefused, EINVAL};
   const tcflag_t flow = settings.c_cflag & CRTSCTS;
@@ -93,25 +122,53 @@ PortStatus PosixPort::Configure(uint32_t baud) {
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
   if (::cfsetispeed(&settings, speed) != 0 || ::cfsetospeed(&settings, speed) != 0 ||
-      ::tcsetattr(fd_, TCSANOW, &settings) != 0)
+      ::tcsetattr(fd_, TCSANOW, &settings) != 0) {
+    if (GoneAfter(errno)) return lost_;
     return SystemFailure(PortError::SettingsRefused);
+  }
   baud_ = baud;
   return {};
 }
 
 size_t PosixPort::Waiting() {
+  if (fd_ < 0) return 0;
   int count = 0;
-  if (::ioctl(fd_, FIONREAD, &count) != 0 || count < 0) return 0;
-  return static_cast<size_t>(count);
+  if (::ioctl(fd_, FIONREAD, &count) != 0) {
+    GoneAfter(errno);
+    return 0;
+  }
+  return count < 0 ? 0 : static_cast<size_t>(count);
 }
 
 long PosixPort::Read(uint8_t* data, size_t count) {
-  const ssize_t got = ::read(fd_, data, count);
-  if (got < 0) return (errno == EAGAIN || errno == EWOULDBLOCK) ? 0 : -1;
+  if (fd_ < 0) return -1;
+  ssize_t got = ::read(fd_, data, count);
+  if (got == 0 && count > 0) {
+    // Nothing waiting reads as 0 bytes too (the port never blocks). A
+    // descriptor that polls hung up, or readable and then gives nothing
+    // again, is at its end.
+    short revents = 0;
+    if (!Poll(POLLIN, revents)) return 0;
+    if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      CloseLost(0);
+      return -1;
+    }
+    got = ::read(fd_, data, count);
+    if (got == 0) {
+      CloseLost(0);
+      return -1;
+    }
+  }
+  if (got < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    GoneAfter(errno);
+    return -1;
+  }
   return static_cast<long>(got);
 }
 
 PortStatus PosixPort::Write(const uint8_t* data, size_t count) {
+  if (fd_ < 0) return lost_;
   const uint64_t deadline = clock_.NowUs() + count * ByteTimeUs(baud_) + kWriteMarginUs;
   auto remaining_ms = [&]() -> int {
     const uint64_t now = clock_.NowUs();
@@ -125,14 +182,20 @@ PortStatus PosixPort::Write(const uint8_t* data, size_t count) {
       sent += static_cast<size_t>(n);
       continue;
     }
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      if (GoneAfter(errno)) return lost_;
       return SystemFailure(PortError::WriteFailed);
+    }
     pollfd out{fd_, POLLOUT, 0};
     const int timeout = remaining_ms();
     if (timeout == 0) return {PortError::WriteFailed, ETIMEDOUT};
     const int ready = ::poll(&out, 1, timeout);
     if (ready < 0) return SystemFailure(PortError::WriteFailed);
     if (ready == 0) return {PortError::WriteFailed, ETIMEDOUT};
+    if (out.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      CloseLost(0);
+      return lost_;
+    }
   }
 
   // Wait until the driver's queue has gone out, sleeping for the line time
@@ -140,22 +203,34 @@ PortStatus PosixPort::Write(const uint8_t* data, size_t count) {
   // FIFO empty with tcdrain, which can no longer be held up for long.
   for (;;) {
     int queued = 0;
-    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) {
+      if (GoneAfter(errno)) return lost_;
+      break;
+    }
+    if (queued <= 0) break;
     const int timeout = remaining_ms();
     if (timeout == 0) return {PortError::WriteFailed, ETIMEDOUT};
     const uint64_t line_ms = (static_cast<uint64_t>(queued) * ByteTimeUs(baud_) + 999) / 1000;
     clock_.SleepMs(static_cast<uint32_t>(std::clamp<uint64_t>(line_ms, 1, uint64_t(timeout))));
   }
-  if (::tcdrain(fd_) != 0) return SystemFailure(PortError::WriteFailed);
+  if (::tcdrain(fd_) != 0) {
+    if (GoneAfter(errno)) return lost_;
+    return SystemFailure(PortError::WriteFailed);
+  }
   return {};
 }
 
 OpenedPort PosixPortProvider::Open(std::string_view name) {
   const auto device = devices_.find(name);
   if (device == devices_.end()) return {nullptr, {PortError::Missing, 0}};
+  return OpenPath(device->second);
+}
+
+OpenedPort PosixPortProvider::OpenPath(const std::string& path) {
   OpenedPort opened;
-  opened.device = device->second;
-  opened.port = PosixPort::Open(device->second, clock_, &opened.status, lock_directory_);
+  opened.device = path;
+  opened.port = PosixPort::Open(path, clock_, &opened.status, lock_directory_);
+  opened.reopen = [this, path] { return OpenPath(path); };
   return opened;
 }
 

@@ -29,13 +29,22 @@ class PosixPort final : public Port {
   size_t Waiting() override;
   long Read(uint8_t* data, size_t count) override;
   PortStatus Write(const uint8_t* data, size_t count) override;
+  PortStatus Lost() const override { return lost_; }
 
  private:
   PosixPort(int fd, Clock& clock) : fd_(fd), clock_(clock) {}
 
-  int fd_;
+  // After a call failed with `system_error`: true, with the descriptor closed,
+  // when the device is gone.
+  bool GoneAfter(int system_error);
+  // Polls without waiting; false when nothing is ready.
+  bool Poll(short events, short& revents) const;
+  void CloseLost(int system_error);
+
+  int fd_;  // -1 once the device is gone
   Clock& clock_;
   uint32_t baud_ = 9600;
+  PortStatus lost_;
 };
 
 // Maps the console's port names ("com1:", "com2:") onto device paths.
@@ -44,9 +53,13 @@ class PosixPortProvider final : public PortProvider {
   PosixPortProvider(std::map<std::string, std::string, std::less<>> devices, Clock& clock,
                     std::string lock_directory = kLockDirectory)
       : devices_(std::move(devices)), clock_(clock), lock_directory_(std::move(lock_directory)) {}
+  // The port's `reopen` opens the same path again: a terminal device there is
+  // the same device.
   OpenedPort Open(std::string_view name) override;
 
  private:
+  OpenedPort OpenPath(const std::string& path);
+
   std::map<std::string, std::string, std::less<>> devices_;
   Clock& clock_;
   std::string lock_directory_;

@@ -190,7 +190,7 @@ TEST(PosixPort, AWriteWithNoFarSideFailsAndTheExchangeKeepsIt) {
 
   pty.CloseMaster();
   link.Transact(1, 1);
-  EXPECT_EQ(link.LastWrite.error, PortError::WriteFailed);
+  EXPECT_EQ(link.LastWrite.error, PortError::Gone);
   EXPECT_EQ(link.LastWrite.system_error, EIO);
   EXPECT_TRUE(link.LinkFailed);
 }
