@@ -1,8 +1,10 @@
 // What the link shows of each exchange, kept for the run's report: the
-// STATUS text and the motor byte.
+// STATUS text and the motor byte. A port's device that goes or comes back is
+// told among the notes.
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -15,6 +17,10 @@ class LinkWatcher final : public LinkListener {
   void StatusChanged(const char* text) override { status_ = text; }
   void MotorChanged(uint8_t value) override { motor_ = value; }
   void DeviceFieldChanged(DeviceField /*field*/, const DeviceState& /*state*/) override {}
+  void ConnectionChanged(const char* port_name, const ConnectionState& state) override;
+
+  // Where the device's comings and goings are told; nullptr for nowhere.
+  void set_notes(std::ostream* notes) { notes_ = notes; }
 
   const std::string& status() const { return status_; }
   std::optional<uint8_t> motor() const { return motor_; }
@@ -22,6 +28,7 @@ class LinkWatcher final : public LinkListener {
  private:
   std::string status_;
   std::optional<uint8_t> motor_;
+  std::ostream* notes_ = nullptr;
 };
 
 }  // namespace volmar::cli

@@ -72,6 +72,7 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err,
   if (!SetUpLine(link, options, err)) return ExitCode::kUsage;
 
   std::ostream* notes = options.quiet ? nullptr : &err;
+  watcher.set_notes(notes);
   ProgressMeter progress(notes, err_is_terminal, clock);
   CliOperator op(notes, progress);
   PatternRandom random{};

@@ -41,6 +41,7 @@ QString PortReason(const PortStatus& status, const std::string& device, uint32_t
           .arg(system);
     case PortError::None:
     case PortError::WriteFailed:
+    case PortError::Gone:
     case PortError::Failed:
       break;
   }

@@ -11,9 +11,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
 
 #include "console/code_page_1254.h"
+#include "console/connection_text.h"
 #include "console/failure_details.h"
 #include "console/field_text.h"
 #include "console/int_spin_field.h"
@@ -143,6 +145,17 @@ void TForm1::Send(uint8_t length) {
 
 void TForm1::StatusChanged(const char* text) {
   STATUS->setText(QString::fromUtf8(text));
+}
+
+void TForm1::ConnectionChanged(const char* port_name, const volmar::ConnectionState& state) {
+  if (!connection_bar_) {
+    // Below the design, which keeps its size.
+    connection_bar_ = statusBar();
+    connection_bar_->setObjectName(QStringLiteral("connection_bar"));
+    connection_bar_->setSizeGripEnabled(false);
+    resize(width(), height() + connection_bar_->sizeHint().height());
+  }
+  connection_bar_->showMessage(ConnectionText(port_name, state));
 }
 
 void TForm1::MotorChanged(uint8_t value) {

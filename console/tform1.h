@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QProgressBar;
+class QStatusBar;
 class QPushButton;
 class QTimer;
 
@@ -96,6 +97,8 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void StatusChanged(const char* text) override;
   void MotorChanged(uint8_t value) override;
   void DeviceFieldChanged(volmar::DeviceField field, const volmar::DeviceState& state) override;
+  // In the status bar, which appears below the design the first time.
+  void ConnectionChanged(const char* port_name, const volmar::ConnectionState& state) override;
 
   // volmar::Operator
   uint8_t Address() override;
@@ -148,6 +151,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   LabelRow counter_row_;
   // A version record came during the last version query.
   bool version_arrived_ = false;
+  // Where the window tells that a port's device went or came back; none
+  // until that first happens.
+  QStatusBar* connection_bar_ = nullptr;
 
  public:
   // The controls, named as the operator's documentation names them.

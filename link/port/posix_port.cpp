@@ -9,6 +9,9 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <linux/major.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -47,6 +50,16 @@ constexpr uint64_t kWriteMarginUs = 200'000;
 
 PortStatus SystemFailure(PortError error) {
   return {error, errno};
+}
+
+// A pseudo-terminal's own node (/dev/pts/N): once its far side has closed,
+// the kernel hands that name to the next terminal anyone opens, a shell's as
+// likely as not. A name bound to one (a symlink) stays whoever's binds it.
+bool IsPseudoTerminalNode(const std::string& path) {
+  struct stat node {};
+  if (::lstat(path.c_str(), &node) != 0 || !S_ISCHR(node.st_mode)) return false;
+  const unsigned kind = major(node.st_rdev);
+  return kind >= UNIX98_PTY_SLAVE_MAJOR && kind < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT;
 }
 
 }  // namespace
@@ -230,7 +243,7 @@ OpenedPort PosixPortProvider::OpenPath(const std::string& path) {
   OpenedPort opened;
   opened.device = path;
   opened.port = PosixPort::Open(path, clock_, &opened.status, lock_directory_);
-  opened.reopen = [this, path] { return OpenPath(path); };
+  if (!IsPseudoTerminalNode(path)) opened.reopen = [this, path] { return OpenPath(path); };
   return opened;
 }
 

@@ -54,7 +54,8 @@ class PosixPortProvider final : public PortProvider {
                     std::string lock_directory = kLockDirectory)
       : devices_(std::move(devices)), clock_(clock), lock_directory_(std::move(lock_directory)) {}
   // The port's `reopen` opens the same path again: a terminal device there is
-  // the same device.
+  // the same device. Not for a pseudo-terminal's own node (/dev/pts/N), whose
+  // name goes to an unrelated terminal once its far side has closed.
   OpenedPort Open(std::string_view name) override;
 
  private:

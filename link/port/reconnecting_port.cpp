@@ -90,8 +90,7 @@ void ReconnectingPort::TryReopen(uint64_t now_us) {
   if (Held(opened.status.error)) {
     const bool first = state_.connection != Connection::Held;
     if (first) held_since_us_ = now_us;
-    held_retry_ms_ =
-        first ? kHeldFirstRetryMs : std::min(held_retry_ms_ * 2, kHeldLongestRetryMs);
+    held_retry_ms_ = first ? kHeldFirstRetryMs : std::min(held_retry_ms_ * 2, kHeldLongestRetryMs);
     next_try_us_ = now_us + held_retry_ms_ * kUsPerMs;
     const bool lasting = now_us - held_since_us_ >= kHeldPassingMs * kUsPerMs;
     Change(Connection::Held, opened.status, held_retry_ms_, lasting);
@@ -100,9 +99,9 @@ void ReconnectingPort::TryReopen(uint64_t now_us) {
 
   next_try_us_ = now_us + kRetryMs * kUsPerMs;
   // Still missing is what a gone device is; anything else is news.
-  const bool news = state_.connection == Connection::Held ||
-                    (opened.status.error != PortError::Missing &&
-                     opened.status.error != state_.reason.error);
+  const bool news =
+      state_.connection == Connection::Held ||
+      (opened.status.error != PortError::Missing && opened.status.error != state_.reason.error);
   if (news) Change(Connection::Gone, opened.status, kRetryMs, false);
 }
 

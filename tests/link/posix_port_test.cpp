@@ -14,6 +14,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -25,6 +27,7 @@
 #include "tests/support/recording_listener.h"
 #include "tests/support/reply_frames.h"
 #include "tests/support/row_name.h"
+#include "tests/support/scratch_folder.h"
 
 namespace volmar::testing {
 namespace {
@@ -195,6 +198,103 @@ TEST(PosixPort, AWriteWithNoFarSideFailsAndTheExchangeKeepsIt) {
   EXPECT_TRUE(link.LinkFailed);
 }
 
+// How many descriptors the process holds.
+size_t OpenDescriptors() {
+  const std::filesystem::directory_iterator entries("/proc/self/fd");
+  return static_cast<size_t>(std::distance(begin(entries), end(entries)));
+}
+
+// The first call after the far side hung up, and the error it meets.
+struct DeadDeviceCase {
+  const char* name;
+  std::function<void(Port&)> call;
+  int system_error;  // 0: the descriptor read end of file and polled hung up
+};
+
+class DeadDevice : public ::testing::TestWithParam<DeadDeviceCase> {};
+
+TEST_P(DeadDevice, IsNoticedByTheFirstCallAndClosedAtOnce) {
+  PseudoTerminal pty;
+  SystemClock clock;
+  const size_t before = OpenDescriptors();
+  auto port = PosixPort::Open(pty.path(), clock);
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->Configure(115200));
+  ASSERT_EQ(OpenDescriptors(), before + 1);
+  EXPECT_TRUE(port->Lost().ok());
+
+  pty.CloseMaster();
+  const size_t held = OpenDescriptors();
+  GetParam().call(*port);
+  EXPECT_EQ(port->Lost().error, PortError::Gone);
+  EXPECT_EQ(port->Lost().system_error, GetParam().system_error);
+  EXPECT_EQ(OpenDescriptors(), held - 1);
+
+  // From now on every call fails without asking the system.
+  uint8_t byte = 0;
+  EXPECT_EQ(port->Waiting(), 0u);
+  EXPECT_EQ(port->Read(&byte, 1), -1);
+  EXPECT_EQ(port->Write(&byte, 1).error, PortError::Gone);
+  EXPECT_EQ(port->Configure(9600).error, PortError::Gone);
+  EXPECT_EQ(OpenDescriptors(), held - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FirstCall, DeadDevice,
+    ::testing::Values(DeadDeviceCase{"Waiting", [](Port& port) { (void)port.Waiting(); }, EIO},
+                      DeadDeviceCase{"Read",
+                                     [](Port& port) {
+                                       uint8_t bytes[16];
+                                       EXPECT_EQ(port.Read(bytes, sizeof bytes), -1);
+                                     },
+                                     0},
+                      DeadDeviceCase{"Write",
+                                     [](Port& port) {
+                                       const uint8_t byte = 0x46;
+                                       EXPECT_EQ(port.Write(&byte, 1).error, PortError::Gone);
+                                     },
+                                     EIO},
+                      DeadDeviceCase{"Configure",
+                                     [](Port& port) {
+                                       EXPECT_EQ(port.Configure(57600).error, PortError::Gone);
+                                     },
+                                     EIO}),
+    RowName<DeadDeviceCase>);
+
+TEST(PosixPort, APathOpensAgainUnlessItIsAPseudoTerminalsOwnNode) {
+  PseudoTerminal pty;
+  ScratchFolder folder;
+  const std::string bound = folder.Path("ttyUSB0");
+  ASSERT_EQ(::symlink(pty.path().c_str(), bound.c_str()), 0);
+  SystemClock clock;
+  PosixPortProvider ports({{"com1:", bound}, {"com2:", pty.path()}}, clock);
+
+  OpenedPort through_name = ports.Open("com1:");
+  ASSERT_NE(through_name.port, nullptr);
+  ASSERT_TRUE(through_name.reopen);
+  through_name.port.reset();
+  const OpenedPort again = through_name.reopen();
+  EXPECT_NE(again.port, nullptr);
+  EXPECT_EQ(again.device, bound);
+  EXPECT_TRUE(again.reopen);
+
+  OpenedPort own_node = ports.Open("com2:");
+  EXPECT_EQ(own_node.port, nullptr);  // held through com1:
+  EXPECT_FALSE(own_node.reopen);
+}
+
+TEST(PosixPort, ALiveLineWithNothingWaitingIsNoEnd) {
+  PseudoTerminal pty;
+  SystemClock clock;
+  auto port = PosixPort::Open(pty.path(), clock);
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(port->Configure(115200));
+  uint8_t bytes[16];
+  EXPECT_EQ(port->Read(bytes, sizeof bytes), 0);
+  EXPECT_EQ(port->Waiting(), 0u);
+  EXPECT_TRUE(port->Lost().ok());
+}
+
 TEST(PortError, EachHasItsText) {
   const std::pair<PortError, const char*> table[] = {
       {PortError::None, "no error"},
@@ -204,6 +304,7 @@ TEST(PortError, EachHasItsText) {
       {PortError::PermissionDenied, "permission denied"},
       {PortError::SettingsRefused, "settings refused"},
       {PortError::WriteFailed, "write failed"},
+      {PortError::Gone, "gone"},
       {PortError::Failed, "failed"},
   };
   for (const auto& [error, text] : table) EXPECT_STREQ(PortErrorText(error), text);
