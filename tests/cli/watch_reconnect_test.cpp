@@ -5,6 +5,7 @@
 
 #include <signal.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ TEST(WatchReconnect, CyclesFailWhileTheDeviceIsAwayAndGoOnWhenItIsBack) {
   enum class Stage { Plugged, Unplugged, PluggedAgain, Stopped } stage = Stage::Plugged;
   size_t cycles_at_return = 0;
 
-  const CliRun run =
-      RunCli({"--port", device.path(), "--json", "watch"}, [&](pid_t pid, const CliRun& so_far) {
+  const CliRun run = RunCli(
+      {"--port", device.path(), "--json", "watch"},
+      [&](pid_t pid, const CliRun& so_far) {
         const std::vector<nlohmann::json> cycles = JsonLines(so_far.out);
         const auto ok = [&](size_t from_end) {
           return cycles.size() >= from_end && cycles[cycles.size() - from_end]["ok"].get<bool>();
@@ -41,7 +43,8 @@ TEST(WatchReconnect, CyclesFailWhileTheDeviceIsAwayAndGoOnWhenItIsBack) {
           kill(pid, SIGINT);
           stage = Stage::Stopped;
         }
-      });
+      },
+      false, std::chrono::seconds(30));
   ASSERT_EQ(stage, Stage::Stopped) << run.out << run.err;
   // Cycles went unanswered: the run says so.
   EXPECT_EQ(run.exit_code, 2) << run.err;
