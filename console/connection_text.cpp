@@ -6,31 +6,23 @@
 namespace volmar {
 namespace {
 
-QString Tr(const char* text) {
-  return QCoreApplication::translate("ConnectionText", text);
-}
-
-// Why the device is gone or cannot be opened, with the system's own words.
+// Why the device is gone or cannot be opened, in the system's own words
+// where they say more than ours.
 QString Reason(const PortStatus& status) {
-  QString reason;
   switch (status.error) {
     case PortError::Busy:
-      if (status.lock_owner != 0) return Tr("held by process %1").arg(status.lock_owner);
-      reason = Tr("held by another program");
-      break;
+      if (status.lock_owner != 0)
+        return QCoreApplication::translate("ConnectionText", "held by process %1")
+            .arg(status.lock_owner);
+      return QCoreApplication::translate("ConnectionText", "held by another program");
     case PortError::PermissionDenied:
-      reason = Tr("permission denied");
-      break;
+      return QCoreApplication::translate("ConnectionText", "permission denied");
     case PortError::Missing:
-      reason = Tr("missing");
-      break;
+      return QCoreApplication::translate("ConnectionText", "missing");
     default:
-      if (status.system_error == 0) return Tr("hung up");
-      break;
+      if (status.system_error == 0) return QCoreApplication::translate("ConnectionText", "hung up");
+      return QString::fromStdString(status.SystemText());
   }
-  const QString system = QString::fromStdString(status.SystemText());
-  if (reason.isEmpty()) return system;
-  return system.isEmpty() ? reason : QStringLiteral("%1 (%2)").arg(reason, system);
 }
 
 }  // namespace
@@ -41,17 +33,24 @@ QString ConnectionText(const char* port_name, const ConnectionState& state) {
   const QString seconds = QString::number(state.retry_ms / 1000);
   switch (state.connection) {
     case Connection::Connected:
-      return Tr("%1 %2 is back and set up as before.").arg(port, device);
+      return QCoreApplication::translate("ConnectionText", "%1 %2 is back and set up as before.")
+          .arg(port, device);
     case Connection::Gone:
       if (state.retry_ms == 0)
-        return Tr("%1 %2 is gone (%3).").arg(port, device, Reason(state.reason));
-      return Tr("%1 %2 is gone (%3). Looking for it every second.")
+        return QCoreApplication::translate("ConnectionText", "%1 %2 is gone (%3).")
+            .arg(port, device, Reason(state.reason));
+      return QCoreApplication::translate("ConnectionText",
+                                         "%1 %2 is gone (%3). Looking for it every second.")
           .arg(port, device, Reason(state.reason));
     case Connection::Held:
       if (state.lasting)
-        return Tr("%1 %2 is back but cannot be opened: %3. Trying again every %4 s.")
+        return QCoreApplication::translate(
+                   "ConnectionText",
+                   "%1 %2 is back but cannot be opened: %3. Trying again every %4 s.")
             .arg(port, device, Reason(state.reason), seconds);
-      return Tr("%1 %2 is back but cannot be opened yet: %3. Trying again in %4 s.")
+      return QCoreApplication::translate(
+                 "ConnectionText",
+                 "%1 %2 is back but cannot be opened yet: %3. Trying again in %4 s.")
           .arg(port, device, Reason(state.reason), seconds);
   }
   return {};
