@@ -329,11 +329,11 @@ Nedeni: %2</translation>
     </message>
     <message>
         <source>%1 rows, %2 dropped (paused)</source>
-        <translation>%1 satır, %2 atlandı (duraklatıldı)</translation>
+        <translation>%1 satır, %2 atıldı (duraklatıldı)</translation>
     </message>
     <message>
         <source>%1 rows, %2 dropped</source>
-        <translation>%1 satır, %2 atlandı</translation>
+        <translation>%1 satır, %2 atıldı</translation>
     </message>
 </context>
 <context>
