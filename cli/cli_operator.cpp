@@ -1,4 +1,5 @@
 #include "cli/cli_operator.h"
+#include "cli/messages.h"
 
 #include <ostream>
 
@@ -29,8 +30,10 @@ void CliOperator::WaitingForKey(bool waiting) {
   if (notes_ == nullptr) return;
   // The prompt is padded to the display's 20 characters.
   const std::string_view prompt = step.prompt.substr(0, step.prompt.find_last_not_of(' ') + 1);
-  *notes_ << int{address_} << ": key " << keys_asked_ << '/' << KeypadTestSteps.size()
-          << ", the display asks: " << prompt << " (Ctrl+C abandons)\n"
+  *notes_ << int{address_} << ": "
+          << Fill(_("key %1/%2, the display asks: %3 (Ctrl+C abandons)"),
+                  {std::to_string(keys_asked_), std::to_string(KeypadTestSteps.size()), prompt})
+          << '\n'
           << std::flush;
 }
 

@@ -1,4 +1,5 @@
 #include "cli/cli_options.h"
+#include "cli/messages.h"
 
 #include <CLI/CLI.hpp>
 #include <ostream>
@@ -11,11 +12,11 @@ namespace volmar::cli {
 namespace {
 
 constexpr const char* kExitCodes =
-    "Exit codes:\n"
-    "  0  every terminal passed\n"
-    "  1  a terminal answered and failed its test\n"
-    "  2  no answer or a lost line; also a run stopped with Ctrl+C\n"
-    "  3  bad usage, a port that cannot be opened, or a file that cannot be read\n";
+    N_("Exit codes:\n"
+       "  0  every terminal passed\n"
+       "  1  a terminal answered and failed its test\n"
+       "  2  no answer or a lost line; also a run stopped with Ctrl+C\n"
+       "  3  bad usage, a port that cannot be opened, or a file that cannot be read\n");
 
 // The first line of the help: what a usage error shows after its reason.
 std::string UsageLine(const CLI::App& app) {
@@ -50,32 +51,43 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
                                          std::ostream& out, std::ostream& err) {
   CLI::App app;
   app.name("volmar50-cli");
-  app.footer(kExitCodes);
-  app.set_version_flag("--version", "volmar50-cli " VOLMAR_VERSION);
+  app.footer(_(kExitCodes));
+  // The help's own words.
+  app.get_formatter()->label("Usage", _("Usage"));
+  app.get_formatter()->label("OPTIONS", _("OPTIONS"));
+  app.get_formatter()->label("SUBCOMMAND", _("SUBCOMMAND"));
+  app.get_formatter()->label("REQUIRED", _("REQUIRED"));
+  app.get_formatter()->label("Positionals", _("Positionals"));
+  app.option_defaults()->group(_("Options"));
+  app.set_help_flag("-h,--help", _("Print this help message and exit"));
+  app.set_version_flag("--version", "volmar50-cli " VOLMAR_VERSION,
+                       _("Display program version information and exit"));
   app.require_subcommand(1);
 
-  app.add_option("--port", options.port, "Serial device of the terminals' line")
+  app.add_option("--port", options.port, _("Serial device of the terminals' line"))
       ->capture_default_str();
-  app.add_option("--baud", options.baud, "Baud rate of the line")
+  app.add_option("--baud", options.baud, _("Baud rate of the line"))
       ->check(CLI::IsMember({9600, 19200, 38400, 57600, 115200}))
       ->capture_default_str();
   std::string addresses = "1";
-  app.add_option("--address", addresses, "Terminal address N, or a range N-M run in turn")
+  app.add_option("--address", addresses, _("Terminal address N, or a range N-M run in turn"))
       ->check(CLI::Validator(
           [](const std::string& text) {
-            return ParseAddressRange(text) ? std::string() : "not an address or range: " + text;
+            return ParseAddressRange(text) ? std::string()
+                                           : Fill(_("not an address or range: %1"), {text});
           },
           "N|N-M"))
       ->capture_default_str();
-  app.add_flag("--json", options.json, "One JSON object per terminal and step on stdout");
-  app.add_flag("--quiet", options.quiet, "No progress, prompts or messages on stderr");
+  app.add_flag("--json", options.json, _("One JSON object per terminal and step on stdout"));
+  app.add_flag("--quiet", options.quiet, _("No progress, prompts or messages on stderr"));
 
   for (const StepRow& step : Steps()) {
-    CLI::App* sub = app.add_subcommand(step.name, step.help);
+    CLI::App* sub = app.add_subcommand(step.name, _(step.help));
+    sub->group(_("Subcommands"));
     sub->callback([&options, &step] { options.step = &step; });
-    if (step.file != nullptr) sub->add_option("FILE", options.file, step.file)->required();
+    if (step.file != nullptr) sub->add_option("FILE", options.file, _(step.file))->required();
     if (step.aux) {
-      sub->add_option("--aux", options.aux, "Serial device wired to the terminal's RS232 port")
+      sub->add_option("--aux", options.aux, _("Serial device wired to the terminal's RS232 port"))
           ->required();
     }
     if (step.options != nullptr) step.options(*sub, options);
@@ -96,7 +108,7 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
     } else {
       err << error.what() << '\n' << usage << '\n';
     }
-    err << "Run with --help for more information.\n";
+    err << _("Run with --help for more information.") << '\n';
     return ExitCode::kUsage;
   }
   options.addresses = *ParseAddressRange(addresses);

@@ -7,11 +7,13 @@
 
 #include "cli/cli_options.h"
 #include "cli/interrupt.h"
+#include "cli/messages.h"
 #include "cli/run.h"
 
 int main(int argc, char* argv[]) {
   using volmar::cli::ExitCode;
   try {
+    volmar::cli::SetUpMessages();
     volmar::cli::CatchInterrupt();
     volmar::cli::CliOptions options;
     if (const auto ended =
@@ -23,7 +25,7 @@ int main(int argc, char* argv[]) {
   } catch (const std::exception& error) {
     std::cerr << "volmar50-cli: " << error.what() << '\n';
   } catch (...) {
-    std::cerr << "volmar50-cli: unexpected failure\n";
+    std::cerr << "volmar50-cli: " << _("unexpected failure") << '\n';
   }
   return static_cast<int>(ExitCode::kNoAnswer);
 }

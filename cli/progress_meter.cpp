@@ -1,4 +1,5 @@
 #include "cli/progress_meter.h"
+#include "cli/messages.h"
 
 #include <cstdio>
 #include <ostream>
@@ -57,15 +58,20 @@ void ProgressMeter::Finish() {
 
 void ProgressMeter::DrawBar(size_t done, size_t total, uint64_t elapsed_us, uint64_t left_us) {
   const size_t filled = done * kBarWidth / total;
-  *out_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '-') << "] " << done
-        << '/' << total << " blocks  " << Duration(elapsed_us) << " elapsed  " << Duration(left_us)
-        << " left " << std::flush;
+  *out_ << "\r[" << std::string(filled, '#') << std::string(kBarWidth - filled, '-') << "] "
+        << Fill(_("%1/%2 blocks  %3 elapsed  %4 left"),
+                {std::to_string(done), std::to_string(total), Duration(elapsed_us),
+                 Duration(left_us)})
+        << ' ' << std::flush;
   bar_drawn_ = true;
 }
 
 void ProgressMeter::WriteLine(size_t done, size_t total, uint64_t elapsed_us, uint64_t left_us) {
-  *out_ << label_ << ": " << done * 100 / total << "% (" << done << '/' << total << " blocks), "
-        << Duration(elapsed_us) << " elapsed, " << Duration(left_us) << " left\n"
+  *out_ << label_ << ": "
+        << Fill(_("%1% (%2/%3 blocks), %4 elapsed, %5 left"),
+                {std::to_string(done * 100 / total), std::to_string(done), std::to_string(total),
+                 Duration(elapsed_us), Duration(left_us)})
+        << '\n'
         << std::flush;
 }
 

@@ -1,4 +1,5 @@
 #include "cli/run.h"
+#include "cli/messages.h"
 
 #include <cstring>
 #include <map>
@@ -27,17 +28,20 @@ bool CheckFile(const CliOptions& options, std::ostream& err) {
   uint8_t first_byte = 0;
   int system_error = 0;
   if (ReadDataFile(options.file, &first_byte, 1, &system_error)) return true;
-  err << "volmar50-cli: " << options.file << " cannot be read: " << std::strerror(system_error)
-      << '\n';
+  err << "volmar50-cli: "
+      << Fill(_("%1 cannot be read: %2"), {options.file, std::strerror(system_error)}) << '\n';
   return false;
 }
 
 // The port layer's reason, and the system's own words behind it.
 void ReportPortFailure(std::ostream& err, const std::string& device, const PortStatus& status) {
-  err << "volmar50-cli: " << device << " cannot be opened: " << PortErrorText(status.error);
+  const char* reason = _(PortErrorText(status.error));
   const std::string system_text = status.SystemText();
-  if (!system_text.empty()) err << " (" << system_text << ')';
-  err << '\n';
+  err << "volmar50-cli: "
+      << (system_text.empty()
+              ? Fill(_("%1 cannot be opened: %2"), {device, reason})
+              : Fill(_("%1 cannot be opened: %2 (%3)"), {device, reason, system_text}))
+      << '\n';
 }
 
 bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err) {

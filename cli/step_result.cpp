@@ -1,10 +1,29 @@
 #include "cli/step_result.h"
+#include "cli/messages.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 namespace volmar::cli {
+
+namespace {
+
+// `text` padded to `width` characters; a translated word may hold letters of
+// two bytes, which std::setw would count twice.
+std::string Column(std::string_view text, size_t width) {
+  const auto characters = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+  std::string column(text);
+  if (characters < width) column.append(width - characters, ' ');
+  return column;
+}
+
+}  // namespace
 
 ExitCode ExitCodeOf(ProcedureOutcome outcome) {
   switch (outcome) {
@@ -25,17 +44,17 @@ ExitCode ExitCodeOf(ProcedureOutcome outcome) {
 const char* OutcomeName(ProcedureOutcome outcome) {
   switch (outcome) {
     case ProcedureOutcome::Passed:
-      return "passed";
+      return N_("passed");
     case ProcedureOutcome::Failed:
-      return "failed";
+      return N_("failed");
     case ProcedureOutcome::NoAnswer:
-      return "no answer";
+      return N_("no answer");
     case ProcedureOutcome::FileError:
-      return "file error";
+      return N_("file error");
     case ProcedureOutcome::NoFile:
-      return "no file";
+      return N_("no file");
     case ProcedureOutcome::Stopped:
-      return "stopped";
+      return N_("stopped");
   }
   return "";
 }
@@ -52,18 +71,17 @@ void PrintStepResult(std::ostream& out, const StepResult& result, bool json) {
     };
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   } else {
-    out << int{result.address} << ' ' << result.step << ": " << OutcomeName(result.outcome) << ": "
-        << result.message << " (" << result.ms << " ms)\n";
+    out << int{result.address} << ' ' << result.step << ": " << _(OutcomeName(result.outcome))
+        << ": " << result.message << " (" << Fill(_("%1 ms"), {std::to_string(result.ms)}) << ")\n";
   }
   out << std::flush;
 }
 
 void PrintSummary(std::ostream& out, const std::vector<StepResult>& results) {
-  out << std::left << std::setw(9) << "address" << std::setw(12) << "result"
-      << "time\n";
+  out << std::left << Column(_("address"), 9) << Column(_("result"), 12) << _("time") << '\n';
   for (const StepResult& result : results) {
-    out << std::setw(9) << int{result.address} << std::setw(12) << OutcomeName(result.outcome)
-        << result.ms << " ms\n";
+    out << std::setw(9) << int{result.address} << Column(_(OutcomeName(result.outcome)), 12)
+        << Fill(_("%1 ms"), {std::to_string(result.ms)}) << '\n';
   }
   out << std::right << std::flush;
 }

@@ -1,4 +1,5 @@
 #include "cli/step_runner.h"
+#include "cli/messages.h"
 
 #include <string>
 
@@ -6,14 +7,14 @@ namespace volmar::cli {
 
 namespace {
 
-constexpr const char* kStoppedText = "Stopped by Ctrl+C.";
+constexpr const char* kStoppedText = N_("Stopped by Ctrl+C.");
 
 // What the run reports of `ended`: a stop in the command line's own words,
 // the text the step ended with, or else the STATUS field.
 std::string ReportedText(const StepRow& step, const ProcedureResult& ended,
                          const std::string& status) {
   if (ended.outcome == ProcedureOutcome::Stopped) {
-    return step.stopped != nullptr ? step.stopped : kStoppedText;
+    return _(step.stopped != nullptr ? step.stopped : kStoppedText);
   }
   return ended.text.empty() ? status : ended.text;
 }

@@ -1,4 +1,5 @@
 #include "cli/steps.h"
+#include "cli/messages.h"
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -23,8 +24,8 @@ namespace volmar::cli {
 namespace {
 
 constexpr const char* kProgrammingStopped =
-    "Stopped by Ctrl+C after the block in flight: the terminal is left in programming mode "
-    "and must be programmed again.";
+    N_("Stopped by Ctrl+C after the block in flight: the terminal is left in programming mode "
+       "and must be programmed again.");
 
 ProcedureResult AskVersion(const StepContext& c) {
   c.link.DeviceState.VersionText.Clear();
@@ -38,7 +39,7 @@ ProcedureResult AskVersion(const StepContext& c) {
 }
 
 void AddCount(CLI::App& sub, CliOptions& options) {
-  sub.add_option("--count", options.count, "Cycles per terminal (default: until Ctrl+C)")
+  sub.add_option("--count", options.count, _("Cycles per terminal (default: until Ctrl+C)"))
       ->check(CLI::Range(1u, 1'000'000'000u));
 }
 
@@ -48,50 +49,51 @@ void AddEepromAddress(CLI::App& sub, CliOptions& options) {
          [&options](const std::string& text) {
            options.eeprom_address = static_cast<uint16_t>(*ParseNumber(text, 0xFFFF));
          },
-         "EEPROM address of the first byte (0x... for hex)")
+         _("EEPROM address of the first byte (0x... for hex)"))
       ->required()
       ->check(CLI::Validator(
           [](const std::string& text) {
-            return ParseNumber(text, 0xFFFF) ? std::string()
-                                             : "not an address from 0 to 65535: " + text;
+            return ParseNumber(text, 0xFFFF)
+                       ? std::string()
+                       : Fill(_("not an address from 0 to 65535: %1"), {text});
           },
           "ADDRESS"));
 }
 
 constexpr StepRow kSteps[] = {
-    {.name = "version", .help = "Ask the terminal for its program version", .run = AskVersion},
+    {.name = "version", .help = N_("Ask the terminal for its program version"), .run = AskVersion},
     {.name = "watch",
-     .help = "Poll the terminal every 400 ms and print one line per cycle",
+     .help = N_("Poll the terminal every 400 ms and print one line per cycle"),
      .run = RunWatch,
      .options = AddCount,
      .prints_cycles = true},
     {.name = "nvram-test",
-     .help = "Write 8 pattern bytes into the NVRAM and read them back",
+     .help = N_("Write 8 pattern bytes into the NVRAM and read them back"),
      .run = [](const StepContext& c) { return RunNvramTest(c.link, c.op, c.random); }},
     {.name = "flash-test",
-     .help = "Write 256 pattern bytes into the terminal's memory",
+     .help = N_("Write 256 pattern bytes into the terminal's memory"),
      .run = [](const StepContext& c) { return RunFlashTest(c.link, c.op, c.random); }},
     {.name = "loop-test",
-     .help = "RS232 loop test through the PC's port given with --aux",
+     .help = N_("RS232 loop test through the PC's port given with --aux"),
      .run = [](const StepContext& c) { return RunRs232LoopTest(c.link, c.op); },
      .aux = true},
     {.name = "keypad-test",
-     .help = "Keypad test: press the 25 keys the display asks for",
+     .help = N_("Keypad test: press the 25 keys the display asks for"),
      .run = [](const StepContext& c) { return RunKeypadTest(c.link, c.op); }},
     {.name = "program",
-     .help = "Program the terminal's firmware from a .qtn image",
+     .help = N_("Program the terminal's firmware from a .qtn image"),
      .run = [](const StepContext& c) { return ProgramFirmware(c.link, c.op); },
-     .file = "Firmware image (.qtn)",
+     .file = N_("Firmware image (.qtn)"),
      .stopped = kProgrammingStopped},
     {.name = "eeprom",
-     .help = "Write a data file into the terminal's EEPROM",
+     .help = N_("Write a data file into the terminal's EEPROM"),
      .run = [](const StepContext& c) { return DownloadToEeprom(c.link, c.op); },
-     .file = "Data file (.prn, .msj)",
+     .file = N_("Data file (.prn, .msj)"),
      .options = AddEepromAddress},
     {.name = "rs232",
-     .help = "Send a data file out through the terminal's RS232 port",
+     .help = N_("Send a data file out through the terminal's RS232 port"),
      .run = [](const StepContext& c) { return DownloadOverRs232(c.link, c.op); },
-     .file = "Data file (.prn, .msj)"},
+     .file = N_("Data file (.prn, .msj)")},
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "cli/unknown_subcommand.h"
+#include "cli/messages.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,10 +7,6 @@
 namespace volmar::cli {
 
 namespace {
-
-constexpr const char* kUnknown = "unknown subcommand ";
-constexpr const char* kDidYouMean = "Did you mean ";
-constexpr const char* kSubcommands = "Subcommands: ";
 
 // Typing slips beyond this many are taken for another word, not a typo.
 constexpr std::size_t kMaxSlips = 2;
@@ -40,7 +37,7 @@ std::size_t Slips(std::string_view a, std::string_view b) {
 
 std::string UnknownSubcommandText(std::string_view typed,
                                   const std::vector<std::string>& subcommands) {
-  std::string text = kUnknown + std::string(typed) + '\n';
+  std::string text = Fill(_("unknown subcommand %1"), {typed}) + '\n';
 
   // The first of the nearest, so that a tie goes to the one listed first.
   const std::string* meant = nullptr;
@@ -56,13 +53,13 @@ std::string UnknownSubcommandText(std::string_view typed,
       meant = &name;
     }
   }
-  if (meant != nullptr) text += kDidYouMean + *meant + "?\n";
+  if (meant != nullptr) text += Fill(_("Did you mean %1?"), {*meant}) + '\n';
 
-  text += kSubcommands;
+  std::string names;
   for (std::size_t i = 0; i < subcommands.size(); ++i) {
-    text += (i == 0 ? "" : ", ") + subcommands[i];
+    names += (i == 0 ? "" : ", ") + subcommands[i];
   }
-  return text + '\n';
+  return text + Fill(_("Subcommands: %1"), {names}) + '\n';
 }
 
 }  // namespace volmar::cli

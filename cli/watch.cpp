@@ -1,4 +1,5 @@
 #include "cli/watch.h"
+#include "cli/messages.h"
 
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -42,17 +43,15 @@ void PrintCycle(std::ostream& out, const StepContext& c, uint8_t address, const 
     };
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   } else {
-    out << int{address} << " #" << cycle.number << "  inputs " << int{state.DigitalInputs}
-        << "  counter0 " << state.Counter0 << "  counter1 " << state.Counter1 << "  encoder "
-        << state.Encoder << "  key " << int{state.KeyCode} << "  data \""
-        << TerminalTextToUtf8(state.DataText.Shown()) << "\"  ext \""
-        << TerminalTextToUtf8(state.ExtDataText.Shown()) << "\"  motor ";
-    if (motor) {
-      out << int{*motor};
-    } else {
-      out << '-';
-    }
-    out << "  status " << c.watcher.status() << '\n';
+    out << int{address} << " #" << cycle.number << "  "
+        << Fill(_("inputs %1  counter0 %2  counter1 %3  encoder %4  key %5  data \"%6\"  "
+                  "ext \"%7\"  motor %8  status %9"),
+                {std::to_string(state.DigitalInputs), std::to_string(state.Counter0),
+                 std::to_string(state.Counter1), std::to_string(state.Encoder),
+                 std::to_string(state.KeyCode), TerminalTextToUtf8(state.DataText.Shown()),
+                 TerminalTextToUtf8(state.ExtDataText.Shown()),
+                 motor ? std::to_string(*motor) : std::string("-"), c.watcher.status()})
+        << '\n';
   }
   out << std::flush;
 }

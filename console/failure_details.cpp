@@ -1,5 +1,6 @@
 #include "console/failure_details.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <system_error>
 
@@ -8,8 +9,13 @@
 namespace volmar {
 namespace {
 
+// The context of these texts in the translations.
+struct FailureDetails {
+  Q_DECLARE_TR_FUNCTIONS(FailureDetails)
+};
+
 QString SystemText(int system_error) {
-  if (system_error == 0) return QStringLiteral("unknown");
+  if (system_error == 0) return FailureDetails::tr("unknown");
   return QString::fromStdString(std::generic_category().message(system_error));
 }
 
@@ -17,9 +23,9 @@ QString PortReason(const PortStatus& status, const std::string& device, uint32_t
   const QString system = SystemText(status.system_error);
   switch (status.error) {
     case PortError::Missing:
-      return QStringLiteral("the device does not exist (%1)").arg(system);
+      return FailureDetails::tr("the device does not exist (%1)").arg(system);
     case PortError::PermissionDenied:
-      return QStringLiteral(
+      return FailureDetails::tr(
                  "permission denied (%1)\n"
                  "Serial devices belong to the group dialout. Add your account to it, then log "
                  "out and in again:\n"
@@ -27,14 +33,14 @@ QString PortReason(const PortStatus& status, const std::string& device, uint32_t
           .arg(system);
     case PortError::Busy:
       if (status.lock_owner != 0)
-        return QStringLiteral("held by another program: process %1, by its lock file %2")
+        return FailureDetails::tr("held by another program: process %1, by its lock file %2")
             .arg(status.lock_owner)
             .arg(QFile::decodeName(LockFileName(device).c_str()));
-      return QStringLiteral("held by another program (%1)").arg(system);
+      return FailureDetails::tr("held by another program (%1)").arg(system);
     case PortError::NotATerminal:
-      return QStringLiteral("not a serial device (%1)").arg(system);
+      return FailureDetails::tr("not a serial device (%1)").arg(system);
     case PortError::SettingsRefused:
-      return QStringLiteral(
+      return FailureDetails::tr(
                  "the device refused the settings %1 baud, 8 data bits, no parity, 1 stop bit "
                  "(%2)")
           .arg(baud)
@@ -51,15 +57,16 @@ QString PortReason(const PortStatus& status, const std::string& device, uint32_t
 }  // namespace
 
 QString FileFailureDetails(const std::string& path, int system_error) {
-  return QStringLiteral("File: %1\nReason: %2")
+  return FailureDetails::tr("File: %1\nReason: %2")
       .arg(QFile::decodeName(path.c_str()), SystemText(system_error));
 }
 
 QString PortFailureDetails(const PortSetupResult& result, uint32_t baud) {
   const QString device =
-      result.device.empty() ? QStringLiteral("none for %1").arg(QString::fromUtf8(result.port_name))
-                            : QFile::decodeName(result.device.c_str());
-  return QStringLiteral("Device: %1\nReason: %2")
+      result.device.empty()
+          ? FailureDetails::tr("none for %1").arg(QString::fromUtf8(result.port_name))
+          : QFile::decodeName(result.device.c_str());
+  return FailureDetails::tr("Device: %1\nReason: %2")
       .arg(device, PortReason(result.status, result.device, baud));
 }
 

@@ -43,7 +43,7 @@ std::optional<LineRow> LineMonitorModel::RowAt(int index) const {
 }
 
 QString LineMonitorModel::Text() {
-  QString text;
+  QString text = LineRowText::SavedHeader() + '\n';
   for (uint64_t number = first_; number < end_; ++number) {
     if (const std::optional<LineRow> row = log_.Row(number)) text += text_.Line(*row) + '\n';
   }

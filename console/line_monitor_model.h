@@ -29,7 +29,8 @@ class LineMonitorModel final : public QAbstractTableModel {
   uint64_t dropped() const;
   // The row shown at `index`, or nothing when the log let go of it since.
   std::optional<LineRow> RowAt(int index) const;
-  // Every row shown, as a saved file holds them: one line each.
+  // Every row shown, as a saved file holds them: the columns' names, then
+  // one line each.
   QString Text();
 
   int rowCount(const QModelIndex& parent = {}) const override;

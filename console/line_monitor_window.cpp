@@ -27,12 +27,12 @@ LineMonitorWindow::LineMonitorWindow(Link& link, QWidget* parent)
       log_(link.clock(), LineMonitorModel::kShownRows + kLogHeadroom),
       model_(log_) {
   setObjectName(QStringLiteral("LineMonitor"));
-  setWindowTitle(QStringLiteral("Line monitor"));
+  setWindowTitle(tr("Line monitor"));
 
-  pause = new QPushButton(QStringLiteral("Pause"), this);
+  pause = new QPushButton(tr("Pause"), this);
   pause->setCheckable(true);
-  clear = new QPushButton(QStringLiteral("Clear"), this);
-  save_as = new QPushButton(QStringLiteral("Save as…"), this);
+  clear = new QPushButton(tr("Clear"), this);
+  save_as = new QPushButton(tr("Save as…"), this);
   counts = new QLabel(this);
   save_result = new QLabel(this);
   save_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -100,9 +100,8 @@ bool LineMonitorWindow::SaveRows(const QString& path) {
   const QByteArray text = model_.Text().toUtf8();
   const bool saved =
       file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
-  save_result->setText(saved
-                           ? QStringLiteral("%1 rows saved to %2").arg(model_.rowCount()).arg(path)
-                           : QStringLiteral("Not saved to %1: %2").arg(path, file.errorString()));
+  save_result->setText(saved ? tr("%1 rows saved to %2").arg(model_.rowCount()).arg(path)
+                             : tr("Not saved to %1: %2").arg(path, file.errorString()));
   return saved;
 }
 
@@ -111,11 +110,11 @@ void LineMonitorWindow::ChooseFileAndSave() {
   // folders it shows, which the exchanges should not have to share the
   // processor with. Opened without a loop of its own, so that a running
   // exchange is not held up by it.
-  save_dialog = new QFileDialog(this, QStringLiteral("Save as…"));
+  save_dialog = new QFileDialog(this, tr("Save as…"));
   save_dialog->setAttribute(Qt::WA_DeleteOnClose);
   save_dialog->setOption(QFileDialog::DontUseNativeDialog);
   save_dialog->setAcceptMode(QFileDialog::AcceptSave);
-  save_dialog->setNameFilter(QStringLiteral("Text (*.txt)"));
+  save_dialog->setNameFilter(tr("Text (*.txt)"));
   save_dialog->setDefaultSuffix(QStringLiteral("txt"));
   connect(save_dialog, &QFileDialog::fileSelected, this, &LineMonitorWindow::SaveRows);
   save_dialog->open();
@@ -133,9 +132,9 @@ void LineMonitorWindow::hideEvent(QHideEvent* event) {
 }
 
 void LineMonitorWindow::ShowCounts() {
-  QString text = QStringLiteral("%1 rows, %2 dropped").arg(model_.rowCount()).arg(model_.dropped());
-  if (log_.paused()) text += QStringLiteral(" (paused)");
-  counts->setText(text);
+  const QString text =
+      log_.paused() ? tr("%1 rows, %2 dropped (paused)") : tr("%1 rows, %2 dropped");
+  counts->setText(text.arg(model_.rowCount()).arg(model_.dropped()));
 }
 
 }  // namespace volmar

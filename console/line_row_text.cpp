@@ -1,5 +1,6 @@
 #include "console/line_row_text.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
 
@@ -17,36 +18,49 @@ namespace {
 // alike every time.
 constexpr size_t kScratchInUse = 512;
 
-QString DirectionText(LineRowKind kind) {
+// A text marked for translation, in the operator's language on the screen
+// and in English in a saved file.
+QString Say(const char* context, const char* source, Wording wording) {
+  return wording == Wording::Shown ? QCoreApplication::translate(context, source)
+                                   : QString::fromUtf8(source);
+}
+
+QString Say(const char* source, Wording wording) {
+  return Say("LineMonitor", source, wording);
+}
+
+QString DirectionText(LineRowKind kind, Wording wording) {
   switch (kind) {
     case LineRowKind::Request:
-      return QStringLiteral("out");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "out"), wording);
     case LineRowKind::Reply:
     case LineRowKind::LeftOver:
-      return QStringLiteral("in");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "in"), wording);
     case LineRowKind::AuxOut:
-      return QStringLiteral("aux out");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "aux out"), wording);
     case LineRowKind::AuxIn:
-      return QStringLiteral("aux in");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "aux in"), wording);
   }
   return {};
 }
 
-QString VerdictText(const LineRow& row) {
-  if (row.kind == LineRowKind::LeftOver) return QStringLiteral("left over, thrown away");
+QString VerdictText(const LineRow& row, Wording wording) {
+  if (row.kind == LineRowKind::LeftOver)
+    return Say(QT_TRANSLATE_NOOP("LineMonitor", "left over, thrown away"), wording);
   if (row.kind != LineRowKind::Reply) return {};
   switch (row.verdict) {
     case ReplyVerdict::Accepted:
-      return QStringLiteral("accepted: ") +
-             QString::fromUtf8(StatusText(row.bytes[3] & kStatusMask));
+      // The status text is the terminal's own and stays as it is.
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "accepted: %1"), wording)
+          .arg(QString::fromUtf8(StatusText(row.bytes[3] & kStatusMask)));
     case ReplyVerdict::NoReply:
-      return QStringLiteral("rejected: no reply");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "rejected: no reply"), wording);
     case ReplyVerdict::NoStartByte:
-      return QStringLiteral("rejected: no start byte");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "rejected: no start byte"), wording);
     case ReplyVerdict::TooShort:
-      return QStringLiteral("rejected: fewer than five bytes");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "rejected: fewer than five bytes"), wording);
     case ReplyVerdict::BadCrc:
-      return QStringLiteral("rejected: bad CRC");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "rejected: bad CRC"), wording);
   }
   return {};
 }
@@ -87,52 +101,64 @@ QString Quoted(const Text& text) {
 // Puts each record into words as the decoder meets it.
 class RecordWords final : public RecordWatcher {
  public:
+  explicit RecordWords(Wording wording) : wording_(wording) {}
+
   void RecordDecoded(uint8_t tag, const DeviceState& s) override {
     switch (tag) {
       case record_tag::kWord1:
-        return Add(QStringLiteral("word 1 = %1").arg(s.Tag1Word));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "word 1 = %1"), wording_).arg(s.Tag1Word));
       case record_tag::kWord2:
-        return Add(QStringLiteral("word 2 = %1").arg(s.Tag2Word));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "word 2 = %1"), wording_).arg(s.Tag2Word));
       case record_tag::kWord3:
-        return Add(QStringLiteral("word 3 = %1").arg(s.Tag3Word));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "word 3 = %1"), wording_).arg(s.Tag3Word));
       case record_tag::kWord4:
-        return Add(QStringLiteral("word 4 = %1").arg(s.Tag4Word));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "word 4 = %1"), wording_).arg(s.Tag4Word));
       case record_tag::kCounter0:
-        return Add(QStringLiteral("counter 0 = %1").arg(s.Counter0));
+        return Add(
+            Say(QT_TRANSLATE_NOOP("LineMonitor", "counter 0 = %1"), wording_).arg(s.Counter0));
       case record_tag::kCounter1:
-        return Add(QStringLiteral("counter 1 = %1").arg(s.Counter1));
+        return Add(
+            Say(QT_TRANSLATE_NOOP("LineMonitor", "counter 1 = %1"), wording_).arg(s.Counter1));
       case record_tag::kLong7:
-        return Add(QStringLiteral("long 7 = %1").arg(s.Tag7Long));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "long 7 = %1"), wording_).arg(s.Tag7Long));
       case record_tag::kLong8:
-        return Add(QStringLiteral("long 8 = %1").arg(s.Tag8Long));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "long 8 = %1"), wording_).arg(s.Tag8Long));
       case record_tag::kEncoder:
-        return Add(QStringLiteral("encoder = %1").arg(s.Encoder));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "encoder = %1"), wording_).arg(s.Encoder));
       case record_tag::kInputs:
-        return Add(QStringLiteral("inputs = %1").arg(int{s.DigitalInputs}));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "inputs = %1"), wording_)
+                       .arg(int{s.DigitalInputs}));
       case record_tag::kKey:
-        return Add(QStringLiteral("key group %1, key %2").arg(int{s.KeyGroup}).arg(int{s.KeyCode}));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "key group %1, key %2"), wording_)
+                       .arg(int{s.KeyGroup})
+                       .arg(int{s.KeyCode}));
       case record_tag::kDataText:
-        return Add(QStringLiteral("key group %1, data text %2")
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "key group %1, data text %2"), wording_)
                        .arg(int{s.KeyGroup})
                        .arg(Quoted(s.DataText)));
       case record_tag::kPassedOver:
-        return Add(QStringLiteral("record 13 passed over"));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "record 13 passed over"), wording_));
       case record_tag::kExtDataText:
-        return Add(QStringLiteral("extended data %1").arg(Quoted(s.ExtDataText)));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "extended data %1"), wording_)
+                       .arg(Quoted(s.ExtDataText)));
       case record_tag::kNvram:
-        return Add(QStringLiteral("NVRAM %1").arg(Quoted(s.NvramText)));
+        return Add(
+            Say(QT_TRANSLATE_NOOP("LineMonitor", "NVRAM %1"), wording_).arg(Quoted(s.NvramText)));
       case record_tag::kVersion:
-        return Add(QStringLiteral("version %1").arg(Quoted(s.VersionText)));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "version %1"), wording_)
+                       .arg(Quoted(s.VersionText)));
       case record_tag::kText35:
-        return Add(QStringLiteral("text 35 %1").arg(Quoted(s.Tag35Text)));
+        return Add(
+            Say(QT_TRANSLATE_NOOP("LineMonitor", "text 35 %1"), wording_).arg(Quoted(s.Tag35Text)));
       default:
-        return Add(QStringLiteral("record %1").arg(int{tag}));
+        return Add(Say(QT_TRANSLATE_NOOP("LineMonitor", "record %1"), wording_).arg(int{tag}));
     }
   }
   void Add(const QString& words) { words_ << words; }
   QString Joined() const { return words_.join(QStringLiteral("; ")); }
 
  private:
+  const Wording wording_;
   QStringList words_;
 };
 
@@ -144,48 +170,53 @@ LineRowText::~LineRowText() = default;
 QString LineRowText::Header(LineColumn column) {
   switch (column) {
     case LineColumn::Time:
-      return QStringLiteral("ms");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "ms"), Wording::Shown);
     case LineColumn::Direction:
-      return QStringLiteral("dir");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "dir"), Wording::Shown);
     case LineColumn::Address:
-      return QStringLiteral("addr");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "addr"), Wording::Shown);
     case LineColumn::Command:
-      return QStringLiteral("command");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "command"), Wording::Shown);
     case LineColumn::Attempt:
-      return QStringLiteral("try");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "try"), Wording::Shown);
     case LineColumn::Bytes:
-      return QStringLiteral("bytes");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "bytes"), Wording::Shown);
     case LineColumn::Verdict:
-      return QStringLiteral("verdict");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "verdict"), Wording::Shown);
     case LineColumn::Records:
-      return QStringLiteral("records");
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "records"), Wording::Shown);
   }
   return {};
 }
 
-QString LineRowText::Cell(const LineRow& row, LineColumn column) {
+QString LineRowText::SavedHeader() {
+  // Names for programs that read the file: the same in every language.
+  return QStringLiteral("time_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\trecords");
+}
+
+QString LineRowText::Cell(const LineRow& row, LineColumn column, Wording wording) {
   const bool of_exchange = row.kind == LineRowKind::Request || row.kind == LineRowKind::Reply;
   switch (column) {
     case LineColumn::Time:
       return QString::number(double(row.time_us) / 1000.0, 'f', 1);
     case LineColumn::Direction:
-      return DirectionText(row.kind);
+      return DirectionText(row.kind, wording);
     case LineColumn::Address:
       return of_exchange ? QString::number(row.address) : QString();
     case LineColumn::Command:
       return of_exchange ? QStringLiteral("%1 %2")
                                .arg(int{row.command})
-                               .arg(QString::fromUtf8(command::Name(row.command)))
+                               .arg(Say("Command", command::Name(row.command), wording))
                          : QString();
     case LineColumn::Attempt:
       return of_exchange ? QString::number(row.attempt) : QString();
     case LineColumn::Bytes:
       return HexText(row.bytes);
     case LineColumn::Verdict:
-      return VerdictText(row);
+      return VerdictText(row, wording);
     case LineColumn::Records:
       return row.kind == LineRowKind::Reply && row.verdict == ReplyVerdict::Accepted
-                 ? ReplyInWords(row)
+                 ? ReplyInWords(row, wording)
                  : QString();
   }
   return {};
@@ -194,11 +225,11 @@ QString LineRowText::Cell(const LineRow& row, LineColumn column) {
 QString LineRowText::Line(const LineRow& row) {
   QStringList cells;
   for (int column = 0; column < kLineColumns; ++column)
-    cells << Cell(row, static_cast<LineColumn>(column));
+    cells << Cell(row, static_cast<LineColumn>(column), Wording::Saved);
   return cells.join(QLatin1Char('\t'));
 }
 
-QString LineRowText::ReplyInWords(const LineRow& row) {
+QString LineRowText::ReplyInWords(const LineRow& row, Wording wording) {
   ReplyAreaBuffer reply{};
   const size_t received = std::min(row.bytes.size(), reply.size());
   std::copy_n(row.bytes.begin(), received, reply.begin());
@@ -206,9 +237,11 @@ QString LineRowText::ReplyInWords(const LineRow& row) {
   if (JudgeReply(reply, received, *scratch_) != ReplyVerdict::Accepted) return {};
   UnpackReply(reply, received, *scratch_);
 
-  RecordWords words;
+  RecordWords words(wording);
   const uint8_t flags = reply[3];
-  if (flags & kFlagMotor) words.Add(QStringLiteral("motor %1").arg(int{reply[kMotorPosition]}));
+  if (flags & kFlagMotor)
+    words.Add(
+        Say(QT_TRANSLATE_NOOP("LineMonitor", "motor %1"), wording).arg(int{reply[kMotorPosition]}));
   if (flags & kFlagRecords) {
     DeviceState state;
     DecodeRecords(*scratch_, reply[RecordLengthPosition(flags)], RecordStart(flags), state, nullptr,

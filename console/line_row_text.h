@@ -1,6 +1,7 @@
 // What the line monitor shows of a row, cell by cell, and the line a row
 // becomes in a saved file. One place for both, so the file holds what the
-// operator saw.
+// operator saw: on the screen in the operator's language, in the file in
+// English, so that a saved file reads the same whoever saved it.
 #pragma once
 
 #include <QString>
@@ -14,19 +15,23 @@ namespace volmar {
 enum class LineColumn { Time, Direction, Address, Command, Attempt, Bytes, Verdict, Records };
 inline constexpr int kLineColumns = 8;
 
+enum class Wording { Shown, Saved };
+
 class LineRowText {
  public:
   LineRowText();
   ~LineRowText();
 
   static QString Header(LineColumn column);
-  QString Cell(const LineRow& row, LineColumn column);
-  // The cells of the row separated by tabs, on one line.
+  // The first line of a saved file: the columns' names, separated by tabs.
+  static QString SavedHeader();
+  QString Cell(const LineRow& row, LineColumn column, Wording wording = Wording::Shown);
+  // The cells of the row as a saved file holds them, separated by tabs.
   QString Line(const LineRow& row);
 
  private:
   // The motor byte and the records of an accepted reply, in words.
-  QString ReplyInWords(const LineRow& row);
+  QString ReplyInWords(const LineRow& row, Wording wording);
 
   // Where a reply is unpacked and decoded again, apart from the link's own.
   std::unique_ptr<RequestBufferArea> scratch_;

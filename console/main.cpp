@@ -3,11 +3,13 @@
 
 #include "console/event_loop_clock.h"
 #include "console/tform1.h"
+#include "console/translations.h"
 #include "console/widget_dialogs.h"
 #include "link/port/posix_port.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  volmar::InstallTranslations(application);
   volmar::EventLoopClock clock;
   volmar::PosixPortProvider ports(volmar::BuiltInPortDevices(), clock);
   volmar::WidgetDialogs dialogs;

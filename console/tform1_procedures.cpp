@@ -36,7 +36,7 @@ void TForm1::RS232TClick() {
 }
 
 void TForm1::BuildKeyWaitAbandon(QWidget* client) {
-  KeyWaitAbandon = new QPushButton(QStringLiteral("Vazgeç"), client);
+  KeyWaitAbandon = new QPushButton(tr("Abandon"), client);
   KeyWaitAbandon->setObjectName(QStringLiteral("KeyWaitAbandon"));
   KeyWaitAbandon->setGeometry(296, 28, 81, 25);
   KeyWaitAbandon->hide();

@@ -7,6 +7,7 @@
 
 #include "console/event_loop_clock.h"
 #include "console/tform1.h"
+#include "console/translations.h"
 #include "console/widget_dialogs.h"
 #include "demo/demo_windows.h"
 #include "demo/demo_wiring.h"
@@ -15,13 +16,15 @@
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
+  volmar::InstallTranslations(application);
   // Declared first so that it outlives the window's open ports.
   volmar::DemoWiring wiring;
   if (!wiring.ok()) {
-    const char* text = "The pseudo-terminals of the simulated terminals could not be created.";
-    std::fputs(text, stderr);
+    const QString text = QCoreApplication::translate(
+        "Demo", "The pseudo-terminals of the simulated terminals could not be created.");
+    std::fputs(qPrintable(text), stderr);
     std::fputc('\n', stderr);
-    QMessageBox::critical(nullptr, QStringLiteral("VOLMAR50 demo"), QString::fromUtf8(text));
+    QMessageBox::critical(nullptr, QCoreApplication::translate("Demo", "VOLMAR50 demo"), text);
     return 1;
   }
 

@@ -91,7 +91,7 @@ QLabel* Lamp() {
 }
 
 void Light(QLabel* lamp, bool on) {
-  const QString state = on ? QStringLiteral("on") : QStringLiteral("off");
+  const QString state = on ? TerminalWindow::tr("on") : TerminalWindow::tr("off");
   // A style sheet costs a restyle: set it only when the lamp changes.
   if (lamp->toolTip() == state) return;
   lamp->setToolTip(state);
@@ -112,7 +112,7 @@ QCheckBox* FaultBox(const QString& caption, const QString& tip) {
 TerminalWindow::TerminalWindow(LineAccess access, QWidget* parent)
     : QWidget(parent, Qt::Window), access_(std::move(access)) {
   setObjectName(QStringLiteral("SimulatedTerminal"));
-  setWindowTitle(QStringLiteral("Simulated terminal"));
+  setWindowTitle(tr("Simulated terminal"));
   // The console's own font, so the two windows sit well side by side.
   setFont(QFont(QStringLiteral("Sans Serif"), 8));
 
@@ -124,11 +124,11 @@ TerminalWindow::TerminalWindow(LineAccess access, QWidget* parent)
   connect(terminal_selector, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
 
   auto* header = new QHBoxLayout;
-  header->addWidget(PlainLabel(QStringLiteral("Terminal")));
+  header->addWidget(PlainLabel(tr("Terminal")));
   header->addWidget(terminal_selector);
   header->addStretch();
-  line_monitor = new QPushButton(QStringLiteral("Line monitor"));
-  line_monitor->setToolTip(QStringLiteral("Every frame between the console and the terminals"));
+  line_monitor = new QPushButton(tr("Line monitor"));
+  line_monitor->setToolTip(tr("Every frame between the console and the terminals"));
   header->addWidget(line_monitor);
 
   auto* grid = new QGridLayout;
@@ -183,7 +183,7 @@ QWidget* TerminalWindow::BuildDisplay() {
 }
 
 QWidget* TerminalWindow::BuildValues() {
-  auto* group = new QGroupBox(QStringLiteral("Inputs and outputs"));
+  auto* group = new QGroupBox(tr("Inputs and outputs"));
   auto* grid = new QGridLayout(group);
 
   output1_lamp = Lamp();
@@ -203,7 +203,7 @@ QWidget* TerminalWindow::BuildValues() {
   inputs->setVerticalSpacing(2);
   for (size_t bit = 0; bit < input_switches.size(); ++bit) {
     QCheckBox* box = new QCheckBox(QString::number(bit + 1));
-    box->setToolTip(QStringLiteral("Digital input %1 (bit %2)").arg(bit + 1).arg(bit));
+    box->setToolTip(tr("Digital input %1 (bit %2)").arg(bit + 1).arg(bit));
     connect(box, &QCheckBox::clicked, this,
             [this, bit](bool on) { SetInput(static_cast<int>(bit), on); });
     input_switches[bit] = box;
@@ -212,9 +212,9 @@ QWidget* TerminalWindow::BuildValues() {
   grid->addWidget(PlainLabel(QStringLiteral("DIN")), 1, 0);
   grid->addLayout(inputs, 1, 1);
 
-  moving_values = new QCheckBox(QStringLiteral("Values move by themselves"));
-  moving_values->setToolTip(QStringLiteral(
-      "Counters, encoder and inputs change with time; flipping an input stops them"));
+  moving_values = new QCheckBox(tr("Values move by themselves"));
+  moving_values->setToolTip(
+      tr("Counters, encoder and inputs change with time; flipping an input stops them"));
   connect(moving_values, &QCheckBox::clicked, this, [this](bool on) {
     Change(
         [on](volmar::sim::Terminal& terminal, uint64_t now_us) { terminal.SetLively(on, now_us); });
@@ -230,21 +230,21 @@ QWidget* TerminalWindow::BuildValues() {
   row(3, QStringLiteral("CTR0"), counter0);
   row(4, QStringLiteral("CTR1"), counter1);
   row(5, QStringLiteral("ENC"), encoder);
-  row(6, QStringLiteral("Mode"), mode);
+  row(6, tr("Mode"), mode);
   row(7, QStringLiteral("NVRAM"), nvram);
   grid->setColumnStretch(1, 1);
   return group;
 }
 
 QWidget* TerminalWindow::BuildKeypad() {
-  auto* group = new QGroupBox(QStringLiteral("Keypad"));
+  auto* group = new QGroupBox(tr("Keypad"));
   auto* layout = new QVBoxLayout(group);
   auto* grid = new QGridLayout;
   grid->setSpacing(3);
   for (size_t i = 0; i < kTerminalKeys.size(); ++i) {
     const TerminalKey& key = kTerminalKeys[i];
     auto* button = new QPushButton(QString::fromUtf8(key.caption));
-    button->setToolTip(QStringLiteral("Key code %1").arg(key.code));
+    button->setToolTip(tr("Key code %1").arg(key.code));
     // Narrower than a dialog button, as on the terminal's membrane.
     button->setFixedWidth(54);
     button->setFocusPolicy(Qt::NoFocus);
@@ -262,14 +262,11 @@ QWidget* TerminalWindow::BuildKeypad() {
 }
 
 QWidget* TerminalWindow::BuildFaults() {
-  auto* group = new QGroupBox(QStringLiteral("Faults"));
+  auto* group = new QGroupBox(tr("Faults"));
   auto* layout = new QVBoxLayout(group);
-  no_answer = FaultBox(QStringLiteral("No answer"),
-                       QStringLiteral("The terminal hears nothing and does not answer"));
-  wrong_crc = FaultBox(QStringLiteral("Wrong CRC"),
-                       QStringLiteral("Every reply carries a wrong CRC in its record area"));
-  setup_mode = FaultBox(QStringLiteral("Setup mode"),
-                        QStringLiteral("The terminal answers everything with status 1"));
+  no_answer = FaultBox(tr("No answer"), tr("The terminal hears nothing and does not answer"));
+  wrong_crc = FaultBox(tr("Wrong CRC"), tr("Every reply carries a wrong CRC in its record area"));
+  setup_mode = FaultBox(tr("Setup mode"), tr("The terminal answers everything with status 1"));
   connect(no_answer, &QCheckBox::clicked, this, [this](bool on) {
     Change([on](volmar::sim::Terminal& terminal, uint64_t) {
       on ? terminal.faults().no_answer.Always() : terminal.faults().no_answer.Off();
@@ -337,7 +334,7 @@ void TerminalWindow::Refresh() {
   mode->setText(QString::number(shot.mode));
   const auto* nvram_bytes = reinterpret_cast<const char*>(shot.nvram.data());
   nvram->setText(ShownText(decode, nvram_bytes, shot.nvram.size(), shot.nvram.size()));
-  queued_keys->setText(QStringLiteral("Keys waiting: %1").arg(shot.queued_keys));
+  queued_keys->setText(tr("Keys waiting: %1").arg(shot.queued_keys));
   no_answer->setChecked(shot.no_answer);
   wrong_crc->setChecked(shot.wrong_crc);
   setup_mode->setChecked(shot.setup_mode);

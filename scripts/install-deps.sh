@@ -4,15 +4,23 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core
           clang libclang-rt-14-dev dpkg-dev appstream libcli11-dev nlohmann-json3-dev
-          xvfb x11-utils libx11-dev libxtst-dev lintian)
+          xvfb x11-utils libx11-dev libxtst-dev lintian
+          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n gettext locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -ne 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tests run the programs under a Turkish locale as well; the C library
+# translates (and Qt reads the language) only from a locale that exists.
+if ! locale -a | grep -qix 'tr_TR.utf8'; then
+  $sudo localedef -i tr_TR -f UTF-8 tr_TR.UTF-8
+fi

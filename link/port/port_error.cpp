@@ -3,30 +3,32 @@
 #include <cerrno>
 #include <system_error>
 
+#include "link/translatable.h"
+
 namespace volmar {
 
 const char* PortErrorText(PortError error) {
   switch (error) {
     case PortError::None:
-      return "no error";
+      return VOLMAR_TRANSLATABLE("PortError", "no error");
     case PortError::Missing:
-      return "missing";
+      return VOLMAR_TRANSLATABLE("PortError", "missing");
     case PortError::NotATerminal:
-      return "not a terminal";
+      return VOLMAR_TRANSLATABLE("PortError", "not a terminal");
     case PortError::Busy:
-      return "busy";
+      return VOLMAR_TRANSLATABLE("PortError", "busy");
     case PortError::PermissionDenied:
-      return "permission denied";
+      return VOLMAR_TRANSLATABLE("PortError", "permission denied");
     case PortError::SettingsRefused:
-      return "settings refused";
+      return VOLMAR_TRANSLATABLE("PortError", "settings refused");
     case PortError::WriteFailed:
-      return "write failed";
+      return VOLMAR_TRANSLATABLE("PortError", "write failed");
     case PortError::Gone:
-      return "gone";
+      return VOLMAR_TRANSLATABLE("PortError", "gone");
     case PortError::Failed:
-      return "failed";
+      return VOLMAR_TRANSLATABLE("PortError", "failed");
   }
-  return "failed";
+  return VOLMAR_TRANSLATABLE("PortError", "failed");
 }
 
 PortError OpenErrorFromErrno(int system_error) {

@@ -20,7 +20,8 @@ enum class PortError : uint8_t {
   Failed,            // anything else the system reported
 };
 
-// The error in a few English words ("busy", "not a terminal").
+// The error in a few English words ("busy", "not a terminal"), marked for
+// translation.
 const char* PortErrorText(PortError error);
 
 // The reason an open of a device failed, from the system's error number.

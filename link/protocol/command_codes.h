@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "link/translatable.h"
+
 namespace volmar::command {
 
 inline constexpr uint8_t kFirmwareBlock = 3;
@@ -25,49 +27,50 @@ inline constexpr uint8_t kNvram = 108;
 inline constexpr uint8_t kEepromPrint = 115;
 inline constexpr uint8_t kParameterBlock = 122;
 
-// A short English name of `code` for the line monitor.
+// A short English name of `code` for the line monitor; the monitor shows it
+// translated.
 constexpr const char* Name(uint8_t code) {
   switch (code) {
     case kFirmwareBlock:
-      return "firmware block";
+      return VOLMAR_TRANSLATABLE("Command", "firmware block");
     case kEndProgramming:
-      return "end programming";
+      return VOLMAR_TRANSLATABLE("Command", "end programming");
     case kEnterProgramming:
-      return "enter programming";
+      return VOLMAR_TRANSLATABLE("Command", "enter programming");
     case kSetClock:
-      return "set clock";
+      return VOLMAR_TRANSLATABLE("Command", "set clock");
     case kDisplayText:
-      return "display text";
+      return VOLMAR_TRANSLATABLE("Command", "display text");
     case kMemoryBlockWrite:
-      return "memory block write";
+      return VOLMAR_TRANSLATABLE("Command", "memory block write");
     case kMode:
-      return "mode";
+      return VOLMAR_TRANSLATABLE("Command", "mode");
     case kOutputs:
-      return "outputs";
+      return VOLMAR_TRANSLATABLE("Command", "outputs");
     case kConfirm:
-      return "confirm key";
+      return VOLMAR_TRANSLATABLE("Command", "confirm key");
     case kQuery:
-      return "query";
+      return VOLMAR_TRANSLATABLE("Command", "query");
     case kCounterPresets:
-      return "counter presets";
+      return VOLMAR_TRANSLATABLE("Command", "counter presets");
     case kDisplayFromEeprom:
-      return "display from EEPROM";
+      return VOLMAR_TRANSLATABLE("Command", "display from EEPROM");
     case kPoll:
-      return "poll";
+      return VOLMAR_TRANSLATABLE("Command", "poll");
     case kRs232Data:
-      return "RS232 data";
+      return VOLMAR_TRANSLATABLE("Command", "RS232 data");
     case kSecondPoll:
-      return "second poll";
+      return VOLMAR_TRANSLATABLE("Command", "second poll");
     case kVersionQuery:
-      return "version query";
+      return VOLMAR_TRANSLATABLE("Command", "version query");
     case kNvram:
-      return "NVRAM";
+      return VOLMAR_TRANSLATABLE("Command", "NVRAM");
     case kEepromPrint:
-      return "EEPROM print";
+      return VOLMAR_TRANSLATABLE("Command", "EEPROM print");
     case kParameterBlock:
-      return "parameter block";
+      return VOLMAR_TRANSLATABLE("Command", "parameter block");
     default:
-      return "unknown";
+      return VOLMAR_TRANSLATABLE("Command", "unknown");
   }
 }
 

@@ -262,7 +262,7 @@ class SaveAs : public LineMonitorTest {
   QTemporaryDir dir;
 };
 
-TEST_F(SaveAs, WritesExactlyTheRowsShownOneALine) {
+TEST_F(SaveAs, WritesTheColumnNamesThenExactlyTheRowsShownOneALine) {
   form.SOR->click();
   terminal.faults().no_answer.Times(1);
   form.SOR->click();
@@ -270,12 +270,14 @@ TEST_F(SaveAs, WritesExactlyTheRowsShownOneALine) {
   const QString path = dir.filePath("line.txt");
   ASSERT_TRUE(monitor->SaveRows(path));
   const QStringList lines = ReadBack(path).split('\n');
-  ASSERT_EQ(lines.size(), static_cast<qsizetype>(shown.size()) + 1);
+  ASSERT_EQ(lines.size(), static_cast<qsizetype>(shown.size()) + 2);
+  EXPECT_EQ(lines.front(),
+            "time_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\trecords");
   EXPECT_EQ(lines.back(), "");
   for (size_t i = 0; i < shown.size(); ++i)
-    EXPECT_EQ(QString(lines[static_cast<qsizetype>(i)]).replace('\t', " | ").toStdString(),
+    EXPECT_EQ(QString(lines[static_cast<qsizetype>(i) + 1]).replace('\t', " | ").toStdString(),
               shown[i]);
-  EXPECT_EQ(lines[1], "50.0\tin\t1\t57 query\t1\t" + QString::fromStdString(kReplyBytes) +
+  EXPECT_EQ(lines[2], "50.0\tin\t1\t57 query\t1\t" + QString::fromStdString(kReplyBytes) +
                           "\taccepted: Tamam\tkey group 0, data text \"SAYIM 0042\"");
   EXPECT_EQ(monitor->save_result->text(), "6 rows saved to " + path);
 }
@@ -285,8 +287,8 @@ TEST_F(SaveAs, AfterTheBoundTheFileHoldsTheRowsShownOnly) {
   const QString path = dir.filePath("bound.txt");
   ASSERT_TRUE(monitor->SaveRows(path));
   const QStringList lines = ReadBack(path).split('\n');
-  EXPECT_EQ(lines.size(), 20'001);
-  EXPECT_EQ(lines.front(), "0.0\taux out\t\t\t\t0A 00\t\t");
+  EXPECT_EQ(lines.size(), 20'002);
+  EXPECT_EQ(lines[1], "0.0\taux out\t\t\t\t0A 00\t\t");
 }
 
 TEST_F(SaveAs, TheOperatorChoosesTheFileInTheDialog) {
@@ -297,7 +299,7 @@ TEST_F(SaveAs, TheOperatorChoosesTheFileInTheDialog) {
   EXPECT_FALSE(QFile::exists(path));
   monitor->save_dialog->selectFile(path);
   static_cast<QDialog*>(monitor->save_dialog)->accept();
-  EXPECT_EQ(ReadBack(path).count('\n'), 2);
+  EXPECT_EQ(ReadBack(path).count('\n'), 3);
 }
 
 TEST_F(SaveAs, AFileThatCannotBeWrittenSaysWhy) {

@@ -1,0 +1,433 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="tr_TR">
+<context>
+    <name>Command</name>
+    <message>
+        <source>firmware block</source>
+        <translation>yazılım bloğu</translation>
+    </message>
+    <message>
+        <source>end programming</source>
+        <translation>programlama sonu</translation>
+    </message>
+    <message>
+        <source>enter programming</source>
+        <translation>programlamaya giriş</translation>
+    </message>
+    <message>
+        <source>set clock</source>
+        <translation>saati ayarla</translation>
+    </message>
+    <message>
+        <source>display text</source>
+        <translation>ekran yazısı</translation>
+    </message>
+    <message>
+        <source>memory block write</source>
+        <translation>bellek bloğu yazma</translation>
+    </message>
+    <message>
+        <source>mode</source>
+        <translation>çalışma modu</translation>
+    </message>
+    <message>
+        <source>outputs</source>
+        <translation>çıkışlar</translation>
+    </message>
+    <message>
+        <source>confirm key</source>
+        <translation>tuş onayı</translation>
+    </message>
+    <message>
+        <source>query</source>
+        <translation>sorgu</translation>
+    </message>
+    <message>
+        <source>counter presets</source>
+        <translation>sayaç ön değerleri</translation>
+    </message>
+    <message>
+        <source>display from EEPROM</source>
+        <translation>EEPROM&apos;dan ekrana</translation>
+    </message>
+    <message>
+        <source>poll</source>
+        <translation>yoklama</translation>
+    </message>
+    <message>
+        <source>RS232 data</source>
+        <translation>RS232 verisi</translation>
+    </message>
+    <message>
+        <source>second poll</source>
+        <translation>ikinci yoklama</translation>
+    </message>
+    <message>
+        <source>version query</source>
+        <translation>sürüm sorgusu</translation>
+    </message>
+    <message>
+        <source>NVRAM</source>
+        <translation>NVRAM</translation>
+    </message>
+    <message>
+        <source>EEPROM print</source>
+        <translation>EEPROM yazdırma</translation>
+    </message>
+    <message>
+        <source>parameter block</source>
+        <translation>parametre bloğu</translation>
+    </message>
+    <message>
+        <source>unknown</source>
+        <translation>bilinmeyen</translation>
+    </message>
+</context>
+<context>
+    <name>Demo</name>
+    <message>
+        <source>The pseudo-terminals of the simulated terminals could not be created.</source>
+        <translation>Simüle terminallerin sözde terminalleri oluşturulamadı.</translation>
+    </message>
+    <message>
+        <source>VOLMAR50 demo</source>
+        <translation>VOLMAR50 demo</translation>
+    </message>
+</context>
+<context>
+    <name>FailureDetails</name>
+    <message>
+        <source>unknown</source>
+        <translation>bilinmiyor</translation>
+    </message>
+    <message>
+        <source>the device does not exist (%1)</source>
+        <translation>aygıt yok (%1)</translation>
+    </message>
+    <message>
+        <source>permission denied (%1)
+Serial devices belong to the group dialout. Add your account to it, then log out and in again:
+sudo usermod -aG dialout $USER</source>
+        <translation>erişim izni yok (%1)
+Seri aygıtlar dialout grubuna aittir. Hesabınızı bu gruba ekleyin, sonra oturumu kapatıp yeniden açın:
+sudo usermod -aG dialout $USER</translation>
+    </message>
+    <message>
+        <source>held by another program: process %1, by its lock file %2</source>
+        <translation>başka bir program kullanıyor: %1 numaralı süreç, %2 kilit dosyasıyla</translation>
+    </message>
+    <message>
+        <source>held by another program (%1)</source>
+        <translation>başka bir program kullanıyor (%1)</translation>
+    </message>
+    <message>
+        <source>not a serial device (%1)</source>
+        <translation>seri aygıt değil (%1)</translation>
+    </message>
+    <message>
+        <source>the device refused the settings %1 baud, 8 data bits, no parity, 1 stop bit (%2)</source>
+        <translation>aygıt %1 baud, 8 veri biti, eşliksiz, 1 durma biti ayarlarını kabul etmedi (%2)</translation>
+    </message>
+    <message>
+        <source>File: %1
+Reason: %2</source>
+        <translation>Dosya: %1
+Nedeni: %2</translation>
+    </message>
+    <message>
+        <source>none for %1</source>
+        <translation>%1 için yok</translation>
+    </message>
+    <message>
+        <source>Device: %1
+Reason: %2</source>
+        <translation>Aygıt: %1
+Nedeni: %2</translation>
+    </message>
+</context>
+<context>
+    <name>LineMonitor</name>
+    <message>
+        <source>out</source>
+        <translation>giden</translation>
+    </message>
+    <message>
+        <source>in</source>
+        <translation>gelen</translation>
+    </message>
+    <message>
+        <source>aux out</source>
+        <translation>yardımcı giden</translation>
+    </message>
+    <message>
+        <source>aux in</source>
+        <translation>yardımcı gelen</translation>
+    </message>
+    <message>
+        <source>left over, thrown away</source>
+        <translation>artık bayt, atıldı</translation>
+    </message>
+    <message>
+        <source>accepted: %1</source>
+        <translation>kabul edildi: %1</translation>
+    </message>
+    <message>
+        <source>rejected: no reply</source>
+        <translation>reddedildi: yanıt yok</translation>
+    </message>
+    <message>
+        <source>rejected: no start byte</source>
+        <translation>reddedildi: başlangıç baytı yok</translation>
+    </message>
+    <message>
+        <source>rejected: fewer than five bytes</source>
+        <translation>reddedildi: beş bayttan az</translation>
+    </message>
+    <message>
+        <source>rejected: bad CRC</source>
+        <translation>reddedildi: CRC hatalı</translation>
+    </message>
+    <message>
+        <source>word 1 = %1</source>
+        <translation>kelime 1 = %1</translation>
+    </message>
+    <message>
+        <source>word 2 = %1</source>
+        <translation>kelime 2 = %1</translation>
+    </message>
+    <message>
+        <source>word 3 = %1</source>
+        <translation>kelime 3 = %1</translation>
+    </message>
+    <message>
+        <source>word 4 = %1</source>
+        <translation>kelime 4 = %1</translation>
+    </message>
+    <message>
+        <source>counter 0 = %1</source>
+        <translation>sayaç 0 = %1</translation>
+    </message>
+    <message>
+        <source>counter 1 = %1</source>
+        <translation>sayaç 1 = %1</translation>
+    </message>
+    <message>
+        <source>long 7 = %1</source>
+        <translation>uzun 7 = %1</translation>
+    </message>
+    <message>
+        <source>long 8 = %1</source>
+        <translation>uzun 8 = %1</translation>
+    </message>
+    <message>
+        <source>encoder = %1</source>
+        <translation>enkoder = %1</translation>
+    </message>
+    <message>
+        <source>inputs = %1</source>
+        <translation>girişler = %1</translation>
+    </message>
+    <message>
+        <source>key group %1, key %2</source>
+        <translation>tuş grubu %1, tuş %2</translation>
+    </message>
+    <message>
+        <source>key group %1, data text %2</source>
+        <translation>tuş grubu %1, veri yazısı %2</translation>
+    </message>
+    <message>
+        <source>record 13 passed over</source>
+        <translation>13. kayıt atlandı</translation>
+    </message>
+    <message>
+        <source>extended data %1</source>
+        <translation>ek veri %1</translation>
+    </message>
+    <message>
+        <source>NVRAM %1</source>
+        <translation>NVRAM %1</translation>
+    </message>
+    <message>
+        <source>version %1</source>
+        <translation>sürüm %1</translation>
+    </message>
+    <message>
+        <source>text 35 %1</source>
+        <translation>yazı 35 %1</translation>
+    </message>
+    <message>
+        <source>record %1</source>
+        <translation>kayıt %1</translation>
+    </message>
+    <message>
+        <source>ms</source>
+        <translation>ms</translation>
+    </message>
+    <message>
+        <source>dir</source>
+        <translation>yön</translation>
+    </message>
+    <message>
+        <source>addr</source>
+        <translation>adres</translation>
+    </message>
+    <message>
+        <source>command</source>
+        <translation>komut</translation>
+    </message>
+    <message>
+        <source>try</source>
+        <translation>deneme</translation>
+    </message>
+    <message>
+        <source>bytes</source>
+        <translation>baytlar</translation>
+    </message>
+    <message>
+        <source>verdict</source>
+        <translation>sonuç</translation>
+    </message>
+    <message>
+        <source>records</source>
+        <translation>kayıtlar</translation>
+    </message>
+    <message>
+        <source>motor %1</source>
+        <translation>motor %1</translation>
+    </message>
+</context>
+<context>
+    <name>volmar::LineMonitorWindow</name>
+    <message>
+        <source>Line monitor</source>
+        <translation>Hat izleyici</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Duraklat</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Temizle</translation>
+    </message>
+    <message>
+        <source>Save as…</source>
+        <translation>Farklı kaydet…</translation>
+    </message>
+    <message>
+        <source>%1 rows saved to %2</source>
+        <translation>%1 satır %2 dosyasına kaydedildi</translation>
+    </message>
+    <message>
+        <source>Not saved to %1: %2</source>
+        <translation>%1 dosyasına kaydedilemedi: %2</translation>
+    </message>
+    <message>
+        <source>Text (*.txt)</source>
+        <translation>Metin (*.txt)</translation>
+    </message>
+    <message>
+        <source>%1 rows, %2 dropped (paused)</source>
+        <translation>%1 satır, %2 atıldı (duraklatıldı)</translation>
+    </message>
+    <message>
+        <source>%1 rows, %2 dropped</source>
+        <translation>%1 satır, %2 atıldı</translation>
+    </message>
+</context>
+<context>
+    <name>volmar::TForm1</name>
+    <message>
+        <source>Abandon</source>
+        <translation>Vazgeç</translation>
+    </message>
+</context>
+<context>
+    <name>volmar::TerminalWindow</name>
+    <message>
+        <source>on</source>
+        <translation>açık</translation>
+    </message>
+    <message>
+        <source>off</source>
+        <translation>kapalı</translation>
+    </message>
+    <message>
+        <source>Simulated terminal</source>
+        <translation>Simüle terminal</translation>
+    </message>
+    <message>
+        <source>Terminal</source>
+        <translation>Terminal</translation>
+    </message>
+    <message>
+        <source>Line monitor</source>
+        <translation>Hat izleyici</translation>
+    </message>
+    <message>
+        <source>Every frame between the console and the terminals</source>
+        <translation>Konsol ile terminaller arasındaki her çerçeve</translation>
+    </message>
+    <message>
+        <source>Inputs and outputs</source>
+        <translation>Girişler ve çıkışlar</translation>
+    </message>
+    <message>
+        <source>Digital input %1 (bit %2)</source>
+        <translation>Dijital giriş %1 (bit %2)</translation>
+    </message>
+    <message>
+        <source>Values move by themselves</source>
+        <translation>Değerler kendiliğinden değişsin</translation>
+    </message>
+    <message>
+        <source>Counters, encoder and inputs change with time; flipping an input stops them</source>
+        <translation>Sayaçlar, enkoder ve girişler zamanla değişir; bir girişi değiştirmek bunu durdurur</translation>
+    </message>
+    <message>
+        <source>Mode</source>
+        <translation>Mod</translation>
+    </message>
+    <message>
+        <source>Keypad</source>
+        <translation>Tuş takımı</translation>
+    </message>
+    <message>
+        <source>Key code %1</source>
+        <translation>Tuş kodu %1</translation>
+    </message>
+    <message>
+        <source>Faults</source>
+        <translation>Arızalar</translation>
+    </message>
+    <message>
+        <source>No answer</source>
+        <translation>Yanıt yok</translation>
+    </message>
+    <message>
+        <source>The terminal hears nothing and does not answer</source>
+        <translation>Terminal hiçbir şey duymaz ve yanıt vermez</translation>
+    </message>
+    <message>
+        <source>Wrong CRC</source>
+        <translation>Hatalı CRC</translation>
+    </message>
+    <message>
+        <source>Every reply carries a wrong CRC in its record area</source>
+        <translation>Her yanıtın kayıt alanında hatalı bir CRC bulunur</translation>
+    </message>
+    <message>
+        <source>Setup mode</source>
+        <translation>Setup modu</translation>
+    </message>
+    <message>
+        <source>The terminal answers everything with status 1</source>
+        <translation>Terminal her şeye 1 durum koduyla yanıt verir</translation>
+    </message>
+    <message>
+        <source>Keys waiting: %1</source>
+        <translation>Bekleyen tuşlar: %1</translation>
+    </message>
+</context>
+</TS>
