@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/unknown_subcommand.h"
+#include "link/port/baud_items.h"
 
 namespace volmar::cli {
 
@@ -44,6 +45,13 @@ std::vector<std::string> SubcommandNames(const CLI::App& app) {
   return names;
 }
 
+// The rates --baud takes: those of the window's baud items.
+std::vector<uint32_t> BaudRates() {
+  std::vector<uint32_t> rates;
+  for (const BaudItem& item : kBaudItems) rates.push_back(item.rate);
+  return rates;
+}
+
 }  // namespace
 
 std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliOptions& options,
@@ -57,7 +65,7 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
   app.add_option("--port", options.port, "Serial device of the terminals' line")
       ->capture_default_str();
   app.add_option("--baud", options.baud, "Baud rate of the line")
-      ->check(CLI::IsMember({9600, 19200, 38400, 57600, 115200}))
+      ->check(CLI::IsMember(BaudRates()))
       ->capture_default_str();
   std::string addresses = "1";
   app.add_option("--address", addresses, "Terminal address N, or a range N-M run in turn")

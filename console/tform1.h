@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <QTime>
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +16,7 @@
 #include "console/operator_dialogs.h"
 #include "link/link.h"
 #include "link/link_listener.h"
+#include "link/port/baud_items.h"
 #include "procedures/operator.h"
 #include "procedures/pattern_random.h"
 
@@ -132,6 +134,8 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void MarkBaud(QAction* chosen);
   void MarkPort(QAction* chosen);
   uint32_t MarkedBaud() const;
+  // br0 to br4, in the order of the baud items.
+  std::array<QAction*, kBaudItemCount> BaudActions() const;
   volmar::ComPort MarkedPort() const;
 
   volmar::Link link_;
