@@ -69,8 +69,9 @@ QCheckBox* Check(QWidget* parent, const char* name, const QString& caption, int 
 }
 
 // Labels size themselves to their caption.
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, int left, int top) {
-  auto* label = new QLabel(caption, parent);
+template <typename LabelKind = QLabel>
+LabelKind* Label(QWidget* parent, const char* name, const QString& caption, int left, int top) {
+  auto* label = new LabelKind(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->move(left, top);
   label->adjustSize();
@@ -241,7 +242,12 @@ void TForm1::BuildKontrol(QWidget* client) {
   counter_row_.Add(Label(kontrol, "Label17", QStringLiteral("HPS:"), 248, 17));
   counter_row_.Add(vhps = Label(kontrol, "vhps", QStringLiteral("0"), 279, 17));
   Label(kontrol, "Label6", QStringLiteral("QTN Sayısı"), 224, 61);
-  qtnvno = Label(kontrol, "qtnvno", QStringLiteral("QTN Program Versiyonu"), 320, 43);
+  qtnvno = Label<VersionLabel>(kontrol, "qtnvno", QStringLiteral("QTN Program Versiyonu"), 320, 43);
+}
+
+void TForm1::BuildKeyWaitAbandon(QWidget* client) {
+  KeyWaitAbandon =
+      Place(new KeyWaitAbandonButton(gate_, client), "KeyWaitAbandon", 296, 28, 81, 25);
 }
 
 void TForm1::BuildTimers() {
