@@ -1,6 +1,8 @@
 #include "cli/cli_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
@@ -48,7 +50,8 @@ std::vector<std::string> SubcommandNames(const CLI::App& app) {
 // The rates --baud takes: those of the window's baud items.
 std::vector<uint32_t> BaudRates() {
   std::vector<uint32_t> rates;
-  for (const BaudItem& item : kBaudItems) rates.push_back(item.rate);
+  std::transform(kBaudItems.begin(), kBaudItems.end(), std::back_inserter(rates),
+                 [](const BaudItem& item) { return item.rate; });
   return rates;
 }
 

@@ -6,7 +6,11 @@ VersionLabel::VersionLabel(const QString& caption, QWidget* parent) : QLabel(cap
 
 void VersionLabel::Ask(const std::function<void()>& query) {
   version_arrived_ = false;
-  query();
+  query();  // a version record in the reply comes through ShowVersion
+  ShowUnknownUnlessArrived();
+}
+
+void VersionLabel::ShowUnknownUnlessArrived() {
   if (!version_arrived_) SetCaption(QStringLiteral("QTN Versiyon No : ? "));
 }
 

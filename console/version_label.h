@@ -23,6 +23,7 @@ class VersionLabel final : public QLabel {
   void ShowVersion(const QString& text);
 
  private:
+  void ShowUnknownUnlessArrived();
   void SetCaption(const QString& caption);
 
   // A version record came during the running query.
