@@ -2,10 +2,13 @@
 #include "cli/messages.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <vector>
 
 #include "cli/unknown_subcommand.h"
+#include "link/port/baud_items.h"
 
 namespace volmar::cli {
 
@@ -45,6 +48,14 @@ std::vector<std::string> SubcommandNames(const CLI::App& app) {
   return names;
 }
 
+// The rates --baud takes: those of the window's baud items.
+std::vector<uint32_t> BaudRates() {
+  std::vector<uint32_t> rates;
+  std::transform(kBaudItems.begin(), kBaudItems.end(), std::back_inserter(rates),
+                 [](const BaudItem& item) { return item.rate; });
+  return rates;
+}
+
 }  // namespace
 
 std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliOptions& options,
@@ -67,7 +78,7 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
   app.add_option("--port", options.port, _("Serial device of the terminals' line"))
       ->capture_default_str();
   app.add_option("--baud", options.baud, _("Baud rate of the line"))
-      ->check(CLI::IsMember({9600, 19200, 38400, 57600, 115200}))
+      ->check(CLI::IsMember(BaudRates()))
       ->capture_default_str();
   std::string addresses = "1";
   app.add_option("--address", addresses, _("Terminal address N, or a range N-M run in turn"))

@@ -10,12 +10,13 @@
 #include "cli/address_range.h"
 #include "cli/exit_code.h"
 #include "cli/steps.h"
+#include "link/port/baud_items.h"
 
 namespace volmar::cli {
 
 struct CliOptions {
   std::string port = "/dev/ttyS0";
-  uint32_t baud = 57600;
+  uint32_t baud = StartBaudItem().rate;
   AddressRange addresses;
   bool json = false;
   bool quiet = false;

@@ -162,36 +162,21 @@ void TForm1::MotorChanged(uint8_t value) {
   Motor->setText(MotorText(value));
 }
 
+const std::array<TForm1::ValueField, 7> TForm1::kValueFields = {{
+    {DeviceField::Counter0, &TForm1::vctr0},
+    {DeviceField::Counter1, &TForm1::vctr1},
+    {DeviceField::Encoder, &TForm1::venc},
+    {DeviceField::DigitalInputs, &TForm1::vdin},
+    {DeviceField::KeyCode, &TForm1::vtus},
+    {DeviceField::DataText, &TForm1::vveri},
+    {DeviceField::ExtDataText, &TForm1::extdat},
+}};
+
 void TForm1::DeviceFieldChanged(volmar::DeviceField field, const volmar::DeviceState& state) {
-  using volmar::DeviceField;
   const QString text = DeviceFieldText(field, state);
-  switch (field) {
-    case DeviceField::Counter0:
-      vctr0->setText(text);
-      break;
-    case DeviceField::Counter1:
-      vctr1->setText(text);
-      break;
-    case DeviceField::Encoder:
-      venc->setText(text);
-      break;
-    case DeviceField::DigitalInputs:
-      vdin->setText(text);
-      break;
-    case DeviceField::KeyCode:
-      vtus->setText(text);
-      break;
-    case DeviceField::DataText:
-      vveri->setText(text);
-      break;
-    case DeviceField::ExtDataText:
-      extdat->setText(text);
-      break;
-    case DeviceField::VersionText:
-      version_arrived_ = true;
-      SetCaption(qtnvno, text);
-      break;
-  }
+  if (field == DeviceField::VersionText) qtnvno->ShowVersion(text);
+  for (const ValueField& shown : kValueFields)
+    if (shown.field == field) (this->*shown.edit)->setText(text);
 }
 
 // --- What the service procedures ask of the window ---------------------------

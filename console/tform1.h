@@ -7,14 +7,18 @@
 #include <QDate>
 #include <QMainWindow>
 #include <QTime>
+#include <array>
 #include <cstdint>
 #include <memory>
 
 #include "console/event_gate.h"
+#include "console/key_wait_abandon.h"
 #include "console/label_row.h"
 #include "console/operator_dialogs.h"
+#include "console/version_label.h"
 #include "link/link.h"
 #include "link/link_listener.h"
+#include "link/port/baud_items.h"
 #include "procedures/operator.h"
 #include "procedures/pattern_random.h"
 
@@ -130,11 +134,11 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // "com1: Portu Koşullandı..." or "... Koşullanamadı...", the latter with
   // the device and the reason as details.
   void ShowSetupMessage(const volmar::PortSetupResult& result, uint32_t baud);
-  // Runs `query`, a version query to the terminal at `adres`, for `qtnvno`.
-  void AskVersion(const std::function<void()>& query);
   void MarkBaud(QAction* chosen);
   void MarkPort(QAction* chosen);
   uint32_t MarkedBaud() const;
+  // br0 to br4, in the order of the baud items.
+  std::array<QAction*, kBaudItemCount> BaudActions() const;
   volmar::ComPort MarkedPort() const;
 
   volmar::Link link_;
@@ -142,18 +146,23 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   EventGate gate_;
   // One pattern sequence for the whole run, shared by the memory tests.
   volmar::PatternRandom pattern_random_;
-  bool abandon_requested_ = false;
   // A window of its own, not the console's child: the console's message
   // boxes leave it usable.
   std::unique_ptr<LineMonitorWindow> line_monitor_;
   // "PS:", vps, "TPS:", vtps, "HPS:", vhps: the counters push their right
   // neighbours along as they grow.
   LabelRow counter_row_;
-  // A version record came during the last version query.
-  bool version_arrived_ = false;
   // Where the window tells that a port's device went or came back; none
   // until that first happens.
   QStatusBar* connection_bar_ = nullptr;
+
+  // The value fields: the line edit that shows each DeviceField but the
+  // version, which has a label of its own.
+  struct ValueField {
+    volmar::DeviceField field;
+    QLineEdit* TForm1::*edit;
+  };
+  static const std::array<ValueField, 7> kValueFields;
 
  public:
   // The controls, named as the operator's documentation names them.
@@ -216,10 +225,10 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   QLabel* vps = nullptr;
   QLabel* vtps = nullptr;
   QLabel* vhps = nullptr;
-  QLabel* qtnvno = nullptr;
+  VersionLabel* qtnvno = nullptr;
 
   // Shown while the keypad test waits for a key: abandons the test.
-  QPushButton* KeyWaitAbandon = nullptr;
+  KeyWaitAbandonButton* KeyWaitAbandon = nullptr;
 
   QTimer* Timer1 = nullptr;
   QTimer* Timer2 = nullptr;

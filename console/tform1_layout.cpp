@@ -12,9 +12,11 @@
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 
 #include "console/int_spin_field.h"
 #include "console/tform1.h"
+#include "link/port/baud_items.h"
 
 namespace volmar {
 
@@ -67,8 +69,9 @@ QCheckBox* Check(QWidget* parent, const char* name, const QString& caption, int 
 }
 
 // Labels size themselves to their caption.
-QLabel* Label(QWidget* parent, const char* name, const QString& caption, int left, int top) {
-  auto* label = new QLabel(caption, parent);
+template <typename LabelKind = QLabel>
+LabelKind* Label(QWidget* parent, const char* name, const QString& caption, int left, int top) {
+  auto* label = new LabelKind(caption, parent);
   label->setObjectName(QString::fromLatin1(name));
   label->move(left, top);
   label->adjustSize();
@@ -105,11 +108,13 @@ void TForm1::BuildMenu() {
 
   COM = new QMenu(QStringLiteral("COM"), this);
   COM->setObjectName(QStringLiteral("COM"));
-  br0 = Mark(Item(this, "br0", QStringLiteral("9600")), false);
-  br1 = Mark(Item(this, "br1", QStringLiteral("19200")), false);
-  br2 = Mark(Item(this, "br2", QStringLiteral("38400")), false);
-  br3 = Mark(Item(this, "br3", QStringLiteral("57600")), true);
-  br4 = Mark(Item(this, "br4", QStringLiteral("115200")), false);
+  // The baud items, each captioned with its rate.
+  const std::array<QAction**, kBaudItemCount> baud_items = {&br0, &br1, &br2, &br3, &br4};
+  for (size_t i = 0; i < kBaudItemCount; ++i) {
+    const BaudItem& item = kBaudItems[i];
+    *baud_items[i] =
+        Mark(Item(this, item.name, QString::number(item.rate)), &item == &StartBaudItem());
+  }
   pr1 = Mark(Item(this, "pr1", QStringLiteral("Com1")), true);
   pr2 = Mark(Item(this, "pr2", QStringLiteral("Com2")), false);
   comini = Item(this, "comini", QStringLiteral("Kosulla"));
@@ -237,7 +242,12 @@ void TForm1::BuildKontrol(QWidget* client) {
   counter_row_.Add(Label(kontrol, "Label17", QStringLiteral("HPS:"), 248, 17));
   counter_row_.Add(vhps = Label(kontrol, "vhps", QStringLiteral("0"), 279, 17));
   Label(kontrol, "Label6", QStringLiteral("QTN Sayısı"), 224, 61);
-  qtnvno = Label(kontrol, "qtnvno", QStringLiteral("QTN Program Versiyonu"), 320, 43);
+  qtnvno = Label<VersionLabel>(kontrol, "qtnvno", QStringLiteral("QTN Program Versiyonu"), 320, 43);
+}
+
+void TForm1::BuildKeyWaitAbandon(QWidget* client) {
+  KeyWaitAbandon =
+      Place(new KeyWaitAbandonButton(gate_, client), "KeyWaitAbandon", 296, 28, 81, 25);
 }
 
 void TForm1::BuildTimers() {

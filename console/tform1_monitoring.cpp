@@ -15,16 +15,8 @@
 
 namespace volmar {
 
-namespace {
-
-QString VersionUnknown() {
-  return QStringLiteral("QTN Versiyon No : ? ");
-}
-
-}  // namespace
-
 void TForm1::temizClick() {
-  for (QLineEdit* field : {vctr0, vctr1, vdin, venc, vveri, vtus, extdat}) field->clear();
+  for (const ValueField& shown : kValueFields) (this->*shown.edit)->clear();
   link_.LinkCounters = {};
 }
 
@@ -46,7 +38,7 @@ void TForm1::Timer1Timer() {
     // The scan's position is the address field itself: 1 up to taraqtn, then 1.
     adres->SetValue(int64_t{adres->Value()} + 1);
     if (adres->Value() > taraqtn->Value()) adres->SetValue(1);
-    AskVersion([this] { Send(PutVersionQuery(link_.RequestBuffer)); });
+    qtnvno->Ask([this] { Send(PutVersionQuery(link_.RequestBuffer)); });
   }
 }
 
@@ -58,17 +50,7 @@ void TForm1::ShowLinkCounters(const LinkCounters& counters) {
 }
 
 void TForm1::Timer2Timer() {
-  AskVersion([this] { QueryVersion(link_, *this); });
-}
-
-void TForm1::AskVersion(const std::function<void()>& query) {
-  // The label reads "?" from the query until a version record comes. The
-  // window paints during the reply wait, so "?" is written only once the
-  // query has gone unanswered (or was answered without the record): an
-  // answering terminal's version never blinks.
-  version_arrived_ = false;
-  query();
-  if (!version_arrived_) SetCaption(qtnvno, VersionUnknown());
+  qtnvno->Ask([this] { QueryVersion(link_, *this); });
 }
 
 }  // namespace volmar

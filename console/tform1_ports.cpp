@@ -34,7 +34,7 @@ void TForm1::ShowSetupMessage(const PortSetupResult& result, uint32_t baud) {
 }
 
 void TForm1::MarkBaud(QAction* chosen) {
-  for (QAction* item : {br0, br1, br2, br3, br4}) item->setChecked(item == chosen);
+  for (QAction* item : BaudActions()) item->setChecked(item == chosen);
 }
 
 void TForm1::MarkPort(QAction* chosen) {
@@ -42,11 +42,14 @@ void TForm1::MarkPort(QAction* chosen) {
 }
 
 uint32_t TForm1::MarkedBaud() const {
-  if (br0->isChecked()) return 9600;
-  if (br1->isChecked()) return 19200;
-  if (br2->isChecked()) return 38400;
-  if (br4->isChecked()) return 115200;
-  return 57600;
+  const std::array<QAction*, kBaudItemCount> actions = BaudActions();
+  for (size_t i = 0; i < kBaudItemCount; ++i)
+    if (actions[i]->isChecked()) return kBaudItems[i].rate;
+  return StartBaudItem().rate;  // the handlers keep one item marked
+}
+
+std::array<QAction*, kBaudItemCount> TForm1::BaudActions() const {
+  return {br0, br1, br2, br3, br4};
 }
 
 volmar::ComPort TForm1::MarkedPort() const {

@@ -1,7 +1,5 @@
-// The service procedures started from the menus, and the control that lets
-// the operator abandon the keypad test while it waits for a key.
-#include <QPushButton>
-
+// The service procedures started from the menus, and what they ask of the
+// window while the keypad test waits for a key.
 #include "console/tform1.h"
 #include "procedures/eeprom_download.h"
 #include "procedures/firmware_programming.h"
@@ -35,29 +33,12 @@ void TForm1::RS232TClick() {
   volmar::RunRs232LoopTest(link_, *this);
 }
 
-void TForm1::BuildKeyWaitAbandon(QWidget* client) {
-  KeyWaitAbandon = new QPushButton(tr("Abandon"), client);
-  KeyWaitAbandon->setObjectName(QStringLiteral("KeyWaitAbandon"));
-  KeyWaitAbandon->setGeometry(296, 28, 81, 25);
-  KeyWaitAbandon->hide();
-  // Clicked while the keypad test waits for a key: the event gate lets this
-  // one control through, and the test looks at the request between its polls.
-  connect(KeyWaitAbandon, &QPushButton::clicked, this, [this] { abandon_requested_ = true; });
-}
-
 void TForm1::WaitingForKey(bool waiting) {
-  if (waiting) {
-    abandon_requested_ = false;
-    KeyWaitAbandon->show();
-    gate_.BeginKeyWait(KeyWaitAbandon, [this] { abandon_requested_ = true; });
-  } else {
-    gate_.EndKeyWait();
-    KeyWaitAbandon->hide();
-  }
+  KeyWaitAbandon->SetWaiting(waiting);
 }
 
 bool TForm1::AbandonRequested() {
-  return abandon_requested_;
+  return KeyWaitAbandon->requested();
 }
 
 }  // namespace volmar

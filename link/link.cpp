@@ -4,6 +4,7 @@
 
 #include "link/link_listener.h"
 #include "link/monitor/line_tap.h"
+#include "link/port/baud_items.h"
 #include "link/port/reconnecting_port.h"
 #include "link/port/watched_port.h"
 #include "link/protocol/crc16.h"
@@ -21,9 +22,11 @@ ComPort OtherPort(ComPort port) {
 }
 
 uint16_t BaudReplyWaitFor(uint32_t baud) {
-  if (baud <= 9600) return 100;
-  if (baud <= 19200) return 75;
-  return 50;
+  if (const BaudItem* item = FindBaudItem(baud)) return item->reply_wait_ms;
+  // A rate no item offers, which the port refuses: the longest wait of all.
+  uint16_t longest = 0;
+  for (const BaudItem& item : kBaudItems) longest = std::max(longest, item.reply_wait_ms);
+  return longest;
 }
 
 Link::Link(Clock& clock, PortProvider& ports, LinkListener* listener)

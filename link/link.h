@@ -30,8 +30,8 @@ enum class ComPort { Com1, Com2 };
 const char* PortName(ComPort port);
 ComPort OtherPort(ComPort port);
 
-// The default reply wait for a baud rate of the COM menu: 100 ms at 9600,
-// 75 at 19200, 50 above.
+// The default reply wait for a baud rate: its baud item's
+// (link/port/baud_items.h).
 uint16_t BaudReplyWaitFor(uint32_t baud);
 
 struct PortSetupResult {

@@ -1,11 +1,23 @@
 // The protocol's numbers as the terminal knows them. They carry the console's
 // names (link/) but are written down here again, so that the simulated
-// terminal stays an independent check of the console's own table.
+// terminal stays an independent check of the console's own numbers: a wrong
+// flag or start byte in the console is refused here, not echoed.
 #pragma once
 
 #include <cstdint>
 
 namespace volmar::sim {
+
+// The bytes that frame requests and replies.
+namespace framing {
+// Starts every frame; inside a frame's data it is sent twice.
+inline constexpr uint8_t kStartByte = 0xAA;
+// The reply's flags byte: a record area with its length and CRC follows, a
+// motor byte stands ahead of it, and the status code in the low four bits.
+inline constexpr uint8_t kFlagRecords = 0x80;
+inline constexpr uint8_t kFlagMotor = 0x40;
+inline constexpr uint8_t kStatusMask = 0x0F;
+}  // namespace framing
 
 namespace command {
 inline constexpr uint8_t kFirmwareBlock = 3;

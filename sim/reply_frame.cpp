@@ -1,7 +1,6 @@
 #include "sim/reply_frame.h"
 
-#include "link/protocol/crc16.h"
-#include "link/protocol/frame_codec.h"
+#include "sim/crc16.h"
 #include "sim/protocol_numbers.h"
 
 namespace volmar::sim {
@@ -55,9 +54,9 @@ uint16_t RecordCrc(const Reply& reply, uint16_t crc_error) {
 }
 
 uint8_t Flags(const Reply& reply) {
-  uint8_t flags = reply.status & kStatusMask;
-  if (reply.motor) flags |= kFlagMotor;
-  if (reply.has_record_area()) flags |= kFlagRecords;
+  uint8_t flags = reply.status & framing::kStatusMask;
+  if (reply.motor) flags |= framing::kFlagMotor;
+  if (reply.has_record_area()) flags |= framing::kFlagRecords;
   return flags;
 }
 
@@ -67,10 +66,10 @@ template <typename Put>
 void WriteReply(uint8_t address, const Reply& reply, uint16_t crc_error, Put put) {
   const auto put_doubled = [&put](uint8_t byte) {
     put(byte);
-    if (byte == kStartByte) put(kStartByte);
+    if (byte == framing::kStartByte) put(framing::kStartByte);
   };
   const uint8_t flags = Flags(reply);
-  for (uint8_t byte : {kStartByte, address, static_cast<uint8_t>(0xFF - address), flags,
+  for (uint8_t byte : {framing::kStartByte, address, static_cast<uint8_t>(0xFF - address), flags,
                        static_cast<uint8_t>(0xFF - flags)})
     put(byte);
   if (reply.motor) put(*reply.motor);

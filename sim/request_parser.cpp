@@ -1,7 +1,7 @@
 #include "sim/request_parser.h"
 
-#include "link/protocol/crc16.h"
-#include "link/protocol/frame_codec.h"
+#include "sim/crc16.h"
+#include "sim/protocol_numbers.h"
 
 namespace volmar::sim {
 
@@ -10,7 +10,7 @@ void RequestParser::Feed(uint8_t byte) {
   while (next_ < heard_.size()) {
     const uint8_t next = heard_[next_++];
     if (state_ == State::Hunt) {
-      if (next != kStartByte) continue;
+      if (next != framing::kStartByte) continue;
       // A frame starts: what came before it was noise.
       heard_.erase(heard_.begin(), heard_.begin() + static_cast<std::ptrdiff_t>(next_ - 1));
       next_ = 1;
@@ -68,15 +68,16 @@ RequestParser::Heard RequestParser::Step(uint8_t byte) {
       state_ = State::Body;
       return Heard::More;
     case State::Body:
-      if (byte == kStartByte) {
+      if (byte == framing::kStartByte) {
         state_ = State::BodyAfterAA;
         return Heard::More;
       }
       return TakeBodyByte(byte);
     case State::BodyAfterAA:
-      if (byte != kStartByte) return Heard::Broken;  // a lone 0xAA: the sender started anew
+      if (byte != framing::kStartByte)
+        return Heard::Broken;  // a lone 0xAA: the sender started anew
       state_ = State::Body;
-      return TakeBodyByte(kStartByte);
+      return TakeBodyByte(framing::kStartByte);
   }
   return Heard::More;
 }

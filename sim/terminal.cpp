@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "link/clock.h"
-#include "link/protocol/crc16.h"
 #include "sim/bounded_log.h"
+#include "sim/crc16.h"
 #include "sim/protocol_numbers.h"
 
 namespace volmar::sim {

@@ -337,7 +337,7 @@ Nedeni: %2</translation>
     </message>
 </context>
 <context>
-    <name>volmar::TForm1</name>
+    <name>volmar::KeyWaitAbandonButton</name>
     <message>
         <source>Abandon</source>
         <translation>Vazgeç</translation>

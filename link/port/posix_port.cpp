@@ -18,30 +18,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "link/port/baud_items.h"
+
 namespace volmar {
 namespace {
-
-bool BaudConstant(uint32_t baud, speed_t& out) {
-  switch (baud) {
-    case 9600:
-      out = B9600;
-      return true;
-    case 19200:
-      out = B19200;
-      return true;
-    case 38400:
-      out = B38400;
-      return true;
-    case 57600:
-      out = B57600;
-      return true;
-    case 115200:
-      out = B115200;
-      return true;
-    default:
-      return false;
-  }
-}
 
 // How long a write may take before the console gives up on it: the line time
 // of the bytes plus a margin, so a port whose flow control holds the output
@@ -126,8 +106,9 @@ PortStatus PosixPort::Configure(uint32_t baud) {
     if (GoneAfter(errno)) return lost_;
     return SystemFailure(PortError::SettingsRefused);
   }
-  speed_t speed{};
-  if (!BaudConstant(baud, speed)) return {PortError::SettingsRefused, EINVAL};
+  const BaudItem* item = FindBaudItem(baud);
+  if (item == nullptr) return {PortError::SettingsRefused, EINVAL};
+  const auto speed = static_cast<speed_t>(item->speed);
   const tcflag_t flow = settings.c_cflag & CRTSCTS;
   ::cfmakeraw(&settings);
   settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);

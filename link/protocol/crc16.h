@@ -1,7 +1,6 @@
 // CRC-16/ARC (reflected polynomial 0xA001, initial value 0, no final
 // inversion), as the terminals' 8-bit controllers compute it: a byte at a
-// time, with a parity and a rotate through carry. Each byte's step is looked
-// up in a table that the same step builds at compile time.
+// time, with a parity and a rotate through carry, and without a table.
 #pragma once
 
 #include <cstddef>

@@ -2,7 +2,12 @@
 // code and the usage line, --help with the exit codes, --version.
 #include <gtest/gtest.h>
 
+#include <sstream>
+#include <string>
+
 #include "cli/address_range.h"
+#include "cli/cli_options.h"
+#include "link/port/baud_items.h"
 #include "tests/support/cli_process.h"
 
 namespace volmar::testing {
@@ -52,6 +57,25 @@ TEST(AddressRangeTest, NumbersAreDecimalOrHexadecimalAfter0x) {
       ASSERT_TRUE(value) << c.text;
       EXPECT_EQ(*value, static_cast<uint32_t>(c.value)) << c.text;
     }
+  }
+}
+
+// --baud offers what the window's COM menu offers, and starts where it starts.
+TEST(CliOptionsTest, BaudTakesEveryRateOfTheBaudItemsAndDefaultsToTheMarkedOne) {
+  std::ostringstream out;
+  std::ostringstream err;
+  const char* plain[] = {"volmar50-cli", "version"};
+  cli::CliOptions options;
+  ASSERT_EQ(cli::ParseCommandLine(2, plain, options, out, err), std::nullopt) << err.str();
+  EXPECT_EQ(options.baud, 57600u);
+  EXPECT_EQ(options.baud, StartBaudItem().rate);
+
+  for (const BaudItem& item : kBaudItems) {
+    const std::string rate = std::to_string(item.rate);
+    const char* with_baud[] = {"volmar50-cli", "--baud", rate.c_str(), "version"};
+    cli::CliOptions chosen;
+    EXPECT_EQ(cli::ParseCommandLine(4, with_baud, chosen, out, err), std::nullopt) << err.str();
+    EXPECT_EQ(chosen.baud, item.rate);
   }
 }
 
