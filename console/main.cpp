@@ -4,12 +4,12 @@
 #include "console/event_loop_clock.h"
 #include "console/tform1.h"
 #include "console/widget_dialogs.h"
-#include "link/port/posix_port.h"
+#include "link/port/host_port_provider.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   volmar::EventLoopClock clock;
-  volmar::PosixPortProvider ports(volmar::BuiltInPortDevices(), clock);
+  volmar::HostPortProvider ports(clock);
   volmar::WidgetDialogs dialogs;
   volmar::TForm1 form(clock, ports, dialogs);
   dialogs.set_parent(&form);

@@ -37,7 +37,8 @@ PortSetupResult OpenAndConfigure(PortProvider& ports, ComPort port, uint32_t bau
   OpenedPort opened = ports.Open(PortName(port));
   slot = std::move(opened.port);
   const PortStatus status = slot ? slot->Configure(baud) : opened.status;
-  return {PortName(port), status, std::move(opened.device)};
+  return {PortName(port), status, std::move(opened.device), std::move(opened.facts),
+          std::move(opened.passed_over)};
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ const char* PortErrorText(PortError error) {
       return "settings refused";
     case PortError::WriteFailed:
       return "write failed";
+    case PortError::Ambiguous:
+      return "more than one device fits";
     case PortError::Failed:
       return "failed";
   }

@@ -16,6 +16,7 @@ enum class PortError : uint8_t {
   PermissionDenied,  // this user may not open it
   SettingsRefused,   // the device refused the baud rate or 8N1
   WriteFailed,       // a frame did not leave the port, or not in time
+  Ambiguous,         // more than one device fits the one sought; none is taken
   Failed,            // anything else the system reported
 };
 

@@ -159,8 +159,4 @@ OpenedPort PosixPortProvider::Open(std::string_view name) {
   return opened;
 }
 
-std::map<std::string, std::string, std::less<>> BuiltInPortDevices() {
-  return {{"com1:", VOLMAR_COM1_DEVICE}, {"com2:", VOLMAR_COM2_DEVICE}};
-}
-
 }  // namespace volmar

@@ -1,0 +1,41 @@
+#include "link/port/serial_port_facts.h"
+
+namespace volmar {
+
+const char* PassReasonText(PassReason reason) {
+  switch (reason) {
+    case PassReason::Placeholder:
+      return "no UART behind the node";
+    case PassReason::NoNode:
+      return "no device node";
+    case PassReason::NotATerminal:
+      return "not a terminal device";
+    case PassReason::NotOpened:
+      return "could not be opened to look";
+    case PassReason::OtherKind:
+      return "neither an on-board port nor a USB or CDC adapter";
+    case PassReason::Ambiguous:
+      return "another port fits as well";
+  }
+  return "passed over";
+}
+
+const char* PassReasonKey(PassReason reason) {
+  switch (reason) {
+    case PassReason::Placeholder:
+      return "placeholder";
+    case PassReason::NoNode:
+      return "no-node";
+    case PassReason::NotATerminal:
+      return "not-a-terminal";
+    case PassReason::NotOpened:
+      return "not-opened";
+    case PassReason::OtherKind:
+      return "other-kind";
+    case PassReason::Ambiguous:
+      return "ambiguous";
+  }
+  return "passed-over";
+}
+
+}  // namespace volmar
