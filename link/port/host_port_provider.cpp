@@ -61,6 +61,10 @@ OpenedPort HostPortProvider::Open(std::string_view name) {
   }
   SerialPortScan scan = ScanSerialPorts(host_);
   const size_t index = com1 ? 0 : 1;
+  // "com2:" tells which port "com1:" took, so that the operator sees why
+  // the only adapter is not "com2:".
+  if (!com1 && !scan.ports.empty())
+    scan.passed_over.insert(scan.passed_over.begin(), {scan.ports.front(), PassReason::IsCom1});
   if (index >= scan.ports.size()) {
     OpenedPort none{nullptr, {PortError::Missing, ENOENT}};
     none.passed_over = std::move(scan.passed_over);

@@ -68,7 +68,8 @@ bool Within(const fs::path& path, const fs::path& root) {
 
 // The USB interface and device above a port's sysfs device, when there is one.
 void ReadUsbFacts(const fs::path& device, const fs::path& sys_root, SerialPortFacts& facts) {
-  for (fs::path dir = device; Within(dir, sys_root) && dir != sys_root; dir = dir.parent_path()) {
+  for (fs::path dir = device; dir.has_relative_path() && Within(dir, sys_root) && dir != sys_root;
+       dir = dir.parent_path()) {
     if (facts.usb_facts.interface_number < 0 && Exists(dir / "bInterfaceNumber")) {
       const std::string text = Attribute(dir / "bInterfaceNumber");
       int number = -1;

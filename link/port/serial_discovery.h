@@ -45,6 +45,7 @@ struct SerialHost {
   std::string sys = "/sys";
   std::string dev = "/dev";
   std::string lock_directory = kLockDirectory;
+  std::string proc = "/proc";  // where the processes that hold a port are looked for
   UartProbe probe = ProbeUart;
 };
 

@@ -16,6 +16,8 @@ const char* PassReasonText(PassReason reason) {
       return "neither an on-board port nor a USB or CDC adapter";
     case PassReason::Ambiguous:
       return "another port fits as well";
+    case PassReason::IsCom1:
+      return "it is com1:";
   }
   return "passed over";
 }
@@ -34,6 +36,8 @@ const char* PassReasonKey(PassReason reason) {
       return "other-kind";
     case PassReason::Ambiguous:
       return "ambiguous";
+    case PassReason::IsCom1:
+      return "com1";
   }
   return "passed-over";
 }

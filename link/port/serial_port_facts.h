@@ -39,6 +39,7 @@ enum class PassReason : uint8_t {
   NotOpened,     // the node could not be opened to look (system_error says why)
   OtherKind,     // neither an on-board port nor a USB or CDC adapter
   Ambiguous,     // fits a device sought as well as another port does
+  IsCom1,        // the host's first port, taken by "com1:"
 };
 
 // The reason in a few English words ("no UART behind the node").

@@ -50,8 +50,8 @@ TEST_F(HostPorts, Com1IsTheOnlyAdapterAndCom2IsMissing) {
   EXPECT_EQ(com2.port, nullptr);
   EXPECT_EQ(com2.device, "");
   EXPECT_FALSE(com2.facts.has_value());
-  EXPECT_EQ(PassedOver(com2),
-            (std::vector<std::string>{"ttyS0: placeholder", "ttyS1: placeholder"}));
+  EXPECT_EQ(PassedOver(com2), (std::vector<std::string>{"ttyUSB0: com1", "ttyS0: placeholder",
+                                                        "ttyS1: placeholder"}));
 }
 
 TEST_F(HostPorts, ReopenFindsTheAdapterUnderAnotherNumber) {

@@ -58,6 +58,7 @@ class FakeSerialTree {
     host.sys = sys();
     host.dev = dev();
     host.lock_directory = folder_.Path("lock");
+    host.proc = folder_.Path("proc");
     host.probe = [answers = answers_](const std::string& path) {
       const auto answer = answers->find(path);
       return answer == answers->end() ? ProbeUart(path) : UartProbeResult{answer->second, 0};
@@ -65,6 +66,19 @@ class FakeSerialTree {
     return host;
   }
   std::string lock_directory() const { return folder_.Path("lock"); }
+
+  // Process `pid` has the node `name` open, as /proc shows it.
+  void Hold(long pid, const std::string& name) {
+    const std::string fds = folder_.Path("proc") + "/" + std::to_string(pid) + "/fd";
+    Make(fds);
+    std::error_code ignored;
+    std::filesystem::create_symlink(node(name), fds + "/3", ignored);
+  }
+  // Process `pid` holds the node `name` by a lock file.
+  void Lock(long pid, const std::string& name) {
+    Make(lock_directory());
+    std::ofstream(lock_directory() + "/LCK.." + name) << pid << '\n';
+  }
 
   // An on-board port of the 8250 driver, its node a plain file that answers
   // `answer` to the probe.
@@ -111,6 +125,13 @@ class FakeSerialTree {
     answers_->erase(node(name));
     std::filesystem::create_symlink(path, node(name), ignored);
     return path;
+  }
+  // The node becomes a link to `path` (a pseudo-terminal of the test's own).
+  void BindTo(const std::string& name, const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(node(name), ignored);
+    answers_->erase(node(name));
+    std::filesystem::create_symlink(path, node(name), ignored);
   }
   // The adapter is unplugged: its sysfs entry and its node go.
   void Remove(const std::string& name) {
