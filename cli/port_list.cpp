@@ -1,5 +1,7 @@
 #include "cli/port_list.h"
 
+#include <algorithm>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -87,10 +89,12 @@ void WriteJson(const SerialPortScan& scan, const std::vector<Holders>& held, std
          {"held_by", held[i].processes}});
   }
   nlohmann::json passed_over = nlohmann::json::array();
-  for (const PassedOverPort& port : scan.passed_over)
-    passed_over.push_back({{"path", port.facts.path},
-                           {"driver", port.facts.driver},
-                           {"reason", PassReasonKey(port.reason)}});
+  std::transform(scan.passed_over.begin(), scan.passed_over.end(), std::back_inserter(passed_over),
+                 [](const PassedOverPort& port) {
+                   return nlohmann::json{{"path", port.facts.path},
+                                         {"driver", port.facts.driver},
+                                         {"reason", PassReasonKey(port.reason)}};
+                 });
   out << nlohmann::json{{"ports", ports}, {"passed_over", passed_over}}.dump() << '\n';
 }
 
@@ -99,7 +103,8 @@ void WriteJson(const SerialPortScan& scan, const std::vector<Holders>& held, std
 ExitCode ListPorts(const SerialHost& host, std::ostream& out, bool json) {
   const SerialPortScan scan = ScanSerialPorts(host);
   std::vector<Holders> held;
-  for (const SerialPortFacts& port : scan.ports) held.push_back(HoldersOf(host, port.path));
+  std::transform(scan.ports.begin(), scan.ports.end(), std::back_inserter(held),
+                 [&host](const SerialPortFacts& port) { return HoldersOf(host, port.path); });
   if (json) {
     WriteJson(scan, held, out);
   } else {

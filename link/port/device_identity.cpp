@@ -1,6 +1,7 @@
 #include "link/port/device_identity.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace volmar {
 namespace {
@@ -53,7 +54,8 @@ DeviceMatch FindDevice(const DeviceIdentity& identity, const SerialPortScan& sca
         Ports(scan, [&](const UsbFacts& usb) { return SameSerial(usb, wanted); });
     const auto places = [&] {
       std::vector<std::string> distinct;
-      for (const SerialPortFacts* port : by_serial) distinct.push_back(port->usb_facts.usb_path);
+      std::transform(by_serial.begin(), by_serial.end(), std::back_inserter(distinct),
+                     [](const SerialPortFacts* port) { return port->usb_facts.usb_path; });
       std::sort(distinct.begin(), distinct.end());
       return std::unique(distinct.begin(), distinct.end()) - distinct.begin();
     }();

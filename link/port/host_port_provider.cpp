@@ -54,7 +54,7 @@ OpenedPort OpenIdentity(const SerialHost& host, Clock& clock, const DeviceIdenti
 OpenedPort HostPortProvider::Open(std::string_view name) {
   const bool com1 = name == "com1:";
   if (!com1 && name != "com2:") {
-    const std::string path = name.substr(0, 1) == "/"
+    const std::string path = name.find('/') != std::string_view::npos
                                  ? std::string(name)
                                  : host_.dev + "/serial/by-id/" + std::string(name);
     return OpenPath(host_, clock_, path);

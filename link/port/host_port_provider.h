@@ -16,8 +16,8 @@ class HostPortProvider final : public PortProvider {
  public:
   explicit HostPortProvider(Clock& clock, SerialHost host = {})
       : clock_(clock), host_(std::move(host)) {}
-  // "com1:" and "com2:" by the mapping; a path ("/dev/ttyUSB0") as it
-  // stands; any other name as one of /dev/serial/by-id. A port opened by the
+  // "com1:" and "com2:" by the mapping; a path ("/dev/ttyUSB0", anything
+  // with a slash) as it stands; any other name as one of /dev/serial/by-id. A port opened by the
   // mapping is found again by its identity (reopen), one given by path or
   // name at that path or name.
   OpenedPort Open(std::string_view name) override;
