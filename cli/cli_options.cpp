@@ -75,7 +75,9 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
                        _("Display program version information and exit"));
   app.require_subcommand(1);
 
-  app.add_option("--port", options.port, _("Serial device of the terminals' line"))
+  app.add_option("--port", options.port,
+                 _("Serial port of the terminals' line: com1:, com2:, a device path or a "
+                   "/dev/serial/by-id name"))
       ->capture_default_str();
   app.add_option("--baud", options.baud, _("Baud rate of the line"))
       ->check(CLI::IsMember(BaudRates()))
@@ -89,16 +91,21 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
           },
           "N|N-M"))
       ->capture_default_str();
-  app.add_flag("--json", options.json, _("One JSON object per terminal and step on stdout"));
+  app.add_flag("--json", options.json,
+               _("One JSON object per terminal and step on stdout (ports: one for the list)"));
   app.add_flag("--quiet", options.quiet, _("No progress, prompts or messages on stderr"));
 
+  // Not a step: it asks no terminal.
+  app.add_subcommand("ports", "List the serial ports in the order com1: and com2: take them")
+      ->callback([&options] { options.list_ports = true; });
   for (const StepRow& step : Steps()) {
     CLI::App* sub = app.add_subcommand(step.name, _(step.help));
     sub->group(_("Subcommands"));
     sub->callback([&options, &step] { options.step = &step; });
     if (step.file != nullptr) sub->add_option("FILE", options.file, _(step.file))->required();
     if (step.aux) {
-      sub->add_option("--aux", options.aux, _("Serial device wired to the terminal's RS232 port"))
+      sub->add_option("--aux", options.aux,
+                      _("Serial port wired to the terminal's RS232 port, named as --port is"))
           ->required();
     }
     if (step.options != nullptr) step.options(*sub, options);

@@ -15,17 +15,21 @@
 namespace volmar::cli {
 
 struct CliOptions {
-  std::string port = "/dev/ttyS0";
+  // "com1:", "com2:", a device path or a name in /dev/serial/by-id.
+  std::string port = "com1:";
   uint32_t baud = StartBaudItem().rate;
   AddressRange addresses;
   bool json = false;
   bool quiet = false;
 
+  // `ports`: list the serial ports instead of running a step.
+  bool list_ports = false;
   // The subcommand: its row of Steps().
   const StepRow* step = FindStep("version");
   // watch: cycles per terminal; 0 runs until Ctrl+C.
   uint32_t count = 0;
-  // loop-test: the PC's port wired to the terminal's RS232 port.
+  // loop-test: the PC's port wired to the terminal's RS232 port, named as
+  // `port` is.
   std::string aux;
   // program, eeprom, rs232: the file to send.
   std::string file;

@@ -10,11 +10,14 @@
 #include "cli/cli_operator.h"
 #include "cli/interrupt.h"
 #include "cli/link_watcher.h"
+#include "cli/port_list.h"
 #include "cli/progress_meter.h"
 #include "cli/step_runner.h"
 #include "link/link.h"
+#include "link/port/host_port_provider.h"
+#include "link/port/lock_file.h"
 #include "link/port/port_error.h"
-#include "link/port/posix_port.h"
+#include "link/port/port_holders.h"
 #include "procedures/data_file.h"
 #include "procedures/pattern_random.h"
 
@@ -33,28 +36,66 @@ bool CheckFile(const CliOptions& options, std::ostream& err) {
   return false;
 }
 
-// The port layer's reason, and the system's own words behind it.
-void ReportPortFailure(std::ostream& err, const std::string& device, const PortStatus& status) {
+// The line's ports as the command line names them: the link's "com1:" is
+// --port, its "com2:" --aux, each of them "com1:", "com2:", a path or a
+// /dev/serial/by-id name.
+class NamedPorts final : public PortProvider {
+ public:
+  NamedPorts(PortProvider& host, const CliOptions& options) : host_(host), options_(options) {}
+  OpenedPort Open(std::string_view name) override {
+    return host_.Open(name == PortName(ComPort::Com1) ? options_.port : options_.aux);
+  }
+
+ private:
+  PortProvider& host_;
+  const CliOptions& options_;
+};
+
+// Why the port could not be opened: for a port held by another program,
+// which one; otherwise the port layer's reason and the system's own words.
+std::string PortFailureReason(const PortSetupResult& result, const SerialHost& host) {
+  const PortStatus& status = result.status;
+  if (status.lock_owner != 0) {
+    return Fill(
+        _("held by another program: process %1, by its lock file %2/%3"),
+        {std::to_string(status.lock_owner), host.lock_directory, LockFileName(result.device)});
+  }
+  const std::vector<long> holders = status.error == PortError::Busy
+                                        ? ProcessesHolding(host.proc, result.device)
+                                        : std::vector<long>{};
+  if (!holders.empty()) {
+    return Fill(_("held by another program: process %1"), {std::to_string(holders.front())});
+  }
   const char* reason = _(PortErrorText(status.error));
   const std::string system_text = status.SystemText();
-  err << "volmar50-cli: "
-      << (system_text.empty()
-              ? Fill(_("%1 cannot be opened: %2"), {device, reason})
-              : Fill(_("%1 cannot be opened: %2 (%3)"), {device, reason, system_text}))
-      << '\n';
+  return system_text.empty() ? std::string(reason) : Fill(_("%1 (%2)"), {reason, system_text});
 }
 
-bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err) {
+void ReportPortFailure(std::ostream& err, const std::string& name, const PortSetupResult& result,
+                       const SerialHost& host) {
+  const std::string port = !result.device.empty() && result.device != name
+                               ? Fill(_("%1 (%2)"), {name, result.device})
+                               : name;
+  err << "volmar50-cli: "
+      << Fill(_("%1 cannot be opened: %2"), {port, PortFailureReason(result, host)}) << '\n';
+  for (const PassedOverPort& passed : result.passed_over) {
+    err << "volmar50-cli: "
+        << Fill(_("passed over %1: %2"), {passed.facts.path, _(PassReasonText(passed.reason))})
+        << '\n';
+  }
+}
+
+bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err, const SerialHost& host) {
   const PortSetupResult main = link.SetupMainPort(ComPort::Com1, options.baud);
   if (!main.ok()) {
-    ReportPortFailure(err, options.port, main.status);
+    ReportPortFailure(err, options.port, main, host);
     return false;
   }
   link.UseBaudReplyWait();
   if (options.step->aux) {
     const PortSetupResult aux = link.SetupAuxPort(ComPort::Com1);
     if (!aux.ok()) {
-      ReportPortFailure(err, options.aux, aux.status);
+      ReportPortFailure(err, options.aux, aux, host);
       return false;
     }
   }
@@ -63,17 +104,17 @@ bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err) {
 
 }  // namespace
 
-ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err,
-             bool err_is_terminal) {
+ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bool err_is_terminal,
+             const SerialHost& host) {
+  if (options.list_ports) return ListPorts(host, out, options.json);
   if (!CheckFile(options, err)) return ExitCode::kUsage;
 
   SystemClock clock;
-  // The main port is the console's "com1:"; the loop test's port, "com2:".
-  PosixPortProvider ports(
-      {{PortName(ComPort::Com1), options.port}, {PortName(ComPort::Com2), options.aux}}, clock);
+  HostPortProvider host_ports(clock, host);
+  NamedPorts ports(host_ports, options);
   LinkWatcher watcher;
   Link link(clock, ports, &watcher);
-  if (!SetUpLine(link, options, err)) return ExitCode::kUsage;
+  if (!SetUpLine(link, options, err, host)) return ExitCode::kUsage;
 
   std::ostream* notes = options.quiet ? nullptr : &err;
   watcher.set_notes(notes);

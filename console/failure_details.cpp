@@ -4,6 +4,7 @@
 #include <QFile>
 #include <system_error>
 
+#include "console/port_details.h"
 #include "link/port/lock_file.h"
 
 namespace volmar {
@@ -45,6 +46,9 @@ QString PortReason(const PortStatus& status, const std::string& device, uint32_t
                  "(%2)")
           .arg(baud)
           .arg(system);
+    case PortError::Ambiguous:
+      return QCoreApplication::translate("PortDetails",
+                                         "more than one device fits the one sought; none is taken");
     case PortError::None:
     case PortError::WriteFailed:
     case PortError::Gone:
@@ -62,12 +66,21 @@ QString FileFailureDetails(const std::string& path, int system_error) {
 }
 
 QString PortFailureDetails(const PortSetupResult& result, uint32_t baud) {
-  const QString device =
-      result.device.empty()
-          ? FailureDetails::tr("none for %1").arg(QString::fromUtf8(result.port_name))
-          : QFile::decodeName(result.device.c_str());
-  return FailureDetails::tr("Device: %1\nReason: %2")
-      .arg(device, PortReason(result.status, result.device, baud));
+  const QString reason = PortReason(result.status, result.device, baud);
+  QString details;
+  if (result.facts) {
+    details = PortDeviceDetails(*result.facts) + QLatin1Char('\n') +
+              FailureDetails::tr("Reason: %1").arg(reason);
+  } else {
+    const QString device =
+        result.device.empty()
+            ? FailureDetails::tr("none for %1").arg(QString::fromUtf8(result.port_name))
+            : QFile::decodeName(result.device.c_str());
+    details = FailureDetails::tr("Device: %1\nReason: %2").arg(device, reason);
+  }
+  const QString passed_over = PassedOverDetails(result.passed_over);
+  if (!passed_over.isEmpty()) details += QLatin1Char('\n') + passed_over;
+  return details;
 }
 
 }  // namespace volmar

@@ -13,8 +13,9 @@ namespace volmar {
 // "File: <path>" and "Reason: <the system's text for system_error>".
 QString FileFailureDetails(const std::string& path, int system_error);
 
-// "Device: <path>" and "Reason: ..." for a port that could not be set up at
-// `baud`, with what to do about it where there is one thing to do.
+// "Device: <path>" (and what the device is, when known) and "Reason: ..."
+// for a port that could not be set up at `baud`, with what to do about it
+// where there is one thing to do, and the serial nodes passed over.
 QString PortFailureDetails(const PortSetupResult& result, uint32_t baud);
 
 }  // namespace volmar

@@ -5,13 +5,13 @@
 #include "console/tform1.h"
 #include "console/translations.h"
 #include "console/widget_dialogs.h"
-#include "link/port/posix_port.h"
+#include "link/port/host_port_provider.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   volmar::InstallTranslations(application);
   volmar::EventLoopClock clock;
-  volmar::PosixPortProvider ports(volmar::BuiltInPortDevices(), clock);
+  volmar::HostPortProvider ports(clock);
   volmar::WidgetDialogs dialogs;
   volmar::TForm1 form(clock, ports, dialogs);
   dialogs.set_parent(&form);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/failure_details.h"
+#include "console/port_details.h"
 #include "console/tform1.h"
 
 namespace volmar {
@@ -23,13 +24,14 @@ std::string SetupMessage(const volmar::PortSetupResult& result) {
 }  // namespace
 
 void TForm1::ShowSetupMessage(const PortSetupResult& result, uint32_t baud) {
-  if (result.ok()) {
+  if (result.ok() && !result.facts) {
     ShowMessage(SetupMessage(result));
     return;
   }
-  // The specified text, and below it which device and why.
+  // The box's own text, and below it which device it is (and why it failed).
   const QString text = QString::fromStdString(SetupMessage(result));
-  const QString details = PortFailureDetails(result, baud);
+  const QString details =
+      result.ok() ? PortDeviceDetails(*result.facts) : PortFailureDetails(result, baud);
   gate_.RunDialog([&] { dialogs_.MessageWithDetails(text, details); });
 }
 

@@ -36,7 +36,8 @@ Link::Link(Clock& clock, PortProvider& ports, LinkListener* listener)
 // outlives its device: when that goes, it is looked for and set up again.
 PortSetupResult Link::OpenAndConfigure(ComPort port, uint32_t baud, std::unique_ptr<Port>& slot) {
   OpenedPort opened = ports_.Open(PortName(port));
-  PortSetupResult result{PortName(port), opened.status, opened.device};
+  PortSetupResult result{PortName(port), opened.status, opened.device, std::move(opened.facts),
+                         std::move(opened.passed_over)};
   if (!opened.port) {
     slot = nullptr;
     return result;

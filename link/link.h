@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "link/clock.h"
 #include "link/exchange_outcome.h"
@@ -36,8 +38,10 @@ uint16_t BaudReplyWaitFor(uint32_t baud);
 
 struct PortSetupResult {
   const char* port_name = "";
-  PortStatus status;   // why the port could not be opened or set up
-  std::string device;  // the device behind the name; empty when none
+  PortStatus status;                        // why the port could not be opened or set up
+  std::string device;                       // the device behind the name; empty when none
+  std::optional<SerialPortFacts> facts;     // what the device is, when known
+  std::vector<PassedOverPort> passed_over;  // serial nodes not taken for the name
 
   bool ok() const { return status.ok(); }
 };

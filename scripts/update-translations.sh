@@ -17,7 +17,7 @@ lupdate=${LUPDATE:-$(qtpaths6 --query QT_HOST_BINS)/lupdate}
 # that the line monitor shows (marked with VOLMAR_TRANSLATABLE).
 qt_sources=(console demo link/protocol/command_codes.h)
 # Where volmar50-cli's texts are: its own, and the port layer's reasons.
-cli_sources=(cli/*.cpp cli/*.h link/port/port_error.cpp)
+cli_sources=(cli/*.cpp cli/*.h link/port/port_error.cpp link/port/serial_port_facts.cpp)
 
 out=translations
 po=po

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "link/port/port_error.h"
+#include "link/port/serial_port_facts.h"
 
 namespace volmar {
 
@@ -40,9 +43,13 @@ struct OpenedPort {
   std::unique_ptr<Port> port;
   PortStatus status;
   std::string device;  // the device behind the name; empty when none
-  // Finds and opens the same device again after it vanished; empty when the
-  // provider cannot tell which device that would be.
+  // How to find and open the same device again after it vanished; empty when
+  // the provider cannot.
   std::function<OpenedPort()> reopen;
+  // What the device is, when the provider found it among the host's ports.
+  std::optional<SerialPortFacts> facts;
+  // The host's serial nodes passed over on the way to this one, or to none.
+  std::vector<PassedOverPort> passed_over;
 };
 
 // Opens the ports "com1:" and "com2:" by name.

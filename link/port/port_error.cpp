@@ -25,6 +25,8 @@ const char* PortErrorText(PortError error) {
       return VOLMAR_TRANSLATABLE("PortError", "write failed");
     case PortError::Gone:
       return VOLMAR_TRANSLATABLE("PortError", "gone");
+    case PortError::Ambiguous:
+      return VOLMAR_TRANSLATABLE("PortError", "more than one device fits");
     case PortError::Failed:
       return VOLMAR_TRANSLATABLE("PortError", "failed");
   }

@@ -17,6 +17,7 @@ enum class PortError : uint8_t {
   SettingsRefused,   // the device refused the baud rate or 8N1
   WriteFailed,       // a frame did not leave the port, or not in time
   Gone,              // the device behind an open port vanished (unplugged, hung up)
+  Ambiguous,         // more than one device fits the one sought; none is taken
   Failed,            // anything else the system reported
 };
 

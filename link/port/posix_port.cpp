@@ -228,8 +228,4 @@ OpenedPort PosixPortProvider::OpenPath(const std::string& path) {
   return opened;
 }
 
-std::map<std::string, std::string, std::less<>> BuiltInPortDevices() {
-  return {{"com1:", VOLMAR_COM1_DEVICE}, {"com2:", VOLMAR_COM2_DEVICE}};
-}
-
 }  // namespace volmar

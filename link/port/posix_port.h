@@ -47,7 +47,8 @@ class PosixPort final : public Port {
   PortStatus lost_;
 };
 
-// Maps the console's port names ("com1:", "com2:") onto device paths.
+// Maps the console's port names ("com1:", "com2:") onto device paths given
+// by the caller: the demo's and the tests' pseudo-terminals.
 class PosixPortProvider final : public PortProvider {
  public:
   PosixPortProvider(std::map<std::string, std::string, std::less<>> devices, Clock& clock,
@@ -65,8 +66,5 @@ class PosixPortProvider final : public PortProvider {
   Clock& clock_;
   std::string lock_directory_;
 };
-
-// The devices chosen at build time (VOLMAR_COM1_DEVICE, VOLMAR_COM2_DEVICE).
-std::map<std::string, std::string, std::less<>> BuiltInPortDevices();
 
 }  // namespace volmar

@@ -113,7 +113,8 @@ TEST(CliUsageTest, UsageErrorsExitWith3AndShowTheReasonAndTheUsageLine) {
 
 TEST(CliUsageTest, AnUnknownSubcommandIsNamedWithTheOneMeantAndTheListAndExitsWith3) {
   const std::string list =
-      "Subcommands: version, watch, nvram-test, flash-test, loop-test, keypad-test, program, "
+      "Subcommands: ports, version, watch, nvram-test, flash-test, loop-test, keypad-test, "
+      "program, "
       "eeprom, rs232\n"
       "Run with --help for more information.\n";
   const struct {

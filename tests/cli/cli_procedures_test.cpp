@@ -157,14 +157,15 @@ TEST_F(CliProcedures, LoopTestWithAnAuxiliaryPortThatCannotBeOpenedExitsWith3) {
   EXPECT_TRUE(Payloads().empty());
 }
 
-TEST_F(CliProcedures, APortAnotherProgramHoldsIsBusy) {
+TEST_F(CliProcedures, APortAnotherProgramHoldsIsBusyAndTheHolderNamed) {
   SystemClock clock;
   const std::unique_ptr<PosixPort> held = PosixPort::Open(server->MainPath(), clock);
   ASSERT_TRUE(held);
   const CliRun run = Cli({"version"});
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.err, "volmar50-cli: " + server->MainPath() +
-                         " cannot be opened: busy (Resource temporarily unavailable)\n");
+                         " cannot be opened: held by another program: process " +
+                         std::to_string(::getpid()) + "\n");
   EXPECT_TRUE(Payloads().empty());
 }
 

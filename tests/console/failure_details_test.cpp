@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "link/port/host_port_provider.h"
 #include "link/port/lock_file.h"
 #include "link/port/posix_port.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/fake_serial_tree.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/row_name.h"
 
@@ -197,6 +199,66 @@ TEST_F(PortFailureDetails, Inirs232NamesTheOtherDevice) {
   EXPECT_EQ(dialogs.details, (std::vector<QString>{"",
                                                    "Device: /dev/null\nReason: not a serial device "
                                                    "(Inappropriate ioctl for device)"}));
+}
+
+// The host's ports by the mapping, on a laptop's tree in a scratch folder:
+// placeholder on-board nodes and one USB adapter.
+class HostPortDetails : public ::testing::Test {
+ protected:
+  HostPortDetails() {
+    tree.AddOnBoard("ttyS0", UartAnswer::Placeholder);
+    tree.AddOnBoard("ttyS1", UartAnswer::Placeholder);
+    tree.AddUsb("ttyUSB0", {.usb_path = "1-2", .serial = "A1"});
+  }
+  QString Node(const char* name) const { return QString::fromStdString(tree.node(name)); }
+
+  FakeSerialTree tree;
+  VirtualClock time;
+  HostPortProvider ports{time, tree.Host()};
+  ScriptedDialogs dialogs;
+  TForm1 form{time, ports, dialogs};
+};
+
+TEST_F(HostPortDetails, KosullaNamesTheAdapterAndInirs232TheNodesPassedOver) {
+  tree.BindTerminal("ttyUSB0");
+  form.comini->trigger();
+  form.INIRS232->trigger();
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<QString>{"com1: Portu Koşullandı...", "com2: Portu Koşullanamadı..."}));
+  EXPECT_EQ(dialogs.details,
+            (std::vector<QString>{
+                QStringLiteral("Device: %1\n"
+                               "Driver: usbserial_generic\n"
+                               "USB adapter: Example Devices USB serial cable (1d6b:0f01), "
+                               "serial number A1, at USB 1-2 interface 0")
+                    .arg(Node("ttyUSB0")),
+                QStringLiteral("Device: none for com2:\n"
+                               "Reason: the device does not exist (No such file or directory)\n"
+                               "Passed over:\n"
+                               "%1: it is com1:\n"
+                               "%2, %3: no UART behind the node")
+                    .arg(Node("ttyUSB0"), Node("ttyS0"), Node("ttyS1"))}));
+}
+
+TEST_F(HostPortDetails, AnAdapterThatCannotBeOpenedIsNamedWithTheReason) {
+  // Read-only whoever opens it, root too.
+  std::filesystem::remove(tree.node("ttyUSB0"));
+  std::filesystem::create_symlink("/sys/devices/system/cpu/online", tree.node("ttyUSB0"));
+  form.comini->trigger();
+  EXPECT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullanamadı..."});
+  EXPECT_EQ(dialogs.details,
+            std::vector<QString>{
+                QStringLiteral("Device: %1\n"
+                               "Driver: usbserial_generic\n"
+                               "USB adapter: Example Devices USB serial cable (1d6b:0f01), "
+                               "serial number A1, at USB 1-2 interface 0\n"
+                               "Reason: permission denied (Permission denied)\n"
+                               "Serial devices belong to the group dialout. Add your account to "
+                               "it, then log out and in again:\n"
+                               "sudo usermod -aG dialout $USER\n"
+                               "Passed over:\n"
+                               "%2, %3: no UART behind the node")
+                    .arg(Node("ttyUSB0"), Node("ttyS0"), Node("ttyS1"))});
 }
 
 }  // namespace

@@ -1,0 +1,132 @@
+// "com1:" and "com2:" on a host tree in a scratch folder whose nodes are
+// pseudo-terminals, and finding an adapter again after it was unplugged.
+#include "link/port/host_port_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/fake_serial_tree.h"
+
+namespace volmar::testing {
+namespace {
+
+std::vector<std::string> PassedOver(const OpenedPort& opened) {
+  std::vector<std::string> names;
+  for (const PassedOverPort& port : opened.passed_over)
+    names.push_back(port.facts.name + ": " + PassReasonKey(port.reason));
+  return names;
+}
+
+class HostPorts : public ::testing::Test {
+ protected:
+  // A laptop: placeholder on-board nodes and one adapter.
+  void Laptop() {
+    tree.AddOnBoard("ttyS0", UartAnswer::Placeholder);
+    tree.AddOnBoard("ttyS1", UartAnswer::Placeholder);
+    tree.AddUsb("ttyUSB0", {.usb_path = "1-2", .serial = "A1"});
+    tree.BindTerminal("ttyUSB0");
+  }
+
+  FakeSerialTree tree;
+  VirtualClock clock;
+  HostPortProvider ports{clock, tree.Host()};
+};
+
+TEST_F(HostPorts, Com1IsTheOnlyAdapterAndCom2IsMissing) {
+  Laptop();
+  const OpenedPort com1 = ports.Open("com1:");
+  ASSERT_TRUE(com1.status.ok()) << PortErrorText(com1.status.error);
+  EXPECT_NE(com1.port, nullptr);
+  EXPECT_EQ(com1.device, tree.node("ttyUSB0"));
+  ASSERT_TRUE(com1.facts.has_value());
+  EXPECT_EQ(com1.facts->usb_facts.serial, "A1");
+  EXPECT_EQ(PassedOver(com1),
+            (std::vector<std::string>{"ttyS0: placeholder", "ttyS1: placeholder"}));
+
+  const OpenedPort com2 = ports.Open("com2:");
+  EXPECT_EQ(com2.status.error, PortError::Missing);
+  EXPECT_EQ(com2.port, nullptr);
+  EXPECT_EQ(com2.device, "");
+  EXPECT_FALSE(com2.facts.has_value());
+  EXPECT_EQ(PassedOver(com2), (std::vector<std::string>{"ttyUSB0: com1", "ttyS0: placeholder",
+                                                        "ttyS1: placeholder"}));
+}
+
+TEST_F(HostPorts, ReopenFindsTheAdapterUnderAnotherNumber) {
+  Laptop();
+  OpenedPort com1 = ports.Open("com1:");
+  ASSERT_TRUE(com1.reopen);
+  com1.port.reset();
+  tree.Remove("ttyUSB0");
+
+  const OpenedPort gone = com1.reopen();
+  EXPECT_EQ(gone.status.error, PortError::Missing);
+  EXPECT_EQ(gone.device, tree.node("ttyUSB0"));
+
+  // Another adapter came first and took ttyUSB0; ours is back as ttyUSB1,
+  // in another socket.
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-2", .serial = "B2"});
+  tree.BindTerminal("ttyUSB0");
+  tree.AddUsb("ttyUSB1", {.usb_path = "1-4", .serial = "A1"});
+  tree.BindTerminal("ttyUSB1");
+  const OpenedPort back = gone.reopen();
+  ASSERT_TRUE(back.status.ok()) << PortErrorText(back.status.error);
+  EXPECT_NE(back.port, nullptr);
+  EXPECT_EQ(back.device, tree.node("ttyUSB1"));
+  ASSERT_TRUE(back.facts.has_value());
+  EXPECT_EQ(back.facts->name, "ttyUSB1");
+  EXPECT_TRUE(back.reopen);
+}
+
+TEST_F(HostPorts, ReopenRefusesTwoAdaptersThatFitAlike) {
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-2", .serial = "0001"});
+  tree.BindTerminal("ttyUSB0");
+  OpenedPort com1 = ports.Open("com1:");
+  ASSERT_TRUE(com1.status.ok());
+  com1.port.reset();
+  tree.Remove("ttyUSB0");
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-3", .serial = "0001"});
+  tree.AddUsb("ttyUSB1", {.usb_path = "1-4", .serial = "0001"});
+
+  const OpenedPort refused = com1.reopen();
+  EXPECT_EQ(refused.status.error, PortError::Ambiguous);
+  EXPECT_EQ(refused.port, nullptr);
+  EXPECT_EQ(PassedOver(refused),
+            (std::vector<std::string>{"ttyUSB0: ambiguous", "ttyUSB1: ambiguous"}));
+}
+
+TEST_F(HostPorts, AnOnBoardPortOpensAgainAtItsPath) {
+  tree.AddOnBoardEntry("ttyS0");
+  tree.BindTerminal("ttyS0");
+  OpenedPort com1 = ports.Open("com1:");
+  ASSERT_TRUE(com1.status.ok());
+  EXPECT_EQ(com1.device, tree.node("ttyS0"));
+  com1.port.reset();
+  tree.BindTerminal("ttyS0");
+  const OpenedPort again = com1.reopen();
+  EXPECT_TRUE(again.status.ok());
+  EXPECT_EQ(again.device, tree.node("ttyS0"));
+}
+
+TEST_F(HostPorts, APathOrADevSerialByIdName) {
+  Laptop();
+  tree.AddById("usb-Example_Devices_USB_serial_cable_A1-if00-port0", "ttyUSB0");
+  OpenedPort by_path = ports.Open(tree.node("ttyUSB0"));
+  EXPECT_TRUE(by_path.status.ok());
+  EXPECT_EQ(by_path.device, tree.node("ttyUSB0"));
+  EXPECT_TRUE(by_path.reopen);
+  by_path.port.reset();
+
+  const OpenedPort by_id = ports.Open("usb-Example_Devices_USB_serial_cable_A1-if00-port0");
+  EXPECT_TRUE(by_id.status.ok());
+  EXPECT_EQ(by_id.device,
+            tree.dev() + "/serial/by-id/usb-Example_Devices_USB_serial_cable_A1-if00-port0");
+
+  const OpenedPort unknown = ports.Open("usb-None");
+  EXPECT_EQ(unknown.status.error, PortError::Missing);
+}
+
+}  // namespace
+}  // namespace volmar::testing
