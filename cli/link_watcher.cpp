@@ -1,6 +1,9 @@
 #include "cli/link_watcher.h"
 
 #include <ostream>
+#include <string>
+
+#include "cli/messages.h"
 
 namespace volmar::cli {
 
@@ -8,47 +11,47 @@ namespace {
 
 // Why the device is gone or cannot be opened, in the system's own words
 // where they say more than the port layer's.
-void WriteReason(std::ostream& out, const PortStatus& reason) {
+std::string Reason(const PortStatus& reason) {
   switch (reason.error) {
     case PortError::Busy:
       if (reason.lock_owner != 0) {
-        out << "held by process " << reason.lock_owner;
-        return;
+        return Fill(_("held by process %1"), {std::to_string(reason.lock_owner)});
       }
       [[fallthrough]];
     case PortError::PermissionDenied:
     case PortError::Missing:
-      out << PortErrorText(reason.error);
-      return;
+      return _(PortErrorText(reason.error));
     default:
-      out << (reason.system_error == 0 ? "hung up" : reason.SystemText());
+      return reason.system_error == 0 ? _("hung up") : reason.SystemText();
   }
+}
+
+// The sentence for the port's new state, without the program's name.
+std::string Sentence(const ConnectionState& state) {
+  const std::string reason = Reason(state.reason);
+  const std::string seconds = std::to_string(state.retry_ms / 1000);
+  switch (state.connection) {
+    case Connection::Connected:
+      return Fill(_("%1 is back and set up as before"), {state.device});
+    case Connection::Gone:
+      return state.retry_ms != 0
+                 ? Fill(_("%1 is gone (%2); looking for it every second"), {state.device, reason})
+                 : Fill(_("%1 is gone (%2)"), {state.device, reason});
+    case Connection::Held:
+      return state.lasting
+                 ? Fill(_("%1 is back but cannot be opened: %2; trying again every %3 s"),
+                        {state.device, reason, seconds})
+                 : Fill(_("%1 is back but cannot be opened yet: %2; trying again in %3 s"),
+                        {state.device, reason, seconds});
+  }
+  return {};
 }
 
 }  // namespace
 
 void LinkWatcher::ConnectionChanged(const char* /*port_name*/, const ConnectionState& state) {
   if (notes_ == nullptr) return;
-  std::ostream& out = *notes_;
-  out << "volmar50-cli: " << state.device;
-  switch (state.connection) {
-    case Connection::Connected:
-      out << " is back and set up as before";
-      break;
-    case Connection::Gone:
-      out << " is gone (";
-      WriteReason(out, state.reason);
-      out << ')';
-      if (state.retry_ms != 0) out << "; looking for it every second";
-      break;
-    case Connection::Held:
-      out << " is back but cannot be opened" << (state.lasting ? ": " : " yet: ");
-      WriteReason(out, state.reason);
-      out << (state.lasting ? "; trying again every " : "; trying again in ")
-          << state.retry_ms / 1000 << " s";
-      break;
-  }
-  out << '\n' << std::flush;
+  *notes_ << "volmar50-cli: " << Sentence(state) << '\n' << std::flush;
 }
 
 }  // namespace volmar::cli

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "cli/messages.h"
 #include "link/port/lock_file.h"
 #include "link/port/port_holders.h"
 
@@ -33,29 +34,37 @@ const char* NameAt(size_t index) {
 }
 
 std::string UsbText(const UsbFacts& usb) {
-  std::string text = usb.vendor_id + ':' + usb.product_id;
+  std::string names;
   for (const std::string& name : {usb.manufacturer, usb.product})
-    if (!name.empty()) text += ' ' + name;
-  text += usb.serial.empty() ? ", no serial number" : ", serial number " + usb.serial;
-  return text + ", at " + usb.usb_path + " interface " + std::to_string(usb.interface_number);
+    if (!name.empty()) names += ' ' + name;
+  const std::string serial =
+      usb.serial.empty() ? _("no serial number") : Fill(_("serial number %1"), {usb.serial});
+  return Fill(_("%1:%2%3, %4, at %5 interface %6"),
+              {usb.vendor_id, usb.product_id, names, serial, usb.usb_path,
+               std::to_string(usb.interface_number)});
 }
 
 void WriteText(const SerialPortScan& scan, const std::vector<Holders>& held, std::ostream& out) {
-  if (scan.ports.empty()) out << "No serial ports.\n";
+  constexpr const char* kIndent = "      ";
+  if (scan.ports.empty()) out << _("No serial ports.") << '\n';
   for (size_t i = 0; i < scan.ports.size(); ++i) {
     const SerialPortFacts& port = scan.ports[i];
     out << NameAt(i) << std::string(6 - std::string(NameAt(i)).size(), ' ') << port.path << '\n';
-    if (!port.driver.empty()) out << "      driver: " << port.driver << '\n';
-    if (port.usb) out << "      USB: " << UsbText(port.usb_facts) << '\n';
-    for (const std::string& id : port.by_id) out << "      by-id: " << id << '\n';
-    if (held[i].lock_owner != 0)
-      out << "      held by process " << held[i].lock_owner << ", by its lock file "
-          << held[i].lock_file << '\n';
-    for (const long process : held[i].processes) out << "      held by process " << process << '\n';
+    if (!port.driver.empty()) out << kIndent << Fill(_("driver: %1"), {port.driver}) << '\n';
+    if (port.usb) out << kIndent << Fill(_("USB: %1"), {UsbText(port.usb_facts)}) << '\n';
+    for (const std::string& id : port.by_id) out << kIndent << Fill(_("by-id: %1"), {id}) << '\n';
+    if (held[i].lock_owner != 0) {
+      out << kIndent
+          << Fill(_("held by process %1, by its lock file %2"),
+                  {std::to_string(held[i].lock_owner), held[i].lock_file})
+          << '\n';
+    }
+    for (const long process : held[i].processes)
+      out << kIndent << Fill(_("held by process %1"), {std::to_string(process)}) << '\n';
   }
-  if (!scan.passed_over.empty()) out << "Passed over:\n";
+  if (!scan.passed_over.empty()) out << _("Passed over:") << '\n';
   for (const PassedOverPort& port : scan.passed_over) {
-    out << "      " << port.facts.path << ": " << PassReasonText(port.reason);
+    out << kIndent << port.facts.path << ": " << _(PassReasonText(port.reason));
     if (port.reason == PassReason::NotOpened)
       out << " (" << std::generic_category().message(port.system_error) << ')';
     out << '\n';

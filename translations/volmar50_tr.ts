@@ -85,6 +85,49 @@
     </message>
 </context>
 <context>
+    <name>ConnectionText</name>
+    <message>
+        <source>held by process %1</source>
+        <translation>%1 numaralı süreç tutuyor</translation>
+    </message>
+    <message>
+        <source>held by another program</source>
+        <translation>başka bir program tutuyor</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>erişim izni yok</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>aygıt yok</translation>
+    </message>
+    <message>
+        <source>hung up</source>
+        <translation>bağlantı kesildi</translation>
+    </message>
+    <message>
+        <source>%1 %2 is back and set up as before.</source>
+        <translation>%1 %2 geri geldi ve önceki ayarlarla kuruldu.</translation>
+    </message>
+    <message>
+        <source>%1 %2 is gone (%3).</source>
+        <translation>%1 %2 kayboldu (%3).</translation>
+    </message>
+    <message>
+        <source>%1 %2 is gone (%3). Looking for it every second.</source>
+        <translation>%1 %2 kayboldu (%3). Her saniye aranıyor.</translation>
+    </message>
+    <message>
+        <source>%1 %2 is back but cannot be opened: %3. Trying again every %4 s.</source>
+        <translation>%1 %2 geri geldi ama açılamıyor: %3. Her %4 saniyede bir yeniden deneniyor.</translation>
+    </message>
+    <message>
+        <source>%1 %2 is back but cannot be opened yet: %3. Trying again in %4 s.</source>
+        <translation>%1 %2 geri geldi ama henüz açılamıyor: %3. %4 saniye sonra yeniden denenecek.</translation>
+    </message>
+</context>
+<context>
     <name>Demo</name>
     <message>
         <source>The pseudo-terminals of the simulated terminals could not be created.</source>
@@ -144,6 +187,10 @@ Nedeni: %2</translation>
 Reason: %2</source>
         <translation>Aygıt: %1
 Nedeni: %2</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Neden: %1</translation>
     </message>
 </context>
 <context>
@@ -298,6 +345,76 @@ Nedeni: %2</translation>
     </message>
 </context>
 <context>
+    <name>PortDetails</name>
+    <message>
+        <source>more than one device fits the one sought; none is taken</source>
+        <translation>aranana birden çok aygıt uyuyor; hiçbiri alınmadı</translation>
+    </message>
+    <message>
+        <source>no UART behind the node</source>
+        <translation>düğümün arkasında UART yok</translation>
+    </message>
+    <message>
+        <source>no device node</source>
+        <translation>aygıt düğümü yok</translation>
+    </message>
+    <message>
+        <source>not a terminal device</source>
+        <translation>terminal aygıtı değil</translation>
+    </message>
+    <message>
+        <source>could not be opened to look (%1)</source>
+        <translation>bakmak için açılamadı (%1)</translation>
+    </message>
+    <message>
+        <source>neither an on-board port nor a USB or CDC adapter</source>
+        <translation>ne kart üstü port ne de USB veya CDC adaptörü</translation>
+    </message>
+    <message>
+        <source>fits as well as another port; none is taken</source>
+        <translation>başka bir port kadar uyuyor; hiçbiri alınmadı</translation>
+    </message>
+    <message>
+        <source>it is com1:</source>
+        <translation>com1: bu</translation>
+    </message>
+    <message>
+        <source>no serial number</source>
+        <translation>seri numarası yok</translation>
+    </message>
+    <message>
+        <source>serial number %1</source>
+        <translation>seri numarası %1</translation>
+    </message>
+    <message>
+        <source>USB adapter: %1 (%2:%3), %4, at USB %5 interface %6</source>
+        <translation>USB adaptörü: %1 (%2:%3), %4, USB %5 arayüz %6</translation>
+    </message>
+    <message>
+        <source>Device: %1</source>
+        <translation>Aygıt: %1</translation>
+    </message>
+    <message>
+        <source>Driver: %1</source>
+        <translation>Sürücü: %1</translation>
+    </message>
+    <message>
+        <source>Passed over:</source>
+        <translation>Geçilenler:</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+</context>
+<context>
+    <name>volmar::KeyWaitAbandonButton</name>
+    <message>
+        <source>Abandon</source>
+        <translation>Vazgeç</translation>
+    </message>
+</context>
+<context>
     <name>volmar::LineMonitorWindow</name>
     <message>
         <source>Line monitor</source>
@@ -334,13 +451,6 @@ Nedeni: %2</translation>
     <message>
         <source>%1 rows, %2 dropped</source>
         <translation>%1 satır, %2 atıldı</translation>
-    </message>
-</context>
-<context>
-    <name>volmar::KeyWaitAbandonButton</name>
-    <message>
-        <source>Abandon</source>
-        <translation>Vazgeç</translation>
     </message>
 </context>
 <context>
