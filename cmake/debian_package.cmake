@@ -22,6 +22,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 # platform plugins, which Qt loads at run time and only recommends.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+# Under a Turkish locale, Qt's own dialogs and the system's error texts in
+# Turkish too.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libc-l10n")
 
 # The release of this version as the AppStream metainfo records it: its date
 # dates the changelog entry and the copyright.
