@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QTimer>
@@ -20,7 +21,7 @@
 
 #include "bench/terminal_process.h"
 #include "console/event_loop_clock.h"
-#include "console/line_monitor_window.h"
+#include "console/line_monitor/line_monitor_window.h"
 #include "console/operator_dialogs.h"
 #include "console/tform1.h"
 #include "link/clock.h"
@@ -249,8 +250,8 @@ void MeasureMonitoring(const std::string& main_path, int seconds) {
   SilentDialogs dialogs;
   TForm1 window(clock, ports, dialogs);
   window.show();
-  window.cominiClick();
-  window.sioqtn->setChecked(true);
+  window.ui.comini->trigger();
+  window.ui.sioqtn->setChecked(true);
   const int32_t before = window.link().LinkCounters.PS;
   const double wall = WallNow();
   const double cpu = CpuNow();

@@ -19,7 +19,7 @@
 #include "console/failure_details.h"
 #include "console/field_text.h"
 #include "console/int_spin_field.h"
-#include "console/line_monitor_window.h"
+#include "console/line_monitor/line_monitor_window.h"
 
 namespace volmar {
 
@@ -88,53 +88,49 @@ void TForm1::SetCaption(QLabel* label, const QString& caption) {
 }
 
 void TForm1::BindHandlers() {
-  const auto on_click = [this](QAbstractButton* button, void (TForm1::*handler)()) {
-    connect(button, &QAbstractButton::clicked, this,
+  // Each emission of `signal` runs `handler` through the gate.
+  const auto bind = [this](auto* sender, auto signal, void (TForm1::*handler)()) {
+    connect(sender, signal, this,
             [this, handler] { gate_.Run([this, handler] { (this->*handler)(); }); });
   };
+  const auto triggered = &QAction::triggered;
+  const auto clicked = &QAbstractButton::clicked;
   // Check boxes whose handler runs on every change of state, however made.
-  const auto on_toggle = [this](QCheckBox* box, void (TForm1::*handler)()) {
-    connect(box, &QCheckBox::toggled, this,
-            [this, handler] { gate_.Run([this, handler] { (this->*handler)(); }); });
-  };
-  const auto on_trigger = [this](QAction* action, void (TForm1::*handler)()) {
-    connect(action, &QAction::triggered, this,
-            [this, handler] { gate_.Run([this, handler] { (this->*handler)(); }); });
-  };
+  const auto toggled = &QCheckBox::toggled;
 
-  on_trigger(SETUP, &TForm1::SETUPClick);
-  on_trigger(br0, &TForm1::br0Click);
-  on_trigger(br1, &TForm1::br1Click);
-  on_trigger(br2, &TForm1::br2Click);
-  on_trigger(br3, &TForm1::br3Click);
-  on_trigger(br4, &TForm1::br4Click);
-  on_trigger(pr1, &TForm1::pr1Click);
-  on_trigger(pr2, &TForm1::pr2Click);
-  on_trigger(comini, &TForm1::cominiClick);
-  on_trigger(NVRAMT, &TForm1::NVRAMTClick);
-  on_trigger(FLASHT, &TForm1::FLASHTClick);
-  on_trigger(RS232T, &TForm1::RS232TClick);
-  on_trigger(TUST, &TForm1::TUSTClick);
-  on_trigger(INIRS232, &TForm1::INIRS232Click);
-  on_trigger(FLASH, &TForm1::FLASHClick);
-  on_trigger(RS232, &TForm1::RS232Click);
+  bind(ui.SETUP, triggered, &TForm1::SETUPClick);
+  bind(ui.br0, triggered, &TForm1::br0Click);
+  bind(ui.br1, triggered, &TForm1::br1Click);
+  bind(ui.br2, triggered, &TForm1::br2Click);
+  bind(ui.br3, triggered, &TForm1::br3Click);
+  bind(ui.br4, triggered, &TForm1::br4Click);
+  bind(ui.pr1, triggered, &TForm1::pr1Click);
+  bind(ui.pr2, triggered, &TForm1::pr2Click);
+  bind(ui.comini, triggered, &TForm1::cominiClick);
+  bind(ui.NVRAMT, triggered, &TForm1::NVRAMTClick);
+  bind(ui.FLASHT, triggered, &TForm1::FLASHTClick);
+  bind(ui.RS232T, triggered, &TForm1::RS232TClick);
+  bind(ui.TUST, triggered, &TForm1::TUSTClick);
+  bind(ui.INIRS232, triggered, &TForm1::INIRS232Click);
+  bind(ui.FLASH, triggered, &TForm1::FLASHClick);
+  bind(ui.RS232, triggered, &TForm1::RS232Click);
 
-  on_click(temiz, &TForm1::temizClick);
-  on_toggle(sioqtn, &TForm1::sioqtnClick);
-  on_click(ResetCNTR, &TForm1::ResetCNTRClick);
-  on_click(ONAY, &TForm1::ONAYClick);
-  on_click(SOR, &TForm1::SORClick);
-  on_click(nvramoku, &TForm1::nvramokuClick);
-  on_click(nvramyaz, &TForm1::nvramyazClick);
-  on_click(eepprint, &TForm1::EEPPRINTClick);
-  on_click(FTLCD, &TForm1::FTLCDClick);
-  on_click(pcrams, &TForm1::pcramsClick);
-  on_click(pcramr, &TForm1::pcramrClick);
-  on_click(prm2, &TForm1::prm2Click);
-  on_toggle(qtnmod, &TForm1::qtnmodClick);
+  bind(ui.temiz, clicked, &TForm1::temizClick);
+  bind(ui.sioqtn, toggled, &TForm1::sioqtnClick);
+  bind(ui.ResetCNTR, clicked, &TForm1::ResetCNTRClick);
+  bind(ui.ONAY, clicked, &TForm1::ONAYClick);
+  bind(ui.SOR, clicked, &TForm1::SORClick);
+  bind(ui.nvramoku, clicked, &TForm1::nvramokuClick);
+  bind(ui.nvramyaz, clicked, &TForm1::nvramyazClick);
+  bind(ui.eepprint, clicked, &TForm1::EEPPRINTClick);
+  bind(ui.FTLCD, clicked, &TForm1::FTLCDClick);
+  bind(ui.pcrams, clicked, &TForm1::pcramsClick);
+  bind(ui.pcramr, clicked, &TForm1::pcramrClick);
+  bind(ui.prm2, clicked, &TForm1::prm2Click);
+  bind(ui.qtnmod, toggled, &TForm1::qtnmodClick);
 
-  gate_.AddTick(Timer1, [this] { Timer1Timer(); });
-  gate_.AddTick(Timer2, [this] { Timer2Timer(); });
+  gate_.AddTick(ui.Timer1, [this] { Timer1Timer(); });
+  gate_.AddTick(ui.Timer2, [this] { Timer2Timer(); });
 }
 
 void TForm1::Send(uint8_t length) {
@@ -144,7 +140,7 @@ void TForm1::Send(uint8_t length) {
 // --- What an exchange shows --------------------------------------------------
 
 void TForm1::StatusChanged(const char* text) {
-  STATUS->setText(QString::fromUtf8(text));
+  ui.STATUS->setText(QString::fromUtf8(text));
 }
 
 void TForm1::ConnectionChanged(const char* port_name, const volmar::ConnectionState& state) {
@@ -159,34 +155,34 @@ void TForm1::ConnectionChanged(const char* port_name, const volmar::ConnectionSt
 }
 
 void TForm1::MotorChanged(uint8_t value) {
-  Motor->setText(MotorText(value));
+  ui.Motor->setText(MotorText(value));
 }
 
 const std::array<TForm1::ValueField, 7> TForm1::kValueFields = {{
-    {DeviceField::Counter0, &TForm1::vctr0},
-    {DeviceField::Counter1, &TForm1::vctr1},
-    {DeviceField::Encoder, &TForm1::venc},
-    {DeviceField::DigitalInputs, &TForm1::vdin},
-    {DeviceField::KeyCode, &TForm1::vtus},
-    {DeviceField::DataText, &TForm1::vveri},
-    {DeviceField::ExtDataText, &TForm1::extdat},
+    {DeviceField::Counter0, &TForm1Ui::vctr0},
+    {DeviceField::Counter1, &TForm1Ui::vctr1},
+    {DeviceField::Encoder, &TForm1Ui::venc},
+    {DeviceField::DigitalInputs, &TForm1Ui::vdin},
+    {DeviceField::KeyCode, &TForm1Ui::vtus},
+    {DeviceField::DataText, &TForm1Ui::vveri},
+    {DeviceField::ExtDataText, &TForm1Ui::extdat},
 }};
 
 void TForm1::DeviceFieldChanged(volmar::DeviceField field, const volmar::DeviceState& state) {
   const QString text = DeviceFieldText(field, state);
-  if (field == DeviceField::VersionText) qtnvno->ShowVersion(text);
+  if (field == DeviceField::VersionText) ui.qtnvno->ShowVersion(text);
   for (const ValueField& shown : kValueFields)
-    if (shown.field == field) (this->*shown.edit)->setText(text);
+    if (shown.field == field) (ui.*shown.edit)->setText(text);
 }
 
 // --- What the service procedures ask of the window ---------------------------
 
 uint8_t TForm1::Address() {
-  return static_cast<uint8_t>(adres->Value());
+  return static_cast<uint8_t>(ui.adres->Value());
 }
 
 uint16_t TForm1::EepromAddress() {
-  return static_cast<uint16_t>(badres->Value());
+  return static_cast<uint16_t>(ui.badres->Value());
 }
 
 void TForm1::ShowMessage(std::string_view text) {
@@ -207,12 +203,12 @@ std::string TForm1::ChooseFile(volmar::FileDialog dialog) {
 }
 
 void TForm1::SetProgress(int percent) {
-  ProgressBar1->setValue(percent);
-  ProgressBar1->repaint();
+  ui.ProgressBar1->setValue(percent);
+  ui.ProgressBar1->repaint();
 }
 
 void TForm1::ShowNvramText(const volmar::ByteText<16>& text) {
-  nvram->setText(DecodeFromTerminal(text.View()));
+  ui.nvram->setText(DecodeFromTerminal(text.View()));
 }
 
 }  // namespace volmar

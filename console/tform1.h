@@ -15,6 +15,7 @@
 #include "console/key_wait_abandon.h"
 #include "console/label_row.h"
 #include "console/operator_dialogs.h"
+#include "console/tform1_ui.h"
 #include "console/version_label.h"
 #include "link/link.h"
 #include "link/link_listener.h"
@@ -23,19 +24,12 @@
 #include "procedures/pattern_random.h"
 
 class QAction;
-class QCheckBox;
-class QFrame;
 class QLabel;
 class QLineEdit;
-class QMenu;
-class QProgressBar;
 class QStatusBar;
-class QPushButton;
-class QTimer;
 
 namespace volmar {
 
-class IntSpinField;
 class LineMonitorWindow;
 
 class TForm1 final : public QMainWindow, public volmar::LinkListener, public volmar::Operator {
@@ -55,6 +49,33 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // nullptr until the monitor was first opened.
   LineMonitorWindow* line_monitor() const { return line_monitor_.get(); }
 
+  // Sets the terminal's clock from the PC's; bound to no control.
+  void ssaatClick();
+  void ssaatClick(QTime time_of_day, QDate date);
+
+  // The controls.
+  TForm1Ui ui;
+
+  // volmar::LinkListener
+  void StatusChanged(const char* text) override;
+  void MotorChanged(uint8_t value) override;
+  void DeviceFieldChanged(volmar::DeviceField field, const volmar::DeviceState& state) override;
+  // In the status bar, which appears below the design the first time.
+  void ConnectionChanged(const char* port_name, const volmar::ConnectionState& state) override;
+
+  // volmar::Operator
+  uint8_t Address() override;
+  uint16_t EepromAddress() override;
+  void ShowMessage(std::string_view text) override;
+  void ShowFileError(std::string_view text, const std::string& path, int system_error) override;
+  std::string ChooseFile(volmar::FileDialog dialog) override;
+  void SetProgress(int percent) override;
+  void ShowNvramText(const volmar::ByteText<16>& text) override;
+  void WaitingForKey(bool waiting) override;
+  bool AbandonRequested() override;
+  void ShowLinkCounters(const volmar::LinkCounters& counters) override;
+
+ private:
   // COM menu and TEST > INIRS232.
   void br0Click();
   void br1Click();
@@ -84,9 +105,6 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void pcramrClick();
   void prm2Click();
   void qtnmodClick();
-  // Sets the terminal's clock from the PC's; bound to no control.
-  void ssaatClick();
-  void ssaatClick(QTime time_of_day, QDate date);
 
   // Service procedures (tform1_procedures.cpp).
   void SETUPClick();
@@ -97,26 +115,6 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void FLASHTClick();
   void RS232TClick();
 
-  // volmar::LinkListener
-  void StatusChanged(const char* text) override;
-  void MotorChanged(uint8_t value) override;
-  void DeviceFieldChanged(volmar::DeviceField field, const volmar::DeviceState& state) override;
-  // In the status bar, which appears below the design the first time.
-  void ConnectionChanged(const char* port_name, const volmar::ConnectionState& state) override;
-
-  // volmar::Operator
-  uint8_t Address() override;
-  uint16_t EepromAddress() override;
-  void ShowMessage(std::string_view text) override;
-  void ShowFileError(std::string_view text, const std::string& path, int system_error) override;
-  std::string ChooseFile(volmar::FileDialog dialog) override;
-  void SetProgress(int percent) override;
-  void ShowNvramText(const volmar::ByteText<16>& text) override;
-  void WaitingForKey(bool waiting) override;
-  bool AbandonRequested() override;
-  void ShowLinkCounters(const volmar::LinkCounters& counters) override;
-
- private:
   void BuildMenu();
   void BuildHeader(QWidget* client);
   void BuildDinout(QWidget* client);
@@ -160,97 +158,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // version, which has a label of its own.
   struct ValueField {
     volmar::DeviceField field;
-    QLineEdit* TForm1::*edit;
+    QLineEdit* TForm1Ui::*edit;
   };
   static const std::array<ValueField, 7> kValueFields;
-
- public:
-  // The controls, named as the operator's documentation names them.
-  IntSpinField* adres = nullptr;
-  QLineEdit* STATUS = nullptr;
-  QProgressBar* ProgressBar1 = nullptr;
-  QLineEdit* Motor = nullptr;
-
-  QFrame* DINOUT = nullptr;
-  QPushButton* ResetCNTR = nullptr;
-  QLineEdit* vdin = nullptr;
-  QLineEdit* vctr0 = nullptr;
-  QLineEdit* vctr1 = nullptr;
-  QLineEdit* venc = nullptr;
-  IntSpinField* vsctr0 = nullptr;
-  IntSpinField* vsctr1 = nullptr;
-  IntSpinField* vsenc = nullptr;
-  QCheckBox* dout1 = nullptr;
-  QCheckBox* dout2 = nullptr;
-  QCheckBox* DOUTEN = nullptr;
-
-  QFrame* Memory = nullptr;
-  QLineEdit* nvram = nullptr;
-  QPushButton* nvramoku = nullptr;
-  QPushButton* nvramyaz = nullptr;
-  QPushButton* eepprint = nullptr;
-  IntSpinField* badres = nullptr;
-  IntSpinField* buzunluk = nullptr;
-  IntSpinField* Sat = nullptr;
-  IntSpinField* Sut = nullptr;
-  QPushButton* FTLCD = nullptr;
-
-  QFrame* veritip = nullptr;
-  QLineEdit* vtus = nullptr;
-  QLineEdit* vveri = nullptr;
-  QLineEdit* extdat = nullptr;
-  QPushButton* ONAY = nullptr;
-  QPushButton* SOR = nullptr;
-  QCheckBox* FTYP = nullptr;
-
-  QFrame* Parametre = nullptr;
-  QLineEdit* lcdmsg = nullptr;
-  IntSpinField* satno = nullptr;
-  IntSpinField* sure = nullptr;
-  QPushButton* pcrams = nullptr;
-  QCheckBox* qtnmod = nullptr;
-  QPushButton* pcramr = nullptr;
-  IntSpinField* vkalib = nullptr;
-  QCheckBox* eps2s = nullptr;
-  QCheckBox* erss = nullptr;
-  QCheckBox* esent = nullptr;
-  QCheckBox* ersrow = nullptr;
-  QPushButton* prm2 = nullptr;
-
-  QFrame* kontrol = nullptr;
-  QPushButton* temiz = nullptr;
-  QCheckBox* sioqtn = nullptr;
-  IntSpinField* taraqtn = nullptr;
-  QCheckBox* ntest = nullptr;
-  QLabel* vps = nullptr;
-  QLabel* vtps = nullptr;
-  QLabel* vhps = nullptr;
-  VersionLabel* qtnvno = nullptr;
-
-  // Shown while the keypad test waits for a key: abandons the test.
-  KeyWaitAbandonButton* KeyWaitAbandon = nullptr;
-
-  QTimer* Timer1 = nullptr;
-  QTimer* Timer2 = nullptr;
-
-  QAction* SETUP = nullptr;
-  QMenu* COM = nullptr;
-  QAction* br0 = nullptr;
-  QAction* br1 = nullptr;
-  QAction* br2 = nullptr;
-  QAction* br3 = nullptr;
-  QAction* br4 = nullptr;
-  QAction* pr1 = nullptr;
-  QAction* pr2 = nullptr;
-  QAction* comini = nullptr;
-  QMenu* TEST = nullptr;
-  QAction* NVRAMT = nullptr;
-  QAction* FLASHT = nullptr;
-  QAction* RS232T = nullptr;
-  QAction* TUST = nullptr;
-  QAction* INIRS232 = nullptr;
-  QAction* FLASH = nullptr;
-  QAction* RS232 = nullptr;
 };
 
 }  // namespace volmar

@@ -24,7 +24,7 @@ std::span<const uint8_t> AsBytes(const QByteArray& text) {
 }  // namespace
 
 void TForm1::ResetCNTRClick() {
-  Send(PutCounterPresets(link_.RequestBuffer, Bits(vsenc), Bits(vsctr0), Bits(vsctr1)));
+  Send(PutCounterPresets(link_.RequestBuffer, Bits(ui.vsenc), Bits(ui.vsctr0), Bits(ui.vsctr1)));
 }
 
 void TForm1::ONAYClick() {
@@ -32,7 +32,7 @@ void TForm1::ONAYClick() {
 }
 
 void TForm1::SORClick() {
-  Send(PutQuery(link_.RequestBuffer, FTYP->isChecked()));
+  Send(PutQuery(link_.RequestBuffer, ui.FTYP->isChecked()));
 }
 
 void TForm1::nvramokuClick() {
@@ -43,28 +43,29 @@ void TForm1::nvramokuClick() {
 }
 
 void TForm1::nvramyazClick() {
-  const QByteArray text = EncodeForTerminal(nvram->text())
+  const QByteArray text = EncodeForTerminal(ui.nvram->text())
                               .leftJustified(static_cast<qsizetype>(kNvramTextLength), ' ', true);
   Send(PutNvramWrite(link_.RequestBuffer, AsBytes(text).first<kNvramTextLength>()));
 }
 
 void TForm1::EEPPRINTClick() {
-  const uint32_t length = Bits(buzunluk);
-  const uint8_t request_length = PutEepromPrint(link_.RequestBuffer, Bits(badres), length);
+  const uint32_t length = Bits(ui.buzunluk);
+  const uint8_t request_length = PutEepromPrint(link_.RequestBuffer, Bits(ui.badres), length);
   // The terminal prints before it answers: one millisecond more per byte.
   link_.TransactWithReplyWait(request_length, Address(),
                               static_cast<uint16_t>(link_.BaudReplyWait + length));
 }
 
 void TForm1::FTLCDClick() {
-  Send(PutDisplayFromEeprom(link_.RequestBuffer, static_cast<uint8_t>(Bits(Sat)),
-                            static_cast<uint8_t>(Bits(Sut)), Bits(badres), Bits(buzunluk)));
+  Send(PutDisplayFromEeprom(link_.RequestBuffer, static_cast<uint8_t>(Bits(ui.Sat)),
+                            static_cast<uint8_t>(Bits(ui.Sut)), Bits(ui.badres),
+                            Bits(ui.buzunluk)));
 }
 
 void TForm1::pcramsClick() {
-  const QByteArray text = EncodeForTerminal(lcdmsg->text());
-  Send(PutScrollingText(link_.RequestBuffer, static_cast<uint8_t>(Bits(satno)),
-                        static_cast<uint8_t>(Bits(sure)), AsBytes(text)));
+  const QByteArray text = EncodeForTerminal(ui.lcdmsg->text());
+  Send(PutScrollingText(link_.RequestBuffer, static_cast<uint8_t>(Bits(ui.satno)),
+                        static_cast<uint8_t>(Bits(ui.sure)), AsBytes(text)));
 }
 
 void TForm1::pcramrClick() {
@@ -72,14 +73,15 @@ void TForm1::pcramrClick() {
 }
 
 void TForm1::prm2Click() {
-  const auto flags =
-      static_cast<uint8_t>((eps2s->isChecked() ? 0x01 : 0) | (erss->isChecked() ? 0x02 : 0) |
-                           (esent->isChecked() ? 0x04 : 0) | (ersrow->isChecked() ? 0x08 : 0));
-  Send(PutCalibration(link_.RequestBuffer, Bits(vkalib), flags));
+  const auto flags = static_cast<uint8_t>((ui.eps2s->isChecked() ? kCalibrationPs2 : 0) |
+                                          (ui.erss->isChecked() ? kCalibrationRs : 0) |
+                                          (ui.esent->isChecked() ? kCalibrationSent : 0) |
+                                          (ui.ersrow->isChecked() ? kCalibrationRsRow : 0));
+  Send(PutCalibration(link_.RequestBuffer, Bits(ui.vkalib), flags));
 }
 
 void TForm1::qtnmodClick() {
-  Send(PutMode(link_.RequestBuffer, qtnmod->isChecked()));
+  Send(PutMode(link_.RequestBuffer, ui.qtnmod->isChecked()));
 }
 
 void TForm1::ssaatClick() {

@@ -102,52 +102,53 @@ void TForm1::BuildMenu() {
   QMenuBar* bar = menuBar();
   bar->setObjectName(QStringLiteral("MainMenu1"));
 
-  SETUP = Item(this, "SETUP", QStringLiteral("SETUP"));
-  SETUP->setEnabled(false);
-  bar->addAction(SETUP);
+  ui.SETUP = Item(this, "SETUP", QStringLiteral("SETUP"));
+  ui.SETUP->setEnabled(false);
+  bar->addAction(ui.SETUP);
 
-  COM = new QMenu(QStringLiteral("COM"), this);
-  COM->setObjectName(QStringLiteral("COM"));
+  ui.COM = new QMenu(QStringLiteral("COM"), this);
+  ui.COM->setObjectName(QStringLiteral("COM"));
   // The baud items, each captioned with its rate.
-  const std::array<QAction**, kBaudItemCount> baud_items = {&br0, &br1, &br2, &br3, &br4};
+  const std::array<QAction**, kBaudItemCount> baud_items = {&ui.br0, &ui.br1, &ui.br2, &ui.br3,
+                                                            &ui.br4};
   for (size_t i = 0; i < kBaudItemCount; ++i) {
     const BaudItem& item = kBaudItems[i];
     *baud_items[i] =
         Mark(Item(this, item.name, QString::number(item.rate)), &item == &StartBaudItem());
   }
-  pr1 = Mark(Item(this, "pr1", QStringLiteral("Com1")), true);
-  pr2 = Mark(Item(this, "pr2", QStringLiteral("Com2")), false);
-  comini = Item(this, "comini", QStringLiteral("Kosulla"));
-  COM->addActions({br0, br1, br2, br3, br4, pr1, pr2, comini});
-  bar->addMenu(COM);
+  ui.pr1 = Mark(Item(this, "pr1", QStringLiteral("Com1")), true);
+  ui.pr2 = Mark(Item(this, "pr2", QStringLiteral("Com2")), false);
+  ui.comini = Item(this, "comini", QStringLiteral("Kosulla"));
+  ui.COM->addActions({ui.br0, ui.br1, ui.br2, ui.br3, ui.br4, ui.pr1, ui.pr2, ui.comini});
+  bar->addMenu(ui.COM);
 
-  TEST = new QMenu(QStringLiteral("TEST"), this);
-  TEST->setObjectName(QStringLiteral("TEST"));
-  NVRAMT = Item(this, "NVRAMT", QStringLiteral("NVRAM"));
-  FLASHT = Item(this, "FLASHT", QStringLiteral("FLASH"));
-  RS232T = Item(this, "RS232T", QStringLiteral("RS232"));
-  RS232T->setEnabled(false);
-  TUST = Item(this, "TUST", QStringLiteral("MEMBRAN"));
-  INIRS232 = Item(this, "INIRS232", QStringLiteral("INIRS232"));
-  TEST->addActions({NVRAMT, FLASHT, RS232T, TUST, INIRS232});
-  bar->addMenu(TEST)->setEnabled(false);
+  ui.TEST = new QMenu(QStringLiteral("TEST"), this);
+  ui.TEST->setObjectName(QStringLiteral("TEST"));
+  ui.NVRAMT = Item(this, "NVRAMT", QStringLiteral("NVRAM"));
+  ui.FLASHT = Item(this, "FLASHT", QStringLiteral("FLASH"));
+  ui.RS232T = Item(this, "RS232T", QStringLiteral("RS232"));
+  ui.RS232T->setEnabled(false);
+  ui.TUST = Item(this, "TUST", QStringLiteral("MEMBRAN"));
+  ui.INIRS232 = Item(this, "INIRS232", QStringLiteral("INIRS232"));
+  ui.TEST->addActions({ui.NVRAMT, ui.FLASHT, ui.RS232T, ui.TUST, ui.INIRS232});
+  bar->addMenu(ui.TEST)->setEnabled(false);
 
-  FLASH = Item(this, "FLASH", QStringLiteral("FLASH"));
-  FLASH->setEnabled(false);
-  bar->addAction(FLASH);
-  RS232 = Item(this, "RS232", QStringLiteral("RS232"));
-  RS232->setEnabled(false);
-  bar->addAction(RS232);
+  ui.FLASH = Item(this, "FLASH", QStringLiteral("FLASH"));
+  ui.FLASH->setEnabled(false);
+  bar->addAction(ui.FLASH);
+  ui.RS232 = Item(this, "RS232", QStringLiteral("RS232"));
+  ui.RS232->setEnabled(false);
+  bar->addAction(ui.RS232);
 }
 
 void TForm1::BuildHeader(QWidget* client) {
-  STATUS = Edit(client, "STATUS", QStringLiteral("-"), 128, 8, 89, 21);
-  ProgressBar1 = Place(new QProgressBar(client), "ProgressBar1", 8, 32, 249, 9);
-  ProgressBar1->setRange(0, 100);
-  ProgressBar1->setValue(0);
-  ProgressBar1->setTextVisible(false);
-  adres = Spin(client, "adres", 0, 255, 1, 8, 6, 41, 22);
-  Motor = Edit(client, "Motor", QStringLiteral("-"), 224, 8, 33, 21);
+  ui.STATUS = Edit(client, "STATUS", QStringLiteral("-"), 128, 8, 89, 21);
+  ui.ProgressBar1 = Place(new QProgressBar(client), "ProgressBar1", 8, 32, 249, 9);
+  ui.ProgressBar1->setRange(0, 100);
+  ui.ProgressBar1->setValue(0);
+  ui.ProgressBar1->setTextVisible(false);
+  ui.adres = Spin(client, "adres", 0, 255, 1, 8, 6, 41, 22);
+  ui.Motor = Edit(client, "Motor", QStringLiteral("-"), 224, 8, 33, 21);
   Label(client, "Label11", QStringLiteral("QTN"), 55, 11);
   Label(client, "Label1", QStringLiteral("Status"), 93, 11);
   Label(client, "Label7", QStringLiteral("DM"), 264, 12);
@@ -155,109 +156,110 @@ void TForm1::BuildHeader(QWidget* client) {
 }
 
 void TForm1::BuildDinout(QWidget* client) {
-  DINOUT = Panel(client, "DINOUT", 8, 56, 273, 153);
-  ResetCNTR = Button(DINOUT, "ResetCNTR", QStringLiteral("Set"), 120, 24, 81, 25);
-  vdin = Edit(DINOUT, "vdin", QStringLiteral("-"), 8, 24, 65, 21);
-  vctr0 = Edit(DINOUT, "vctr0", QStringLiteral("-"), 8, 56, 65, 21);
-  vctr1 = Edit(DINOUT, "vctr1", QStringLiteral("-"), 8, 88, 65, 21);
-  venc = Edit(DINOUT, "venc", QStringLiteral("-"), 8, 120, 65, 21);
-  vsctr0 = Spin(DINOUT, "vsctr0", 0, 999999999, 0, 120, 56, 81, 22);
-  vsctr1 = Spin(DINOUT, "vsctr1", 0, 999999999, 0, 120, 88, 81, 22);
-  vsenc = Spin(DINOUT, "vsenc", 0, 999999999, 0, 120, 120, 81, 22);
-  dout1 = Check(DINOUT, "dout1", QStringLiteral("DOUT1"), 208, 88, 57, 25);
-  dout2 = Check(DINOUT, "dout2", QStringLiteral("DOUT2"), 208, 120, 57, 25);
-  DOUTEN = Check(DINOUT, "DOUTEN", QStringLiteral("DOUTE"), 208, 64, 65, 17);
-  Label(DINOUT, "Label20", QStringLiteral("DIN"), 84, 29);
-  Label(DINOUT, "Label21", QStringLiteral("CTR0"), 82, 60);
-  Label(DINOUT, "Label22", QStringLiteral("CTR1"), 82, 93);
-  Label(DINOUT, "Label23", QStringLiteral("ENC"), 82, 124);
+  ui.DINOUT = Panel(client, "DINOUT", 8, 56, 273, 153);
+  ui.ResetCNTR = Button(ui.DINOUT, "ResetCNTR", QStringLiteral("Set"), 120, 24, 81, 25);
+  ui.vdin = Edit(ui.DINOUT, "vdin", QStringLiteral("-"), 8, 24, 65, 21);
+  ui.vctr0 = Edit(ui.DINOUT, "vctr0", QStringLiteral("-"), 8, 56, 65, 21);
+  ui.vctr1 = Edit(ui.DINOUT, "vctr1", QStringLiteral("-"), 8, 88, 65, 21);
+  ui.venc = Edit(ui.DINOUT, "venc", QStringLiteral("-"), 8, 120, 65, 21);
+  ui.vsctr0 = Spin(ui.DINOUT, "vsctr0", 0, 999999999, 0, 120, 56, 81, 22);
+  ui.vsctr1 = Spin(ui.DINOUT, "vsctr1", 0, 999999999, 0, 120, 88, 81, 22);
+  ui.vsenc = Spin(ui.DINOUT, "vsenc", 0, 999999999, 0, 120, 120, 81, 22);
+  ui.dout1 = Check(ui.DINOUT, "dout1", QStringLiteral("DOUT1"), 208, 88, 57, 25);
+  ui.dout2 = Check(ui.DINOUT, "dout2", QStringLiteral("DOUT2"), 208, 120, 57, 25);
+  ui.DOUTEN = Check(ui.DINOUT, "DOUTEN", QStringLiteral("DOUTE"), 208, 64, 65, 17);
+  Label(ui.DINOUT, "Label20", QStringLiteral("DIN"), 84, 29);
+  Label(ui.DINOUT, "Label21", QStringLiteral("CTR0"), 82, 60);
+  Label(ui.DINOUT, "Label22", QStringLiteral("CTR1"), 82, 93);
+  Label(ui.DINOUT, "Label23", QStringLiteral("ENC"), 82, 124);
 }
 
 void TForm1::BuildMemory(QWidget* client) {
-  Memory = Panel(client, "Memory", 296, 56, 273, 153);
-  nvram = Edit(Memory, "nvram", QStringLiteral("-"), 64, 10, 105, 21);
-  nvramoku = Button(Memory, "nvramoku", QStringLiteral("OKU"), 176, 8, 41, 25);
-  nvramyaz = Button(Memory, "nvramyaz", QStringLiteral("YAZ"), 224, 8, 41, 25);
-  eepprint = Button(Memory, "eepprint", QStringLiteral("PRINT"), 200, 64, 41, 25);
-  badres = Spin(Memory, "badres", 0, 65535, 0, 64, 64, 49, 22);
-  buzunluk = Spin(Memory, "buzunluk", 1, 4096, 1, 120, 64, 49, 22);
-  Sat = Spin(Memory, "Sat", 1, 8, 1, 64, 112, 49, 22);
-  Sut = Spin(Memory, "Sut", 1, 20, 1, 120, 112, 49, 22);
-  FTLCD = Button(Memory, "FTLCD", QStringLiteral("FTLCD"), 200, 112, 41, 25);
-  Label(Memory, "Label2", QStringLiteral("NVRAM"), 8, 15);
-  Label(Memory, "Label3", QStringLiteral("EEPROM"), 8, 70);
-  Label(Memory, "Label4", QStringLiteral("Adres"), 72, 48);
-  Label(Memory, "Label5", QStringLiteral("Uzunluk"), 125, 48);
-  Label(Memory, "Satir", QStringLiteral("Satir"), 72, 96);
-  Label(Memory, "Sutun", QStringLiteral("Sutun"), 128, 96);
+  ui.Memory = Panel(client, "Memory", 296, 56, 273, 153);
+  ui.nvram = Edit(ui.Memory, "nvram", QStringLiteral("-"), 64, 10, 105, 21);
+  ui.nvramoku = Button(ui.Memory, "nvramoku", QStringLiteral("OKU"), 176, 8, 41, 25);
+  ui.nvramyaz = Button(ui.Memory, "nvramyaz", QStringLiteral("YAZ"), 224, 8, 41, 25);
+  ui.eepprint = Button(ui.Memory, "eepprint", QStringLiteral("PRINT"), 200, 64, 41, 25);
+  ui.badres = Spin(ui.Memory, "badres", 0, 65535, 0, 64, 64, 49, 22);
+  ui.buzunluk = Spin(ui.Memory, "buzunluk", 1, 4096, 1, 120, 64, 49, 22);
+  ui.Sat = Spin(ui.Memory, "Sat", 1, 8, 1, 64, 112, 49, 22);
+  ui.Sut = Spin(ui.Memory, "Sut", 1, 20, 1, 120, 112, 49, 22);
+  ui.FTLCD = Button(ui.Memory, "FTLCD", QStringLiteral("FTLCD"), 200, 112, 41, 25);
+  Label(ui.Memory, "Label2", QStringLiteral("NVRAM"), 8, 15);
+  Label(ui.Memory, "Label3", QStringLiteral("EEPROM"), 8, 70);
+  Label(ui.Memory, "Label4", QStringLiteral("Adres"), 72, 48);
+  Label(ui.Memory, "Label5", QStringLiteral("Uzunluk"), 125, 48);
+  Label(ui.Memory, "Satir", QStringLiteral("Satir"), 72, 96);
+  Label(ui.Memory, "Sutun", QStringLiteral("Sutun"), 128, 96);
 }
 
 void TForm1::BuildVeritip(QWidget* client) {
-  veritip = Panel(client, "veritip", 296, 216, 273, 153);
-  vtus = Edit(veritip, "vtus", QStringLiteral("-"), 40, 16, 49, 21);
-  vveri = Edit(veritip, "vveri", QStringLiteral("-"), 8, 72, 257, 21);
-  extdat = Edit(veritip, "extdat", QStringLiteral("-"), 8, 120, 257, 21);
-  ONAY = Button(veritip, "ONAY", QStringLiteral("ONAY"), 120, 14, 41, 25);
-  SOR = Button(veritip, "SOR", QStringLiteral("SOR"), 176, 14, 41, 25);
-  FTYP = Check(veritip, "FTYP", QStringLiteral("Tip"), 227, 18, 36, 17);
-  Label(veritip, "Label8", QStringLiteral("TUŞ"), 8, 20);
-  Label(veritip, "Label9", QStringLiteral("VERİ"), 8, 56);
-  Label(veritip, "Label10", QStringLiteral("EXT.VERİ"), 8, 104);
+  ui.veritip = Panel(client, "veritip", 296, 216, 273, 153);
+  ui.vtus = Edit(ui.veritip, "vtus", QStringLiteral("-"), 40, 16, 49, 21);
+  ui.vveri = Edit(ui.veritip, "vveri", QStringLiteral("-"), 8, 72, 257, 21);
+  ui.extdat = Edit(ui.veritip, "extdat", QStringLiteral("-"), 8, 120, 257, 21);
+  ui.ONAY = Button(ui.veritip, "ONAY", QStringLiteral("ONAY"), 120, 14, 41, 25);
+  ui.SOR = Button(ui.veritip, "SOR", QStringLiteral("SOR"), 176, 14, 41, 25);
+  ui.FTYP = Check(ui.veritip, "FTYP", QStringLiteral("Tip"), 227, 18, 36, 17);
+  Label(ui.veritip, "Label8", QStringLiteral("TUŞ"), 8, 20);
+  Label(ui.veritip, "Label9", QStringLiteral("VERİ"), 8, 56);
+  Label(ui.veritip, "Label10", QStringLiteral("EXT.VERİ"), 8, 104);
 }
 
 void TForm1::BuildParametre(QWidget* client) {
-  Parametre = Panel(client, "Parametre", 8, 216, 273, 153);
-  lcdmsg = Edit(Parametre, "lcdmsg", QStringLiteral("Kayan Yazi / Tavik Otomasyon ve Yazilim A.S."),
-                8, 16, 257, 21);
-  lcdmsg->setMaxLength(60);
+  ui.Parametre = Panel(client, "Parametre", 8, 216, 273, 153);
+  ui.lcdmsg = Edit(ui.Parametre, "lcdmsg",
+                   QStringLiteral("Kayan Yazi / Tavik Otomasyon ve Yazilim A.S."), 8, 16, 257, 21);
+  ui.lcdmsg->setMaxLength(60);
   // Where the text is wider than the field (a roomier style, a larger
   // scale), its beginning shows.
-  lcdmsg->setCursorPosition(0);
-  satno = Spin(Parametre, "satno", 1, 8, 1, 8, 48, 33, 22);
-  sure = Spin(Parametre, "sure", 10, 50, 10, 88, 48, 41, 22);
-  pcrams = Button(Parametre, "pcrams", QStringLiteral("SET"), 176, 48, 41, 25);
-  qtnmod = Check(Parametre, "qtnmod", QStringLiteral("qtnmod"), 168, 88, 57, 25);
-  pcramr = Button(Parametre, "pcramr", QStringLiteral("RESET"), 224, 48, 41, 25);
-  vkalib = Spin(Parametre, "vkalib", 1, 65535, 1, 8, 88, 49, 22);
-  eps2s = Check(Parametre, "eps2s", QStringLiteral("PS2s"), 8, 120, 49, 17);
-  erss = Check(Parametre, "erss", QStringLiteral("RSs"), 64, 120, 41, 17);
-  esent = Check(Parametre, "esent", QStringLiteral("Sent"), 112, 120, 41, 17);
-  ersrow = Check(Parametre, "ersrow", QStringLiteral("RSrow"), 168, 120, 57, 17);
-  prm2 = Button(Parametre, "prm2", QStringLiteral("SET"), 232, 116, 33, 25);
-  Label(Parametre, "Label12", QStringLiteral("SatNo"), 45, 52);
-  Label(Parametre, "Label13", QStringLiteral("Sure"), 134, 53);
-  Label(Parametre, "Label15", QStringLiteral("Kalibrasyon"), 64, 92);
+  ui.lcdmsg->setCursorPosition(0);
+  ui.satno = Spin(ui.Parametre, "satno", 1, 8, 1, 8, 48, 33, 22);
+  ui.sure = Spin(ui.Parametre, "sure", 10, 50, 10, 88, 48, 41, 22);
+  ui.pcrams = Button(ui.Parametre, "pcrams", QStringLiteral("SET"), 176, 48, 41, 25);
+  ui.qtnmod = Check(ui.Parametre, "qtnmod", QStringLiteral("qtnmod"), 168, 88, 57, 25);
+  ui.pcramr = Button(ui.Parametre, "pcramr", QStringLiteral("RESET"), 224, 48, 41, 25);
+  ui.vkalib = Spin(ui.Parametre, "vkalib", 1, 65535, 1, 8, 88, 49, 22);
+  ui.eps2s = Check(ui.Parametre, "eps2s", QStringLiteral("PS2s"), 8, 120, 49, 17);
+  ui.erss = Check(ui.Parametre, "erss", QStringLiteral("RSs"), 64, 120, 41, 17);
+  ui.esent = Check(ui.Parametre, "esent", QStringLiteral("Sent"), 112, 120, 41, 17);
+  ui.ersrow = Check(ui.Parametre, "ersrow", QStringLiteral("RSrow"), 168, 120, 57, 17);
+  ui.prm2 = Button(ui.Parametre, "prm2", QStringLiteral("SET"), 232, 116, 33, 25);
+  Label(ui.Parametre, "Label12", QStringLiteral("SatNo"), 45, 52);
+  Label(ui.Parametre, "Label13", QStringLiteral("Sure"), 134, 53);
+  Label(ui.Parametre, "Label15", QStringLiteral("Kalibrasyon"), 64, 92);
 }
 
 void TForm1::BuildKontrol(QWidget* client) {
-  kontrol = Panel(client, "kontrol", 8, 392, 561, 97);
-  temiz = Button(kontrol, "temiz", QStringLiteral("Temizle"), 8, 13, 49, 25);
-  sioqtn = Check(kontrol, "sioqtn", QStringLiteral("Tara"), 64, 16, 41, 17);
-  taraqtn = Spin(kontrol, "taraqtn", 1, 32, 1, 160, 56, 49, 22);
-  ntest = Check(kontrol, "ntest", QStringLiteral("QTN TARA"), 8, 56, 73, 25);
-  counter_row_.Add(Label(kontrol, "Label18", QStringLiteral("PS:"), 129, 17));
-  counter_row_.Add(vps = Label(kontrol, "vps", QStringLiteral("0"), 151, 17));
-  counter_row_.Add(Label(kontrol, "Label16", QStringLiteral("TPS:"), 183, 17));
-  counter_row_.Add(vtps = Label(kontrol, "vtps", QStringLiteral("0"), 212, 17));
-  counter_row_.Add(Label(kontrol, "Label17", QStringLiteral("HPS:"), 248, 17));
-  counter_row_.Add(vhps = Label(kontrol, "vhps", QStringLiteral("0"), 279, 17));
-  Label(kontrol, "Label6", QStringLiteral("QTN Sayısı"), 224, 61);
-  qtnvno = Label<VersionLabel>(kontrol, "qtnvno", QStringLiteral("QTN Program Versiyonu"), 320, 43);
+  ui.kontrol = Panel(client, "kontrol", 8, 392, 561, 97);
+  ui.temiz = Button(ui.kontrol, "temiz", QStringLiteral("Temizle"), 8, 13, 49, 25);
+  ui.sioqtn = Check(ui.kontrol, "sioqtn", QStringLiteral("Tara"), 64, 16, 41, 17);
+  ui.taraqtn = Spin(ui.kontrol, "taraqtn", 1, 32, 1, 160, 56, 49, 22);
+  ui.ntest = Check(ui.kontrol, "ntest", QStringLiteral("QTN TARA"), 8, 56, 73, 25);
+  counter_row_.Add(Label(ui.kontrol, "Label18", QStringLiteral("PS:"), 129, 17));
+  counter_row_.Add(ui.vps = Label(ui.kontrol, "vps", QStringLiteral("0"), 151, 17));
+  counter_row_.Add(Label(ui.kontrol, "Label16", QStringLiteral("TPS:"), 183, 17));
+  counter_row_.Add(ui.vtps = Label(ui.kontrol, "vtps", QStringLiteral("0"), 212, 17));
+  counter_row_.Add(Label(ui.kontrol, "Label17", QStringLiteral("HPS:"), 248, 17));
+  counter_row_.Add(ui.vhps = Label(ui.kontrol, "vhps", QStringLiteral("0"), 279, 17));
+  Label(ui.kontrol, "Label6", QStringLiteral("QTN Sayısı"), 224, 61);
+  ui.qtnvno =
+      Label<VersionLabel>(ui.kontrol, "qtnvno", QStringLiteral("QTN Program Versiyonu"), 320, 43);
 }
 
 void TForm1::BuildKeyWaitAbandon(QWidget* client) {
-  KeyWaitAbandon =
+  ui.KeyWaitAbandon =
       Place(new KeyWaitAbandonButton(gate_, client), "KeyWaitAbandon", 296, 28, 81, 25);
 }
 
 void TForm1::BuildTimers() {
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(400);
-  Timer1->setTimerType(Qt::PreciseTimer);
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(5000);
+  ui.Timer1 = new QTimer(this);
+  ui.Timer1->setObjectName(QStringLiteral("Timer1"));
+  ui.Timer1->setInterval(400);
+  ui.Timer1->setTimerType(Qt::PreciseTimer);
+  ui.Timer2 = new QTimer(this);
+  ui.Timer2->setObjectName(QStringLiteral("Timer2"));
+  ui.Timer2->setInterval(5000);
 }
 
 }  // namespace volmar

@@ -16,41 +16,42 @@
 namespace volmar {
 
 void TForm1::temizClick() {
-  for (const ValueField& shown : kValueFields) (this->*shown.edit)->clear();
+  for (const ValueField& shown : kValueFields) (ui.*shown.edit)->clear();
   link_.LinkCounters = {};
 }
 
 void TForm1::sioqtnClick() {
   // start() begins a fresh interval: the first cycle comes 400 ms after checking.
-  if (sioqtn->isChecked()) {
-    Timer1->start();
+  if (ui.sioqtn->isChecked()) {
+    ui.Timer1->start();
   } else {
-    Timer1->stop();
+    ui.Timer1->stop();
   }
 }
 
 void TForm1::Timer1Timer() {
   std::optional<DigitalOutputs> outputs;
-  if (DOUTEN->isChecked()) outputs = DigitalOutputs{dout1->isChecked(), dout2->isChecked()};
+  if (ui.DOUTEN->isChecked())
+    outputs = DigitalOutputs{ui.dout1->isChecked(), ui.dout2->isChecked()};
   RunMonitoringCycle(link_, *this, outputs);
 
-  if (ntest->isChecked()) {
+  if (ui.ntest->isChecked()) {
     // The scan's position is the address field itself: 1 up to taraqtn, then 1.
-    adres->SetValue(int64_t{adres->Value()} + 1);
-    if (adres->Value() > taraqtn->Value()) adres->SetValue(1);
-    qtnvno->Ask([this] { Send(PutVersionQuery(link_.RequestBuffer)); });
+    ui.adres->SetValue(int64_t{ui.adres->Value()} + 1);
+    if (ui.adres->Value() > ui.taraqtn->Value()) ui.adres->SetValue(1);
+    ui.qtnvno->Ask([this] { Send(PutVersionQuery(link_.RequestBuffer)); });
   }
 }
 
 void TForm1::ShowLinkCounters(const LinkCounters& counters) {
-  SetCaption(vhps, QString::number(counters.HPS));
-  SetCaption(vtps, QString::number(counters.TPS));
-  SetCaption(vps, QString::number(counters.PS));
+  SetCaption(ui.vhps, QString::number(counters.HPS));
+  SetCaption(ui.vtps, QString::number(counters.TPS));
+  SetCaption(ui.vps, QString::number(counters.PS));
   counter_row_.Reflow();
 }
 
 void TForm1::Timer2Timer() {
-  qtnvno->Ask([this] { QueryVersion(link_, *this); });
+  ui.qtnvno->Ask([this] { QueryVersion(link_, *this); });
 }
 
 }  // namespace volmar

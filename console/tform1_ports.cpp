@@ -40,7 +40,7 @@ void TForm1::MarkBaud(QAction* chosen) {
 }
 
 void TForm1::MarkPort(QAction* chosen) {
-  for (QAction* item : {pr1, pr2}) item->setChecked(item == chosen);
+  for (QAction* item : {ui.pr1, ui.pr2}) item->setChecked(item == chosen);
 }
 
 uint32_t TForm1::MarkedBaud() const {
@@ -51,33 +51,33 @@ uint32_t TForm1::MarkedBaud() const {
 }
 
 std::array<QAction*, kBaudItemCount> TForm1::BaudActions() const {
-  return {br0, br1, br2, br3, br4};
+  return {ui.br0, ui.br1, ui.br2, ui.br3, ui.br4};
 }
 
 volmar::ComPort TForm1::MarkedPort() const {
-  return pr2->isChecked() ? volmar::ComPort::Com2 : volmar::ComPort::Com1;
+  return ui.pr2->isChecked() ? volmar::ComPort::Com2 : volmar::ComPort::Com1;
 }
 
 void TForm1::br0Click() {
-  MarkBaud(br0);
+  MarkBaud(ui.br0);
 }
 void TForm1::br1Click() {
-  MarkBaud(br1);
+  MarkBaud(ui.br1);
 }
 void TForm1::br2Click() {
-  MarkBaud(br2);
+  MarkBaud(ui.br2);
 }
 void TForm1::br3Click() {
-  MarkBaud(br3);
+  MarkBaud(ui.br3);
 }
 void TForm1::br4Click() {
-  MarkBaud(br4);
+  MarkBaud(ui.br4);
 }
 void TForm1::pr1Click() {
-  MarkPort(pr1);
+  MarkPort(ui.pr1);
 }
 void TForm1::pr2Click() {
-  MarkPort(pr2);
+  MarkPort(ui.pr2);
 }
 
 void TForm1::cominiClick() {
@@ -85,21 +85,21 @@ void TForm1::cominiClick() {
   const volmar::PortSetupResult result = link_.SetupMainPort(MarkedPort(), baud);
   ShowSetupMessage(result, baud);
   // Whatever the outcome: port and baud rate stay as they are for this run.
-  COM->menuAction()->setEnabled(false);
-  SETUP->setEnabled(true);
-  TEST->menuAction()->setEnabled(true);
-  FLASH->setEnabled(true);
-  RS232->setEnabled(true);
-  sioqtn->setEnabled(true);
-  Timer2->start();
+  ui.COM->menuAction()->setEnabled(false);
+  ui.SETUP->setEnabled(true);
+  ui.TEST->menuAction()->setEnabled(true);
+  ui.FLASH->setEnabled(true);
+  ui.RS232->setEnabled(true);
+  ui.sioqtn->setEnabled(true);
+  ui.Timer2->start();
   link_.UseBaudReplyWait();
 }
 
 void TForm1::INIRS232Click() {
   const volmar::PortSetupResult result = link_.SetupAuxPort(MarkedPort());
   ShowSetupMessage(result, Link::kAuxBaud);
-  INIRS232->setEnabled(false);
-  RS232T->setEnabled(true);
+  ui.INIRS232->setEnabled(false);
+  ui.RS232T->setEnabled(true);
 }
 
 }  // namespace volmar

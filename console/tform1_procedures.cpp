@@ -34,11 +34,11 @@ void TForm1::RS232TClick() {
 }
 
 void TForm1::WaitingForKey(bool waiting) {
-  KeyWaitAbandon->SetWaiting(waiting);
+  ui.KeyWaitAbandon->SetWaiting(waiting);
 }
 
 bool TForm1::AbandonRequested() {
-  return KeyWaitAbandon->requested();
+  return ui.KeyWaitAbandon->requested();
 }
 
 }  // namespace volmar

@@ -52,7 +52,12 @@ uint8_t PutEepromPrint(RequestBufferArea& request, uint32_t address, uint32_t le
 uint8_t PutScrollingText(RequestBufferArea& request, uint8_t row, uint8_t seconds,
                          std::span<const uint8_t> text);
 uint8_t PutScrollingTextClear(RequestBufferArea& request);
-// Interface flags: bit 0 PS2, bit 1 RS, bit 2 sent, bit 3 RS row.
+// The interface flags of the calibration request, one bit each.
+inline constexpr uint8_t kCalibrationPs2 = 0x01;
+inline constexpr uint8_t kCalibrationRs = 0x02;
+inline constexpr uint8_t kCalibrationSent = 0x04;
+inline constexpr uint8_t kCalibrationRsRow = 0x08;
+// `flags`: the kCalibration bits above, or-ed.
 uint8_t PutCalibration(RequestBufferArea& request, uint32_t calibration, uint8_t flags);
 
 // Requests of the service procedures.

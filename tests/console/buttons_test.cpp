@@ -51,7 +51,7 @@ Bytes ScrollingText(uint8_t row, uint8_t time, const Bytes& text) {
 }
 
 void ExpectStatus(ButtonsTest& t, const char* text) {
-  EXPECT_EQ(t.form.STATUS->text(), QString::fromUtf8(text));
+  EXPECT_EQ(t.form.ui.STATUS->text(), QString::fromUtf8(text));
 }
 
 const Bytes kTurkishCp1254 = {0xD0, 0xDC, 0xDE, 0xDD, 0xD6, 0xC7, ' ',
@@ -59,8 +59,8 @@ const Bytes kTurkishCp1254 = {0xD0, 0xDC, 0xDE, 0xDD, 0xD6, 0xC7, ' ',
 
 const ButtonRow kRows[] = {
     {"ResetCNTR_Encoder258",
-     [](ButtonsTest& t) { t.form.vsenc->SetValue(258); },
-     [](TForm1& f) { f.ResetCNTR->click(); },
+     [](ButtonsTest& t) { t.form.ui.vsenc->SetValue(258); },
+     [](TForm1& f) { f.ui.ResetCNTR->click(); },
      {Concat({{60, 0x02, 0x01, 0x00, 0x00}, Zeros(8), Zeros(8)})},
      [](ButtonsTest& t) {
        ExpectStatus(t, "Tamam");
@@ -68,164 +68,164 @@ const ButtonRow kRows[] = {
      }},
     {"ResetCNTR_AllThreePresets",
      [](ButtonsTest& t) {
-       t.form.vsenc->SetValue(999999999);
-       t.form.vsctr0->SetValue(1);
-       t.form.vsctr1->SetValue(65536);
+       t.form.ui.vsenc->SetValue(999999999);
+       t.form.ui.vsctr0->SetValue(1);
+       t.form.ui.vsctr1->SetValue(65536);
      },
-     [](TForm1& f) { f.ResetCNTR->click(); },
+     [](TForm1& f) { f.ui.ResetCNTR->click(); },
      {Concat({{60, 0xFF, 0xC9, 0x9A, 0x3B, 1, 0, 0, 0, 0, 0, 1, 0}, Zeros(8)})}},
-    {"ONAY", nullptr, [](TForm1& f) { f.ONAY->click(); }, {{54, 1, 4, 1}}},
+    {"ONAY", nullptr, [](TForm1& f) { f.ui.ONAY->click(); }, {{54, 1, 4, 1}}},
     {"ONAY_ToTheAddressInTheField",
-     [](ButtonsTest& t) { t.form.adres->SetValue(7); },
-     [](TForm1& f) { f.ONAY->click(); },
+     [](ButtonsTest& t) { t.form.ui.adres->SetValue(7); },
+     [](TForm1& f) { f.ui.ONAY->click(); },
      {{54, 1, 4, 1}},
      nullptr,
      7},
     {"SOR_TipOff_ShowsTheDataTextInCodePage1254",
      [](ButtonsTest& t) { t.terminal.state().data_text = "\xD0\xDC SAYIM"; },
-     [](TForm1& f) { f.SOR->click(); },
+     [](TForm1& f) { f.ui.SOR->click(); },
      {{57, 2, 4, 0}},
-     [](ButtonsTest& t) { EXPECT_EQ(t.form.vveri->text(), "ĞÜ SAYIM"); }},
+     [](ButtonsTest& t) { EXPECT_EQ(t.form.ui.vveri->text(), "ĞÜ SAYIM"); }},
     {"SOR_TipOn",
-     [](ButtonsTest& t) { t.form.FTYP->setChecked(true); },
-     [](TForm1& f) { f.SOR->click(); },
+     [](ButtonsTest& t) { t.form.ui.FTYP->setChecked(true); },
+     [](TForm1& f) { f.ui.SOR->click(); },
      {{57, 2, 4, 1}}},
     {"nvramoku",
      [](ButtonsTest& t) { t.terminal.state().nvram = {'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H'}; },
-     [](TForm1& f) { f.nvramoku->click(); },
+     [](TForm1& f) { f.ui.nvramoku->click(); },
      {{108, 1}},
-     [](ButtonsTest& t) { EXPECT_EQ(t.form.nvram->text(), "ABCDEFGH"); }},
+     [](ButtonsTest& t) { EXPECT_EQ(t.form.ui.nvram->text(), "ABCDEFGH"); }},
     {"nvramoku_ShowsUpToTheFirstZero",
      [](ButtonsTest& t) { t.terminal.state().nvram = {'A', 'B', 0, 'C', 'D', 'E', 'F', 'G'}; },
-     [](TForm1& f) { f.nvramoku->click(); },
+     [](TForm1& f) { f.ui.nvramoku->click(); },
      {{108, 1}},
-     [](ButtonsTest& t) { EXPECT_EQ(t.form.nvram->text(), "AB"); }},
+     [](ButtonsTest& t) { EXPECT_EQ(t.form.ui.nvram->text(), "AB"); }},
     {"nvramoku_NoReplyEmptiesTheField",
      [](ButtonsTest& t) {
        t.form.link().DeviceState.NvramText.Assign("OLD");
        t.terminal.faults().no_answer.Always();
      },
-     [](TForm1& f) { f.nvramoku->click(); },
+     [](TForm1& f) { f.ui.nvramoku->click(); },
      {{108, 1}, {108, 1}, {108, 1}},
      [](ButtonsTest& t) {
-       EXPECT_EQ(t.form.nvram->text(), "");
+       EXPECT_EQ(t.form.ui.nvram->text(), "");
        ExpectStatus(t, "iletişim hatası");
      }},
     {"nvramyaz_InitialDash",
      nullptr,
-     [](TForm1& f) { f.nvramyaz->click(); },
+     [](TForm1& f) { f.ui.nvramyaz->click(); },
      {Concat({{108, 0, '-'}, Blanks(7)})},
      [](ButtonsTest& t) {
        EXPECT_EQ(t.terminal.state().nvram,
                  (std::array<uint8_t, 8>{'-', ' ', ' ', ' ', ' ', ' ', ' ', ' '}));
      }},
     {"nvramyaz_NinthCharacterNotSent",
-     [](ButtonsTest& t) { t.form.nvram->setText("123456789"); },
-     [](TForm1& f) { f.nvramyaz->click(); },
+     [](ButtonsTest& t) { t.form.ui.nvram->setText("123456789"); },
+     [](TForm1& f) { f.ui.nvramyaz->click(); },
      {Concat({{108, 0}, Text("12345678")})}},
     {"nvramyaz_CodePage1254AndQuestionMarks",
-     [](ButtonsTest& t) { t.form.nvram->setText("ğüşıöç€あ"); },
-     [](TForm1& f) { f.nvramyaz->click(); },
+     [](ButtonsTest& t) { t.form.ui.nvram->setText("ğüşıöç€あ"); },
+     [](TForm1& f) { f.ui.nvramyaz->click(); },
      {{108, 0, 0xF0, 0xFC, 0xFE, 0xFD, 0xF6, 0xE7, 0x80, '?'}}},
     {"EEPPRINT_WaitsTheBaudWaitPlusTheLength",
      [](ButtonsTest& t) {
-       t.form.badres->SetValue(0x1234);
-       t.form.buzunluk->SetValue(200);
+       t.form.ui.badres->SetValue(0x1234);
+       t.form.ui.buzunluk->SetValue(200);
      },
-     [](TForm1& f) { f.eepprint->click(); },
+     [](TForm1& f) { f.ui.eepprint->click(); },
      {{115, 0x34, 0x12, 200, 0}},
      [](ButtonsTest& t) {
        EXPECT_GE(t.elapsed_us, 250'000u);
        EXPECT_LT(t.elapsed_us, 260'000u);
        EXPECT_EQ(t.form.link().ReplyWait, 50);
        const uint64_t before = t.time.NowUs();
-       t.form.ONAY->click();
+       t.form.ui.ONAY->click();
        EXPECT_LT(t.time.NowUs() - before, 60'000u);
      }},
     {"EEPPRINT_LongestLength",
-     [](ButtonsTest& t) { t.form.buzunluk->SetValue(4096); },
-     [](TForm1& f) { f.eepprint->click(); },
+     [](ButtonsTest& t) { t.form.ui.buzunluk->SetValue(4096); },
+     [](TForm1& f) { f.ui.eepprint->click(); },
      {{115, 0, 0, 0x00, 0x10}},
      [](ButtonsTest& t) { EXPECT_GE(t.elapsed_us, 4'146'000u); }},
     {"FTLCD_Length300SendsItsLowByte",
      [](ButtonsTest& t) {
-       t.form.Sat->SetValue(3);
-       t.form.Sut->SetValue(7);
-       t.form.badres->SetValue(513);
-       t.form.buzunluk->SetValue(300);
+       t.form.ui.Sat->SetValue(3);
+       t.form.ui.Sut->SetValue(7);
+       t.form.ui.badres->SetValue(513);
+       t.form.ui.buzunluk->SetValue(300);
      },
-     [](TForm1& f) { f.FTLCD->click(); },
+     [](TForm1& f) { f.ui.FTLCD->click(); },
      {{67, 3, 7, 0x01, 0x02, 44}}},
     {"FTLCD_Length256",
-     [](ButtonsTest& t) { t.form.buzunluk->SetValue(256); },
-     [](TForm1& f) { f.FTLCD->click(); },
+     [](ButtonsTest& t) { t.form.ui.buzunluk->SetValue(256); },
+     [](TForm1& f) { f.ui.FTLCD->click(); },
      {{67, 1, 1, 0, 0, 0}}},
     {"FTLCD_Length4096",
-     [](ButtonsTest& t) { t.form.buzunluk->SetValue(4096); },
-     [](TForm1& f) { f.FTLCD->click(); },
+     [](ButtonsTest& t) { t.form.ui.buzunluk->SetValue(4096); },
+     [](TForm1& f) { f.ui.FTLCD->click(); },
      {{67, 1, 1, 0, 0, 0}}},
     {"pcrams_InitialText",
      nullptr,
-     [](TForm1& f) { f.pcrams->click(); },
+     [](TForm1& f) { f.ui.pcrams->click(); },
      {ScrollingText(1, 10, Text("Kayan Yazi / Tavik Otomasyon ve Yazilim A.S."))},
      [](ButtonsTest& t) {
        EXPECT_EQ(t.terminal.state().scroll.text.substr(0, 44),
                  "Kayan Yazi / Tavik Otomasyon ve Yazilim A.S.");
      }},
     {"pcrams_EmptyText",
-     [](ButtonsTest& t) { t.form.lcdmsg->clear(); },
-     [](TForm1& f) { f.pcrams->click(); },
+     [](ButtonsTest& t) { t.form.ui.lcdmsg->clear(); },
+     [](TForm1& f) { f.ui.pcrams->click(); },
      {ScrollingText(1, 10, {})}},
     {"pcrams_TurkishText",
      [](ButtonsTest& t) {
-       t.form.lcdmsg->setText("ĞÜŞİÖÇ ğüşıöç");
-       t.form.satno->SetValue(8);
-       t.form.sure->SetValue(50);
+       t.form.ui.lcdmsg->setText("ĞÜŞİÖÇ ğüşıöç");
+       t.form.ui.satno->SetValue(8);
+       t.form.ui.sure->SetValue(50);
      },
-     [](TForm1& f) { f.pcrams->click(); },
+     [](TForm1& f) { f.ui.pcrams->click(); },
      {ScrollingText(8, 50, kTurkishCp1254)}},
-    {"pcramr", nullptr, [](TForm1& f) { f.pcramr->click(); }, {{122, 16, 0}}},
+    {"pcramr", nullptr, [](TForm1& f) { f.ui.pcramr->click(); }, {{122, 16, 0}}},
     {"prm2_Calibration1000AllFlags",
      [](ButtonsTest& t) {
-       t.form.vkalib->SetValue(1000);
-       for (QCheckBox* box : {t.form.eps2s, t.form.erss, t.form.esent, t.form.ersrow})
+       t.form.ui.vkalib->SetValue(1000);
+       for (QCheckBox* box : {t.form.ui.eps2s, t.form.ui.erss, t.form.ui.esent, t.form.ui.ersrow})
          box->setChecked(true);
      },
-     [](TForm1& f) { f.prm2->click(); },
+     [](TForm1& f) { f.ui.prm2->click(); },
      {{122, 0, 0xAA, 0x03, 0xE8, 0x0F}},
      [](ButtonsTest& t) { EXPECT_EQ(t.terminal.state().calibration, 1000); }},
     {"prm2_Calibration1000NoFlag",
-     [](ButtonsTest& t) { t.form.vkalib->SetValue(1000); },
-     [](TForm1& f) { f.prm2->click(); },
+     [](ButtonsTest& t) { t.form.ui.vkalib->SetValue(1000); },
+     [](TForm1& f) { f.ui.prm2->click(); },
      {{122, 0, 0xAA, 0x03, 0xE8, 0x00}}},
     {"prm2_FlagBits",
      [](ButtonsTest& t) {
-       t.form.vkalib->SetValue(65535);
-       t.form.eps2s->setChecked(true);
-       t.form.esent->setChecked(true);
+       t.form.ui.vkalib->SetValue(65535);
+       t.form.ui.eps2s->setChecked(true);
+       t.form.ui.esent->setChecked(true);
      },
-     [](TForm1& f) { f.prm2->click(); },
+     [](TForm1& f) { f.ui.prm2->click(); },
      {{122, 0, 0xAA, 0xFF, 0xFF, 0x05}}},
     {"prm2_OtherFlagBits",
      [](ButtonsTest& t) {
-       t.form.erss->setChecked(true);
-       t.form.ersrow->setChecked(true);
+       t.form.ui.erss->setChecked(true);
+       t.form.ui.ersrow->setChecked(true);
      },
-     [](TForm1& f) { f.prm2->click(); },
+     [](TForm1& f) { f.ui.prm2->click(); },
      {{122, 0, 0xAA, 0x00, 0x01, 0x0A}}},
     {"qtnmod_OnThenOff",
      nullptr,
      [](TForm1& f) {
-       f.qtnmod->click();
-       f.qtnmod->click();
+       f.ui.qtnmod->click();
+       f.ui.qtnmod->click();
      },
      {{25, 5, 1}, {25, 5, 0}},
      [](ButtonsTest& t) { EXPECT_EQ(t.terminal.state().mode, 0); }},
     {"qtnmod_SetByTheProgramOnThenOff",
      nullptr,
      [](TForm1& f) {
-       f.qtnmod->setChecked(true);
-       f.qtnmod->setChecked(false);
+       f.ui.qtnmod->setChecked(true);
+       f.ui.qtnmod->setChecked(false);
      },
      {{25, 5, 1}, {25, 5, 0}}},
     {"ssaat_FromAFixedDateAndTime",

@@ -12,14 +12,14 @@ namespace {
 using ComMenuTest = ConsoleTest;
 
 void ExpectUnlocked(TForm1& form) {
-  EXPECT_FALSE(form.COM->menuAction()->isEnabled());
-  EXPECT_TRUE(form.SETUP->isEnabled());
-  EXPECT_TRUE(form.TEST->menuAction()->isEnabled());
-  EXPECT_TRUE(form.FLASH->isEnabled());
-  EXPECT_TRUE(form.RS232->isEnabled());
-  EXPECT_TRUE(form.sioqtn->isEnabled());
-  EXPECT_TRUE(form.Timer2->isActive());
-  EXPECT_FALSE(form.RS232T->isEnabled());
+  EXPECT_FALSE(form.ui.COM->menuAction()->isEnabled());
+  EXPECT_TRUE(form.ui.SETUP->isEnabled());
+  EXPECT_TRUE(form.ui.TEST->menuAction()->isEnabled());
+  EXPECT_TRUE(form.ui.FLASH->isEnabled());
+  EXPECT_TRUE(form.ui.RS232->isEnabled());
+  EXPECT_TRUE(form.ui.sioqtn->isEnabled());
+  EXPECT_TRUE(form.ui.Timer2->isActive());
+  EXPECT_FALSE(form.ui.RS232T->isEnabled());
 }
 
 TEST_F(ComMenuTest, KosullaAtEachBaudRateSetsTheReplyWaitOfThatRate) {
@@ -44,7 +44,7 @@ TEST_F(ComMenuTest, KosullaAtEachBaudRateSetsTheReplyWaitOfThatRate) {
     TForm1 row_form(row_clock, row_ports, row_dialogs);
 
     row_form.findChild<QAction*>(row.item)->trigger();
-    row_form.comini->trigger();
+    row_form.ui.comini->trigger();
 
     EXPECT_EQ(row_dialogs.messages, std::vector<QString>{"com1: Portu Koşullandı..."});
     EXPECT_EQ(row_line.baud(), row.baud);
@@ -54,8 +54,8 @@ TEST_F(ComMenuTest, KosullaAtEachBaudRateSetsTheReplyWaitOfThatRate) {
 
     // An exchange now waits the rate's reply wait once (plus the frame's line time).
     const uint64_t before = row_time.NowUs();
-    row_form.ONAY->click();
-    EXPECT_EQ(row_form.STATUS->text(), "Tamam");
+    row_form.ui.ONAY->click();
+    EXPECT_EQ(row_form.ui.STATUS->text(), "Tamam");
     EXPECT_GE(row_time.NowUs() - before, row.reply_wait * 1000ULL);
     EXPECT_LT(row_time.NowUs() - before, (row.reply_wait + 15) * 1000ULL);
   }
@@ -70,42 +70,42 @@ TEST_F(ComMenuTest, KosullaOnAPortThatWillNotOpenUnlocksAllTheSame) {
 
   // Exchanges then fail after three reply waits.
   const uint64_t before = time.NowUs();
-  form.ONAY->click();
-  EXPECT_EQ(form.STATUS->text(), "iletişim hatası");
+  form.ui.ONAY->click();
+  EXPECT_EQ(form.ui.STATUS->text(), "iletişim hatası");
   EXPECT_EQ(time.NowUs() - before, 150'000u);
   EXPECT_TRUE(line.Requests().empty());
 }
 
 TEST_F(ComMenuTest, KosullaWithCom2MarkedNamesCom2) {
   ports.set_main_port_name("com2:");
-  form.pr2->trigger();
+  form.ui.pr2->trigger();
   Kosulla();
   EXPECT_EQ(dialogs.messages, std::vector<QString>{"com2: Portu Koşullandı..."});
   EXPECT_TRUE(ports.IsOpen("com2:"));
   EXPECT_FALSE(ports.IsOpen("com1:"));
-  form.ONAY->click();
-  EXPECT_EQ(form.STATUS->text(), "Tamam");
+  form.ui.ONAY->click();
+  EXPECT_EQ(form.ui.STATUS->text(), "Tamam");
 }
 
 TEST_F(ComMenuTest, TheTimerStartedByKosullaAsksForTheVersion) {
   Kosulla();
-  Tick(form.Timer2);
+  Tick(form.ui.Timer2);
   EXPECT_EQ(Commands(), Bytes{99});
 }
 
 TEST_F(ComMenuTest, Inirs232OpensTheOtherPortAt9600) {
   ports.set_main_port_name("com2:");
-  form.pr2->trigger();
-  form.br4->trigger();
+  form.ui.pr2->trigger();
+  form.ui.br4->trigger();
   Kosulla();
-  form.INIRS232->trigger();
+  form.ui.INIRS232->trigger();
 
   EXPECT_EQ(dialogs.messages,
             (std::vector<QString>{"com2: Portu Koşullandı...", "com1: Portu Koşullandı..."}));
   EXPECT_TRUE(ports.IsOpen("com1:"));
   ASSERT_NE(form.link().AuxPort, nullptr);
-  EXPECT_FALSE(form.INIRS232->isEnabled());
-  EXPECT_TRUE(form.RS232T->isEnabled());
+  EXPECT_FALSE(form.ui.INIRS232->isEnabled());
+  EXPECT_TRUE(form.ui.RS232T->isEnabled());
   EXPECT_EQ(form.link().BaudReplyWait, 50);
   EXPECT_EQ(form.link().ReplyWait, 50);
 }
@@ -113,10 +113,10 @@ TEST_F(ComMenuTest, Inirs232OpensTheOtherPortAt9600) {
 TEST_F(ComMenuTest, Inirs232ThatFailsStillEnablesTheLoopTest) {
   ports.SetOpenFails("com2:", true);
   Kosulla();
-  form.INIRS232->trigger();
+  form.ui.INIRS232->trigger();
   EXPECT_EQ(dialogs.messages.back(), "com2: Portu Koşullanamadı...");
-  EXPECT_FALSE(form.INIRS232->isEnabled());
-  EXPECT_TRUE(form.RS232T->isEnabled());
+  EXPECT_FALSE(form.ui.INIRS232->isEnabled());
+  EXPECT_TRUE(form.ui.RS232T->isEnabled());
 }
 
 }  // namespace

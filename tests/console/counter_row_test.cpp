@@ -14,7 +14,7 @@ class CounterRowTest : public ConsoleTest {
  protected:
   CounterRowTest() {
     Kosulla();
-    form.sioqtn->setChecked(true);
+    form.ui.sioqtn->setChecked(true);
   }
 
   // The row left to right, captions and counters.
@@ -29,7 +29,7 @@ class CounterRowTest : public ConsoleTest {
   // count once each in PS and TPS before the labels are written).
   void CycleShowing(volmar::LinkCounters shown) {
     form.link().LinkCounters = {shown.PS - 2, shown.TPS - 2, shown.HPS};
-    Tick(form.Timer1);
+    Tick(form.ui.Timer1);
   }
 
   // Where each label's text ends: its left edge plus the text's width.
@@ -63,9 +63,9 @@ TEST_F(CounterRowTest, NoLabelCoversAnotherUpToTenDigits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ps);
     CycleShowing(c.shown);
-    EXPECT_EQ(form.vps->text(), c.ps);
-    EXPECT_EQ(form.vtps->text(), c.tps);
-    EXPECT_EQ(form.vhps->text(), c.hps);
+    EXPECT_EQ(form.ui.vps->text(), c.ps);
+    EXPECT_EQ(form.ui.vtps->text(), c.tps);
+    EXPECT_EQ(form.ui.vhps->text(), c.hps);
     const std::vector<QLabel*> row = Row();
     for (size_t i = 0; i < row.size(); ++i) {
       SCOPED_TRACE(row[i]->objectName().toStdString());
@@ -76,17 +76,17 @@ TEST_F(CounterRowTest, NoLabelCoversAnotherUpToTenDigits) {
         EXPECT_LE(row[i]->geometry().right(), row[i + 1]->x());
       }
       // Inside the panel.
-      EXPECT_LE(row[i]->geometry().right(), form.kontrol->width());
+      EXPECT_LE(row[i]->geometry().right(), form.ui.kontrol->width());
     }
   }
 }
 
 TEST_F(CounterRowTest, LabelsReturnToTheirPlacesAfterTemizle) {
   CycleShowing({1234567890, 1234567890, 1234567890});
-  EXPECT_GT(form.vhps->x(), 279);
-  form.temiz->click();
-  Tick(form.Timer1);
-  EXPECT_EQ(form.vps->text(), "2");
+  EXPECT_GT(form.ui.vhps->x(), 279);
+  form.ui.temiz->click();
+  Tick(form.ui.Timer1);
+  EXPECT_EQ(form.ui.vps->text(), "2");
   std::vector<int> lefts;
   for (const QLabel* label : Row()) lefts.push_back(label->x());
   EXPECT_EQ(lefts, (std::vector<int>{129, 151, 183, 212, 248, 279}));

@@ -34,14 +34,14 @@ class KeyCounter final : public QObject {
 
 TEST_F(EventOrderTest, TicksThatFallDueDuringALongHandlerRunOnceAfterIt) {
   Kosulla();
-  form.sioqtn->setChecked(true);
-  clock.Watch(form.Timer1);
-  clock.Watch(form.Timer2);
+  form.ui.sioqtn->setChecked(true);
+  clock.Watch(form.ui.Timer1);
+  clock.Watch(form.ui.Timer2);
   // PRINT of 4096 bytes without a reply: three waits of 4146 ms, during which
   // Timer1 falls due about thirty times and Timer2 twice.
-  form.buzunluk->SetValue(4096);
+  form.ui.buzunluk->SetValue(4096);
   terminal.faults().no_answer.Always();
-  form.eepprint->click();
+  form.ui.eepprint->click();
   EXPECT_EQ(Commands(), (Bytes{115, 115, 115}));
 
   clock.Unwatch();
@@ -54,28 +54,28 @@ TEST_F(EventOrderTest, TicksThatFallDueDuringALongHandlerRunOnceAfterIt) {
 
 TEST_F(EventOrderTest, ATickDueAfterItsTimerStoppedDoesNotRun) {
   Kosulla();
-  form.sioqtn->setChecked(true);
-  clock.Watch(form.Timer1);
-  form.buzunluk->SetValue(1000);
-  form.eepprint->click();
+  form.ui.sioqtn->setChecked(true);
+  clock.Watch(form.ui.Timer1);
+  form.ui.buzunluk->SetValue(1000);
+  form.ui.eepprint->click();
   clock.Unwatch();
-  form.sioqtn->setChecked(false);
+  form.ui.sioqtn->setChecked(false);
   CatchUp();
   EXPECT_EQ(Commands(), Bytes{115});
 }
 
 TEST_F(EventOrderTest, TicksAreTakenWhileAMessageBoxIsOpen) {
-  form.sioqtn->setChecked(true);  // "Tara" works before the port is set up
+  form.ui.sioqtn->setChecked(true);  // "Tara" works before the port is set up
   std::vector<uint8_t> heard_while_open;
   dialogs.while_message_open = [&] {
-    Tick(form.Timer1);
+    Tick(form.ui.Timer1);
     heard_while_open = Commands();
   };
   Kosulla();
   // The reply wait is set only once the box is closed: until then every
   // attempt reads at once and finds nothing yet.
   EXPECT_EQ(heard_while_open, (Bytes{70, 70, 70, 89, 89, 89, 12, 12, 12}));
-  EXPECT_EQ(form.vhps->text(), "6");  // shown before the display request
+  EXPECT_EQ(form.ui.vhps->text(), "6");  // shown before the display request
   EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
@@ -83,16 +83,16 @@ TEST_F(EventOrderTest, InputDuringAHandlerIsHandledAfterItInTheOrderItCame) {
   Kosulla();
   form.show();
   KeyCounter keys;
-  form.adres->installEventFilter(&keys);
+  form.ui.adres->installEventFilter(&keys);
   bool close_accepted = true;
   std::vector<uint8_t> heard_during;
   int keys_during = -1;
   bool given = false;  // once: the handlers of the input below wait too
   clock.during_sleep = [&] {
     if (std::exchange(given, true)) return;
-    QTest::mouseClick(form.ONAY, Qt::LeftButton);
-    QTest::keyClick(form.adres, Qt::Key_End);
-    QTest::keyClicks(form.adres, "7");
+    QTest::mouseClick(form.ui.ONAY, Qt::LeftButton);
+    QTest::keyClick(form.ui.adres, Qt::Key_End);
+    QTest::keyClicks(form.ui.adres, "7");
     // The close box, as the window system reports it.
     QCloseEvent close;
     QSpontaneKeyEvent::setSpontaneous(&close);
@@ -101,7 +101,7 @@ TEST_F(EventOrderTest, InputDuringAHandlerIsHandledAfterItInTheOrderItCame) {
     heard_during = Commands();
     keys_during = keys.counts[Qt::Key_7];
   };
-  form.pcramr->click();
+  form.ui.pcramr->click();
   clock.during_sleep = nullptr;
 
   // Nothing of it reached the window while the handler ran, nor at its end:
@@ -115,7 +115,7 @@ TEST_F(EventOrderTest, InputDuringAHandlerIsHandledAfterItInTheOrderItCame) {
   // Then all of it, once, in order: the click, the key, the close last.
   EXPECT_EQ(Commands(), (Bytes{122, 54}));
   EXPECT_EQ(keys.counts[Qt::Key_7], 1);
-  EXPECT_EQ(form.adres->text(), "17");
+  EXPECT_EQ(form.ui.adres->text(), "17");
   EXPECT_FALSE(form.isVisible());
 }
 
@@ -138,21 +138,21 @@ class InputDuringAHandler : public EventOrderTest,
 TEST_P(InputDuringAHandler, ComesBeforeTheTickThatFellDue) {
   Kosulla();
   form.show();
-  form.sioqtn->setChecked(true);
-  clock.Watch(form.Timer1);
-  form.buzunluk->SetValue(1000);
+  form.ui.sioqtn->setChecked(true);
+  clock.Watch(form.ui.Timer1);
+  form.ui.buzunluk->SetValue(1000);
   bool given = false;
   clock.during_sleep = [&] {
     if (std::exchange(given, true)) return;
     for (int click = 0; click < GetParam().clicks; ++click)
-      QTest::mouseClick(form.sioqtn, Qt::LeftButton);
+      QTest::mouseClick(form.ui.sioqtn, Qt::LeftButton);
   };
-  form.eepprint->click();
+  form.ui.eepprint->click();
   clock.during_sleep = nullptr;
   clock.Unwatch();
   CatchUp();
-  EXPECT_EQ(form.sioqtn->isChecked(), GetParam().checked_after);
-  EXPECT_EQ(form.Timer1->isActive(), GetParam().checked_after);
+  EXPECT_EQ(form.ui.sioqtn->isChecked(), GetParam().checked_after);
+  EXPECT_EQ(form.ui.Timer1->isActive(), GetParam().checked_after);
   EXPECT_EQ(Commands(), GetParam().heard);
 }
 
@@ -186,13 +186,13 @@ TEST_F(EventOrderTest, DuringTheKeyWaitOnlyTheAbandonControlAndEscapeActAtOnce) 
     if (std::exchange(given, true)) return;
     QTest::mouseClick(&abandon, Qt::LeftButton);
     QTest::keyClick(&elsewhere, Qt::Key_Escape);
-    QTest::keyClick(form.adres, Qt::Key_Escape);
-    QTest::mouseClick(form.ONAY, Qt::LeftButton);
+    QTest::keyClick(form.ui.adres, Qt::Key_Escape);
+    QTest::mouseClick(form.ui.ONAY, Qt::LeftButton);
     clicks_during = clicks;
     abandoned_during = abandoned;
     heard_during = Commands();
   };
-  form.pcramr->click();
+  form.ui.pcramr->click();
   clock.during_sleep = nullptr;
   form.gate().EndKeyWait();
   CatchUp();

@@ -57,7 +57,7 @@ TEST_P(FileFailureDetails, DosyaHataWithThePathAndTheReason) {
   dialogs.details.clear();
   const std::string path = Make(GetParam().made);
   dialogs.files.push_back(QString::fromStdString(path));
-  form.FLASH->trigger();
+  form.ui.FLASH->trigger();
   EXPECT_EQ(dialogs.messages, std::vector<QString>{"Dosya Hata!"});
   EXPECT_EQ(dialogs.details, std::vector<QString>{QStringLiteral("File: %1\nReason: %2")
                                                       .arg(QString::fromStdString(path),
@@ -153,7 +153,7 @@ TEST_P(PortFailureDetails, KosullaNamesTheDeviceAndTheReason) {
   const std::string device = Prepare(GetParam().device);
   PosixPortProvider ports({{"com1:", device}, {"com2:", "/dev/volmar-no-such-port"}}, time, locks_);
   TForm1 form(time, ports, dialogs);
-  form.comini->trigger();
+  form.ui.comini->trigger();
 
   const QString reason = QString::fromUtf8(GetParam().reason)
                              .arg(::getppid())
@@ -192,8 +192,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PortFailureDetails, Inirs232NamesTheOtherDevice) {
   PosixPortProvider ports({{"com1:", pty_}, {"com2:", "/dev/null"}}, time, locks_);
   TForm1 form(time, ports, dialogs);
-  form.comini->trigger();
-  form.INIRS232->trigger();
+  form.ui.comini->trigger();
+  form.ui.INIRS232->trigger();
   EXPECT_EQ(dialogs.messages,
             (std::vector<QString>{"com1: Portu Koşullandı...", "com2: Portu Koşullanamadı..."}));
   EXPECT_EQ(dialogs.details, (std::vector<QString>{"",
@@ -221,8 +221,8 @@ class HostPortDetails : public ::testing::Test {
 
 TEST_F(HostPortDetails, KosullaNamesTheAdapterAndInirs232TheNodesPassedOver) {
   tree.BindTerminal("ttyUSB0");
-  form.comini->trigger();
-  form.INIRS232->trigger();
+  form.ui.comini->trigger();
+  form.ui.INIRS232->trigger();
   EXPECT_EQ(dialogs.messages,
             (std::vector<QString>{"com1: Portu Koşullandı...", "com2: Portu Koşullanamadı..."}));
   EXPECT_EQ(dialogs.details,
@@ -244,7 +244,7 @@ TEST_F(HostPortDetails, AnAdapterThatCannotBeOpenedIsNamedWithTheReason) {
   // Read-only whoever opens it, root too.
   std::filesystem::remove(tree.node("ttyUSB0"));
   std::filesystem::create_symlink("/sys/devices/system/cpu/online", tree.node("ttyUSB0"));
-  form.comini->trigger();
+  form.ui.comini->trigger();
   EXPECT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullanamadı..."});
   EXPECT_EQ(dialogs.details,
             std::vector<QString>{

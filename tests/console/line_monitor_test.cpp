@@ -12,8 +12,8 @@
 #include <QTest>
 #include <functional>
 
-#include "console/line_monitor_window.h"
-#include "console/line_row_text.h"
+#include "console/line_monitor/line_monitor_window.h"
+#include "console/line_monitor/line_row_text.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/reply_frames.h"
 
@@ -81,7 +81,7 @@ class LineMonitorExchanges : public LineMonitorTest,
 // "SOR" sends the query 57 once; the terminal's reply carries record 12.
 TEST_P(LineMonitorExchanges, EachAttemptIsARowWithItsVerdict) {
   GetParam().fault(terminal.faults());
-  form.SOR->click();
+  form.ui.SOR->click();
   EXPECT_EQ(Shown(), GetParam().rows);
 }
 
@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LineMonitorTest, AShortReplyAndTheBytesLeftOverFromIt) {
   terminal.faults().split_answer.Times(1);
   terminal.faults().split_gap_ms = 200;
-  form.ONAY->click();  // answered by a bare five-byte reply, cut after two
+  form.ui.ONAY->click();  // answered by a bare five-byte reply, cut after two
   time.SleepMs(300);
-  form.ONAY->click();
+  form.ui.ONAY->click();
   const std::string confirm = "out | 1 | 54 confirm key | ";
   const std::string frame = " | AA 01 FE 04 FB 36 01 04 01 9D 48 |  | ";
   EXPECT_EQ(Shown(), (std::vector<std::string>{
@@ -141,21 +141,21 @@ TEST_F(LineMonitorTest, AShortReplyAndTheBytesLeftOverFromIt) {
 
 TEST_F(LineMonitorTest, TimeIsMillisecondsSinceTheFirstRow) {
   time.SleepMs(1000);
-  form.SOR->click();
+  form.ui.SOR->click();
   monitor->Refresh();
   // 11 bytes at 57600 baud, then the 50 ms wait; the next frame leaves after
   // its own line time.
   EXPECT_EQ(Cell(0, LineColumn::Time), "0.0");
   EXPECT_EQ(Cell(1, LineColumn::Time), "50.0");
-  form.SOR->click();
+  form.ui.SOR->click();
   monitor->Refresh();
   EXPECT_EQ(Cell(2, LineColumn::Time), "51.9");
 }
 
 TEST_F(LineMonitorTest, AuxiliaryTrafficOfTheLoopTestInItsOwnColour) {
   line.set_aux_terminal(1);
-  form.INIRS232->trigger();
-  form.RS232T->trigger();
+  form.ui.INIRS232->trigger();
+  form.ui.RS232T->trigger();
   monitor->Refresh();
   const LineMonitorModel& model = monitor->model();
   int aux_out = 0, aux_in = 0;
@@ -185,7 +185,7 @@ TEST_F(LineMonitorTest, AuxiliaryTrafficOfTheLoopTestInItsOwnColour) {
 
 TEST_F(LineMonitorTest, NewRowsReachTheViewOnlyWithARefresh) {
   EXPECT_EQ(LineMonitorWindow::kRefreshMs, 100);
-  form.SOR->click();
+  form.ui.SOR->click();
   EXPECT_EQ(monitor->model().rowCount(), 0);
   monitor->Refresh();
   EXPECT_EQ(monitor->model().rowCount(), 2);
@@ -210,27 +210,27 @@ TEST_F(LineMonitorTest, KeepsTheLast20000RowsAndCountsTheDropped) {
 }
 
 TEST_F(LineMonitorTest, PauseKeepsTheRowsShownAndCountsWhatPassed) {
-  form.SOR->click();
+  form.ui.SOR->click();
   monitor->pause->click();
-  form.SOR->click();
+  form.ui.SOR->click();
   EXPECT_EQ(Shown().size(), 2u);
   EXPECT_EQ(monitor->counts->text(), "2 rows, 2 dropped (paused)");
   monitor->pause->click();
-  form.SOR->click();
+  form.ui.SOR->click();
   EXPECT_EQ(Shown().size(), 4u);
   EXPECT_EQ(monitor->counts->text(), "4 rows, 2 dropped");
 }
 
 TEST_F(LineMonitorTest, ClearEmptiesTheTableAndStartsTheTimeAgain) {
-  form.SOR->click();
+  form.ui.SOR->click();
   monitor->pause->click();
-  form.SOR->click();
+  form.ui.SOR->click();
   monitor->pause->click();
   monitor->clear->click();
   EXPECT_EQ(monitor->model().rowCount(), 0);
   EXPECT_EQ(monitor->counts->text(), "0 rows, 0 dropped");
   time.SleepMs(500);
-  form.SOR->click();
+  form.ui.SOR->click();
   monitor->Refresh();
   EXPECT_EQ(Cell(0, LineColumn::Time), "0.0");
 }
@@ -263,9 +263,9 @@ class SaveAs : public LineMonitorTest {
 };
 
 TEST_F(SaveAs, WritesTheColumnNamesThenExactlyTheRowsShownOneALine) {
-  form.SOR->click();
+  form.ui.SOR->click();
   terminal.faults().no_answer.Times(1);
-  form.SOR->click();
+  form.ui.SOR->click();
   const std::vector<std::string> shown = Shown(0);
   const QString path = dir.filePath("line.txt");
   ASSERT_TRUE(monitor->SaveRows(path));
@@ -292,7 +292,7 @@ TEST_F(SaveAs, AfterTheBoundTheFileHoldsTheRowsShownOnly) {
 }
 
 TEST_F(SaveAs, TheOperatorChoosesTheFileInTheDialog) {
-  form.SOR->click();
+  form.ui.SOR->click();
   const QString path = dir.filePath("chosen.txt");
   monitor->save_as->click();
   ASSERT_TRUE(monitor->save_dialog->isVisible());

@@ -30,7 +30,7 @@ class ProceduresWindowTest : public ConsoleTest {
 };
 
 TEST_F(ProceduresWindowTest, ACancelledFileDialogSendsNothingAndShowsNothing) {
-  for (QAction* item : {form.SETUP, form.FLASH, form.RS232}) {
+  for (QAction* item : {form.ui.SETUP, form.ui.FLASH, form.ui.RS232}) {
     item->trigger();
     EXPECT_TRUE(Payloads(from_).empty()) << item->objectName().toStdString();
   }
@@ -46,19 +46,19 @@ TEST_F(ProceduresWindowTest, SetupProgramsTheChosenImageAndLeavesTheBarAtZero) {
   std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary)
       << std::string(0x2000, 'A');
   dialogs.files.push_back(path);
-  form.ProgressBar1->setValue(37);
-  form.SETUP->trigger();
+  form.ui.ProgressBar1->setValue(37);
+  form.ui.SETUP->trigger();
 
   EXPECT_EQ(NewMessages(), std::vector<QString>{QStringLiteral("QTN Programlandı")});
   EXPECT_EQ(Payloads(from_).size(), 867u);
   EXPECT_EQ(terminal.state().firmware_crc_ok, true);
-  EXPECT_EQ(form.ProgressBar1->value(), 0);
+  EXPECT_EQ(form.ui.ProgressBar1->value(), 0);
   EXPECT_EQ(form.link().ReplyWait, 50);
 }
 
 TEST_F(ProceduresWindowTest, TheMemoryTestsShareOnePatternSequence) {
-  form.NVRAMT->trigger();
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   const std::vector<Bytes> sent = Payloads(from_);
   ASSERT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent[2], (Bytes{108, 0, 94, 108, 20, 121, 17, 214, 15, 74}));
@@ -70,8 +70,8 @@ TEST_F(ProceduresWindowTest, TheMemoryTestsShareOnePatternSequence) {
 // button or by Escape, both taken while the test holds the window.
 TEST_F(ProceduresWindowTest, TheKeypadTestWaitingForAKeyCanBeAbandoned) {
   const std::function<void()> abandon_by[] = {
-      [&] { QTest::mouseClick(form.KeyWaitAbandon, Qt::LeftButton); },
-      [&] { QTest::keyClick(form.adres, Qt::Key_Escape); },
+      [&] { QTest::mouseClick(form.ui.KeyWaitAbandon, Qt::LeftButton); },
+      [&] { QTest::keyClick(form.ui.adres, Qt::Key_Escape); },
   };
   for (const auto& abandon : abandon_by) {
     const size_t from = line.Requests().size();
@@ -80,18 +80,18 @@ TEST_F(ProceduresWindowTest, TheKeypadTestWaitingForAKeyCanBeAbandoned) {
     clock.during_sleep = [&] {
       ++sleeps;
       if (sleeps == 5) {
-        shown_while_waiting = form.KeyWaitAbandon->isVisible();
+        shown_while_waiting = form.ui.KeyWaitAbandon->isVisible();
         abandon();
       }
       // Should the abandon not arrive, a lost terminal ends the wait.
       if (sleeps == 50) terminal.faults().no_answer.Always();
     };
-    form.TUST->trigger();
+    form.ui.TUST->trigger();
     clock.during_sleep = nullptr;
     terminal.faults().no_answer.Off();
 
     EXPECT_TRUE(shown_while_waiting);
-    EXPECT_FALSE(form.KeyWaitAbandon->isVisible());
+    EXPECT_FALSE(form.ui.KeyWaitAbandon->isVisible());
     EXPECT_TRUE(NewMessages().empty());
     // The display line, the key request and the polls up to the abandon.
     const std::vector<uint8_t> commands = Commands(from);

@@ -28,7 +28,7 @@ class RealTimeTest : public ::testing::Test {
                                                         {"com2:", server.AuxPath()}},
         clock);
     form = std::make_unique<TForm1>(clock, *ports, dialogs);
-    form->comini->trigger();
+    form->ui.comini->trigger();
   }
 
   std::vector<volmar::sim::Request> Heard() {
@@ -45,12 +45,12 @@ class RealTimeTest : public ::testing::Test {
 TEST_F(RealTimeTest, MonitorsATerminalOverAPseudoTerminal) {
   ASSERT_TRUE(server.ok());
   EXPECT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullandı..."});
-  form->ONAY->click();
-  EXPECT_EQ(form->STATUS->text(), "Tamam");
+  form->ui.ONAY->click();
+  EXPECT_EQ(form->ui.STATUS->text(), "Tamam");
 
-  form->sioqtn->setChecked(true);
+  form->ui.sioqtn->setChecked(true);
   QTest::qWait(1500);
-  form->sioqtn->setChecked(false);
+  form->ui.sioqtn->setChecked(false);
 
   // Whole cycles, one after the other; no exchange of one inside another.
   std::vector<uint8_t> commands;
@@ -62,30 +62,30 @@ TEST_F(RealTimeTest, MonitorsATerminalOverAPseudoTerminal) {
   ASSERT_EQ(commands.size() % 3, 0u);
   for (size_t i = 0; i < commands.size(); i += 3)
     EXPECT_EQ((Bytes{commands[i], commands[i + 1], commands[i + 2]}), (Bytes{70, 89, 12}));
-  EXPECT_EQ(form->vhps->text(), "0");
+  EXPECT_EQ(form->ui.vhps->text(), "0");
 }
 
 TEST_F(RealTimeTest, ALongExchangeKeepsTheEventLoopTurningButRunsNothingInside) {
   ASSERT_TRUE(server.ok());
   form->show();
-  form->sioqtn->setChecked(true);
-  form->buzunluk->SetValue(600);
+  form->ui.sioqtn->setChecked(true);
+  form->ui.buzunluk->SetValue(600);
 
   bool loop_turned = false;
   QTimer::singleShot(150, [&] {
     loop_turned = true;
-    QTest::mouseClick(form->ONAY, Qt::LeftButton);  // waits: a handler runs
+    QTest::mouseClick(form->ui.ONAY, Qt::LeftButton);  // waits: a handler runs
   });
   size_t heard_during = 0;
   QTimer::singleShot(450, [&] { heard_during = Heard().size(); });
   const size_t before = Heard().size();
-  form->eepprint->click();  // waits 650 ms for its reply
+  form->ui.eepprint->click();  // waits 650 ms for its reply
   EXPECT_TRUE(loop_turned);
   EXPECT_EQ(heard_during, before + 1);
 
   // Then the click, once, and the tick that fell due meanwhile, once.
   QTest::qWait(200);
-  form->sioqtn->setChecked(false);
+  form->ui.sioqtn->setChecked(false);
   const std::vector<volmar::sim::Request> after = Heard();
   ASSERT_GE(after.size(), before + 5);
   EXPECT_EQ(after[before].payload.at(0), 115);

@@ -21,37 +21,37 @@ using WindowTest = ConsoleTest;
 
 TEST_F(WindowTest, StartsWithTheDesignedContentsAndLocks) {
   EXPECT_EQ(form.windowTitle(), "VOLMAR50 V10");
-  EXPECT_EQ(form.adres->Value(), 1);
-  EXPECT_EQ(form.adres->text(), "1");
+  EXPECT_EQ(form.ui.adres->Value(), 1);
+  EXPECT_EQ(form.ui.adres->text(), "1");
   for (const char* name :
        {"STATUS", "Motor", "vdin", "vctr0", "vctr1", "venc", "vtus", "vveri", "extdat", "nvram"}) {
     const auto* field = form.findChild<QLineEdit*>(name);
     ASSERT_NE(field, nullptr) << name;
     EXPECT_EQ(field->text(), "-") << name;
   }
-  EXPECT_EQ(form.lcdmsg->text(), "Kayan Yazi / Tavik Otomasyon ve Yazilim A.S.");
-  EXPECT_EQ(form.lcdmsg->maxLength(), 60);
-  for (QLabel* label : {form.vps, form.vtps, form.vhps}) EXPECT_EQ(label->text(), "0");
-  EXPECT_EQ(form.qtnvno->text(), "QTN Program Versiyonu");
-  EXPECT_EQ(form.ProgressBar1->value(), 0);
+  EXPECT_EQ(form.ui.lcdmsg->text(), "Kayan Yazi / Tavik Otomasyon ve Yazilim A.S.");
+  EXPECT_EQ(form.ui.lcdmsg->maxLength(), 60);
+  for (QLabel* label : {form.ui.vps, form.ui.vtps, form.ui.vhps}) EXPECT_EQ(label->text(), "0");
+  EXPECT_EQ(form.ui.qtnvno->text(), "QTN Program Versiyonu");
+  EXPECT_EQ(form.ui.ProgressBar1->value(), 0);
 
-  EXPECT_TRUE(form.br3->isChecked());
-  EXPECT_TRUE(form.pr1->isChecked());
-  for (QAction* item : {form.br0, form.br1, form.br2, form.br4, form.pr2})
+  EXPECT_TRUE(form.ui.br3->isChecked());
+  EXPECT_TRUE(form.ui.pr1->isChecked());
+  for (QAction* item : {form.ui.br0, form.ui.br1, form.ui.br2, form.ui.br4, form.ui.pr2})
     EXPECT_FALSE(item->isChecked()) << item->objectName().toStdString();
-  EXPECT_TRUE(form.COM->menuAction()->isEnabled());
-  EXPECT_FALSE(form.SETUP->isEnabled());
-  EXPECT_FALSE(form.TEST->menuAction()->isEnabled());
-  EXPECT_FALSE(form.FLASH->isEnabled());
-  EXPECT_FALSE(form.RS232->isEnabled());
-  EXPECT_FALSE(form.RS232T->isEnabled());
-  EXPECT_TRUE(form.INIRS232->isEnabled());
-  EXPECT_TRUE(form.sioqtn->isEnabled());
-  EXPECT_FALSE(form.sioqtn->isChecked());
-  EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_FALSE(form.Timer2->isActive());
-  EXPECT_EQ(form.Timer1->interval(), 400);
-  EXPECT_EQ(form.Timer2->interval(), 5000);
+  EXPECT_TRUE(form.ui.COM->menuAction()->isEnabled());
+  EXPECT_FALSE(form.ui.SETUP->isEnabled());
+  EXPECT_FALSE(form.ui.TEST->menuAction()->isEnabled());
+  EXPECT_FALSE(form.ui.FLASH->isEnabled());
+  EXPECT_FALSE(form.ui.RS232->isEnabled());
+  EXPECT_FALSE(form.ui.RS232T->isEnabled());
+  EXPECT_TRUE(form.ui.INIRS232->isEnabled());
+  EXPECT_TRUE(form.ui.sioqtn->isEnabled());
+  EXPECT_FALSE(form.ui.sioqtn->isChecked());
+  EXPECT_FALSE(form.ui.Timer1->isActive());
+  EXPECT_FALSE(form.ui.Timer2->isActive());
+  EXPECT_EQ(form.ui.Timer1->interval(), 400);
+  EXPECT_EQ(form.ui.Timer2->interval(), 5000);
   EXPECT_EQ(form.link().ReplyWait, 0);
   EXPECT_EQ(form.link().BaudReplyWait, 0);
   EXPECT_TRUE(line.Requests().empty());
@@ -63,7 +63,7 @@ struct ReplyFieldCase {
   const char* name;
   std::function<void(sim::Terminal&)> set;
   std::function<void(TForm1&)> ask;
-  QLineEdit* TForm1::*field;
+  QLineEdit* TForm1Ui::*field;
   std::string shown;  // UTF-8
 };
 
@@ -73,12 +73,12 @@ TEST_P(ReplyField, ShowsTheValueInItsOwnForm) {
   Kosulla();
   GetParam().set(terminal);
   GetParam().ask(form);
-  EXPECT_EQ((form.*GetParam().field)->text().toStdString(), GetParam().shown);
+  EXPECT_EQ((form.ui.*GetParam().field)->text().toStdString(), GetParam().shown);
 }
 
 void Poll(TForm1& form) {
-  form.sioqtn->setChecked(true);
-  Tick(form.Timer1);
+  form.ui.sioqtn->setChecked(true);
+  Tick(form.ui.Timer1);
 }
 
 void ReceivedOnAux(sim::Terminal& terminal, const std::string& text) {
@@ -86,19 +86,19 @@ void ReceivedOnAux(sim::Terminal& terminal, const std::string& text) {
 }
 
 const ReplyFieldCase kReplyFields[] = {
-    {"KeyCodeInVtusInDecimal", [](sim::Terminal& t) { t.PressKey(231); }, Poll, &TForm1::vtus,
+    {"KeyCodeInVtusInDecimal", [](sim::Terminal& t) { t.PressKey(231); }, Poll, &TForm1Ui::vtus,
      "231"},
     {"LongestDataTextInVveriInCodePage1254",
      [](sim::Terminal& t) { t.state().data_text = "\xD0\xDD\xDE\xF0" + std::string(43, 'x'); },
-     [](TForm1& f) { f.SOR->click(); }, &TForm1::vveri, "ĞİŞğ" + std::string(43, 'x')},
+     [](TForm1& f) { f.ui.SOR->click(); }, &TForm1Ui::vveri, "ĞİŞğ" + std::string(43, 'x')},
     {"ExtDataTextInExtdatInCodePage1254UpToItsZeroByte",
-     [](sim::Terminal& t) { ReceivedOnAux(t, "\xDD\xFE ok"); }, Poll, &TForm1::extdat,
+     [](sim::Terminal& t) { ReceivedOnAux(t, "\xDD\xFE ok"); }, Poll, &TForm1Ui::extdat,
      "Veritipi=1 / İş ok"},
     {"ExtDataTextCutTo48BytesWithNoZeroByteLeft",
-     [](sim::Terminal& t) { ReceivedOnAux(t, std::string(40, 'u')); }, Poll, &TForm1::extdat,
+     [](sim::Terminal& t) { ReceivedOnAux(t, std::string(40, 'u')); }, Poll, &TForm1Ui::extdat,
      "Veritipi=1 / " + std::string(35, 'u')},
     {"MotorByteInMotorInDecimal", [](sim::Terminal& t) { t.state().motor = 200; },
-     [](TForm1& f) { f.ONAY->click(); }, &TForm1::Motor, "200"},
+     [](TForm1& f) { f.ui.ONAY->click(); }, &TForm1Ui::Motor, "200"},
 };
 INSTANTIATE_TEST_SUITE_P(Rows, ReplyField, ::testing::ValuesIn(kReplyFields),
                          RowName<ReplyFieldCase>);
@@ -132,7 +132,7 @@ TEST_F(WindowTest, TabOrderFollowsTheDesign) {
       "pcrams",   "qtnmod",   "pcramr", "vkalib",    "eps2s", "erss",   "esent", "ersrow",
       "prm2",     "temiz",    "sioqtn", "taraqtn",   "ntest"};
   QStringList chain;
-  QWidget* widget = form.STATUS;
+  QWidget* widget = form.ui.STATUS;
   do {
     // Named controls that take the focus by Tab; inner parts (a spin
     // field's line edit) are not controls of their own.
@@ -140,7 +140,7 @@ TEST_F(WindowTest, TabOrderFollowsTheDesign) {
         expected.contains(widget->objectName()))
       chain << widget->objectName();
     widget = widget->nextInFocusChain();
-  } while (widget != form.STATUS && chain.size() < expected.size());
+  } while (widget != form.ui.STATUS && chain.size() < expected.size());
   EXPECT_EQ(chain, expected);
 }
 
@@ -151,18 +151,18 @@ TEST_F(WindowTest, BaudAndPortItemsKeepExactlyOneMarkEach) {
     QAction* marked_port;
   };
   const Row rows[] = {
-      {form.br0, form.br0, form.pr1}, {form.br3, form.br3, form.pr1},
-      {form.br3, form.br3, form.pr1},  // the item that carries the mark keeps it
-      {form.br4, form.br4, form.pr1}, {form.pr2, form.br4, form.pr2},
-      {form.pr2, form.br4, form.pr2}, {form.br1, form.br1, form.pr2},
-      {form.br2, form.br2, form.pr2}, {form.pr1, form.br2, form.pr1},
+      {form.ui.br0, form.ui.br0, form.ui.pr1}, {form.ui.br3, form.ui.br3, form.ui.pr1},
+      {form.ui.br3, form.ui.br3, form.ui.pr1},  // the item that carries the mark keeps it
+      {form.ui.br4, form.ui.br4, form.ui.pr1}, {form.ui.pr2, form.ui.br4, form.ui.pr2},
+      {form.ui.pr2, form.ui.br4, form.ui.pr2}, {form.ui.br1, form.ui.br1, form.ui.pr2},
+      {form.ui.br2, form.ui.br2, form.ui.pr2}, {form.ui.pr1, form.ui.br2, form.ui.pr1},
   };
   for (const Row& row : rows) {
     row.click->trigger();
     SCOPED_TRACE(row.click->objectName().toStdString());
-    for (QAction* item : {form.br0, form.br1, form.br2, form.br3, form.br4})
+    for (QAction* item : {form.ui.br0, form.ui.br1, form.ui.br2, form.ui.br3, form.ui.br4})
       EXPECT_EQ(item->isChecked(), item == row.marked_baud) << item->objectName().toStdString();
-    for (QAction* item : {form.pr1, form.pr2})
+    for (QAction* item : {form.ui.pr1, form.ui.pr2})
       EXPECT_EQ(item->isChecked(), item == row.marked_port) << item->objectName().toStdString();
   }
   EXPECT_TRUE(line.Requests().empty());
@@ -213,22 +213,22 @@ TEST_F(WindowTest, SpinFieldReadsWhatItsTextSpellsAndClampsOnLeaving) {
 }
 
 TEST_F(WindowTest, SpinFieldRefusesLettersAndClampsWhatTheProgramSets) {
-  TypeInto(form.adres, "1a2");
-  EXPECT_EQ(form.adres->text(), "12");
-  form.adres->SetValue(300);
-  EXPECT_EQ(form.adres->text(), "255");
-  form.adres->SetValue(-1);
-  EXPECT_EQ(form.adres->text(), "0");
-  form.taraqtn->SetValue(32);
-  form.taraqtn->stepBy(1);
-  EXPECT_EQ(form.taraqtn->Value(), 32);
+  TypeInto(form.ui.adres, "1a2");
+  EXPECT_EQ(form.ui.adres->text(), "12");
+  form.ui.adres->SetValue(300);
+  EXPECT_EQ(form.ui.adres->text(), "255");
+  form.ui.adres->SetValue(-1);
+  EXPECT_EQ(form.ui.adres->text(), "0");
+  form.ui.taraqtn->SetValue(32);
+  form.ui.taraqtn->stepBy(1);
+  EXPECT_EQ(form.ui.taraqtn->Value(), 32);
 }
 
 TEST_F(WindowTest, AnAddressTypedBeyondTheRangeGoesOutAs255) {
   line.AddTerminal(255);
   Kosulla();
-  TypeInto(form.adres, "300");
-  form.ONAY->click();
+  TypeInto(form.ui.adres, "300");
+  form.ui.ONAY->click();
   ASSERT_FALSE(line.Requests().empty());
   EXPECT_EQ(line.Requests().back().address, 255);
 }

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "console/event_loop_clock.h"
-#include "console/line_monitor_window.h"
+#include "console/line_monitor/line_monitor_window.h"
 #include "console/operator_dialogs.h"
 #include "console/tform1.h"
 #include "demo/demo_windows.h"
@@ -45,7 +45,7 @@ class DemoEndToEnd : public ::testing::Test {
     form.gate().AddOpenWindow(terminal);
     form.show();
     terminal->show();
-    form.comini->trigger();
+    form.ui.comini->trigger();
     ASSERT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullandı..."});
   }
 
@@ -84,7 +84,7 @@ TEST_F(DemoEndToEnd, TheLineMonitorFromTheTerminalWindowShowsTheExchanges) {
   ASSERT_NE(monitor, nullptr);
   EXPECT_TRUE(monitor->isVisible());
 
-  form.SOR->click();
+  form.ui.SOR->click();
   const auto row_of_query = [&](const QString& direction) {
     const LineMonitorModel& model = monitor->model();
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -105,22 +105,23 @@ TEST_F(DemoEndToEnd, MonitoringNvramTestAndRs232LoopTest) {
   // "Tara": the first cycle comes 400 ms after checking; it ends with the
   // statistics line on the terminal's display.
   const size_t from = RequestCount();
-  form.sioqtn->setChecked(true);
+  form.ui.sioqtn->setChecked(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return HeardFrom(from).size() >= 3; }, 5000));
-  form.sioqtn->setChecked(false);
+  form.ui.sioqtn->setChecked(false);
 
   const std::vector<Bytes> cycle = HeardFrom(from);
   EXPECT_EQ(cycle.at(0), Bytes{70});
   EXPECT_EQ(cycle.at(1), Bytes{89});
-  const QString statistics = QStringLiteral("%1 / %2 / %3")
-                                 .arg(form.vps->text(), form.vtps->text(), form.vhps->text())
-                                 .leftJustified(20, u' ', true);
+  const QString statistics =
+      QStringLiteral("%1 / %2 / %3")
+          .arg(form.ui.vps->text(), form.ui.vtps->text(), form.ui.vhps->text())
+          .leftJustified(20, u' ', true);
   Bytes line{12, 1};
   for (QChar c : statistics) line.push_back(static_cast<uint8_t>(c.unicode()));
   EXPECT_EQ(cycle.at(2), line);
-  EXPECT_EQ(form.vps->text(), "2");
-  EXPECT_EQ(form.STATUS->text(), "Tamam");
-  for (QLineEdit* field : {form.vdin, form.vctr0, form.vctr1, form.venc}) {
+  EXPECT_EQ(form.ui.vps->text(), "2");
+  EXPECT_EQ(form.ui.STATUS->text(), "Tamam");
+  for (QLineEdit* field : {form.ui.vdin, form.ui.vctr0, form.ui.vctr1, form.ui.venc}) {
     bool number = false;
     field->text().toInt(&number);
     EXPECT_TRUE(number) << field->objectName().toStdString() << ": " << field->text().toStdString();
@@ -129,14 +130,14 @@ TEST_F(DemoEndToEnd, MonitoringNvramTestAndRs232LoopTest) {
   EXPECT_EQ(terminal->display_rows[0]->text(), statistics);
 
   dialogs.messages.clear();
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   EXPECT_EQ(dialogs.messages, std::vector<QString>{"NVRAM Test Tamam!"});
 
   dialogs.messages.clear();
-  form.INIRS232->trigger();
+  form.ui.INIRS232->trigger();
   ASSERT_EQ(dialogs.messages, std::vector<QString>{"com2: Portu Koşullandı..."});
   dialogs.messages.clear();
-  form.RS232T->trigger();
+  form.ui.RS232T->trigger();
   EXPECT_EQ(dialogs.messages,
             (std::vector<QString>{"QTN RS232 Gönderme Tamam!", "QTNRS232 Okuma Tamam!"}));
 }
@@ -161,7 +162,7 @@ TEST_F(DemoEndToEnd, KeypadTestPassedByClickingTheTerminalsKeys) {
     });
   });
   dialogs.messages.clear();
-  form.TUST->trigger();
+  form.ui.TUST->trigger();
 
   EXPECT_EQ(dialogs.messages, std::vector<QString>{"VOLMAR TEST İŞLEMİ BİTTİ"});
   terminal->Refresh();

@@ -74,9 +74,9 @@ TEST_P(BadFiles, ReadUpToTheLimitOrRefused) {
   dialogs.messages.clear();
   dialogs.files.push_back(QString::fromStdString(MakeFile(row.chosen, row.size)));
   const size_t from = line.Requests().size();
-  QAction* menu = row.menu == Menu::Setup   ? form.SETUP
-                  : row.menu == Menu::Flash ? form.FLASH
-                                            : form.RS232;
+  QAction* menu = row.menu == Menu::Setup   ? form.ui.SETUP
+                  : row.menu == Menu::Flash ? form.ui.FLASH
+                                            : form.ui.RS232;
   menu->trigger();
 
   const uint8_t data_command = row.menu == Menu::Setup ? 3 : row.menu == Menu::Flash ? 17 : 85;

@@ -14,11 +14,13 @@
 #include <QTimer>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/event_loop_clock.h"
 #include "link/port/posix_port.h"
+#include "procedures/monitoring_cycle.h"
 #include "sim/pty_server.h"
 #include "tests/support/console_fixture.h"
 
@@ -36,8 +38,8 @@ class FarSideFaults : public ::testing::Test {
                                                         {"com2:", server->AuxPath()}},
         clock);
     form = std::make_unique<TForm1>(clock, *ports, dialogs);
-    form->br4->trigger();  // 115200 baud, 50 ms reply wait
-    form->comini->trigger();
+    form->ui.br4->trigger();  // 115200 baud, 50 ms reply wait
+    form->ui.comini->trigger();
     dialogs.messages.clear();
   }
 
@@ -52,11 +54,12 @@ class FarSideFaults : public ::testing::Test {
     QTimer::singleShot(after_ms, [this] { server.reset(); });
   }
 
-  // One monitoring cycle as the timer runs it; returns how long it took.
+  // One monitoring cycle as the timer runs it with the outputs and the scan
+  // off; returns how long it took.
   qint64 OneCycleMs() {
     QElapsedTimer took;
     took.start();
-    form->Timer1Timer();
+    RunMonitoringCycle(form->link(), *form, std::nullopt);
     return took.elapsed();
   }
 
@@ -78,17 +81,17 @@ TEST_F(FarSideFaults, FarSideClosedDuringFirmwareProgramming) {
   ASSERT_TRUE(server->ok());
   dialogs.files.push_back(QString::fromStdString(WriteFile("image.qtn", 65536)));
   CloseFarSideAfter(6000);  // the 5 s pause, then some 30 blocks
-  form->SETUP->trigger();
+  form->ui.SETUP->trigger();
 
   EXPECT_EQ(dialogs.messages, std::vector<QString>{" İletişim Hatası !"});
-  EXPECT_EQ(form->STATUS->text(), "iletişim hatası");
-  EXPECT_GT(form->ProgressBar1->value(), 0);
-  EXPECT_LT(form->ProgressBar1->value(), 100);
+  EXPECT_EQ(form->ui.STATUS->text(), "iletişim hatası");
+  EXPECT_GT(form->ui.ProgressBar1->value(), 0);
+  EXPECT_LT(form->ui.ProgressBar1->value(), 100);
 
   // The next monitoring cycle fails each exchange after its three attempts
   // and does not hang: 70, 89 and the statistics line, 3 x 50 ms each.
   EXPECT_LT(OneCycleMs(), 2000);
-  EXPECT_EQ(form->STATUS->text(), "iletişim hatası");
+  EXPECT_EQ(form->ui.STATUS->text(), "iletişim hatası");
 }
 
 TEST_F(FarSideFaults, FarSideClosedDuringEepromDownload) {
@@ -96,28 +99,28 @@ TEST_F(FarSideFaults, FarSideClosedDuringEepromDownload) {
   dialogs.files.push_back(QString::fromStdString(WriteFile("data.prn", 32768)));
   CloseFarSideAfter(1500);  // some 14 of the 512 blocks
   const int32_t before = form->link().LinkCounters.PS;
-  form->FLASH->trigger();
+  form->ui.FLASH->trigger();
 
   EXPECT_TRUE(dialogs.messages.empty());  // a lost link ends the download silently
-  EXPECT_EQ(form->STATUS->text(), "iletişim hatası");
+  EXPECT_EQ(form->ui.STATUS->text(), "iletişim hatası");
   EXPECT_LT(form->link().LinkCounters.PS - before, 100);
-  EXPECT_GT(form->ProgressBar1->value(), 0);
+  EXPECT_GT(form->ui.ProgressBar1->value(), 0);
   EXPECT_LT(OneCycleMs(), 2000);
-  EXPECT_EQ(form->STATUS->text(), "iletişim hatası");
+  EXPECT_EQ(form->ui.STATUS->text(), "iletişim hatası");
 }
 
 TEST_F(FarSideFaults, GarbageOnTheLineDuringMonitoring) {
   ASSERT_TRUE(server->ok());
   OnLine([&](SimulatedLine& line) { line.SetNoise(700, server->NowUs()); });
-  form->sioqtn->setChecked(true);
+  form->ui.sioqtn->setChecked(true);
   // The cycles go on, one after the other, however slow a loaded machine is.
   EXPECT_TRUE(QTest::qWaitFor([&] { return form->link().LinkCounters.PS >= 6; }, 20000));
-  EXPECT_EQ(form->STATUS->text(), "iletişim hatası");
+  EXPECT_EQ(form->ui.STATUS->text(), "iletişim hatası");
 
   // Once the line is quiet again the next cycles get through.
   OnLine([&](SimulatedLine& line) { line.SetNoise(0, server->NowUs()); });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return form->STATUS->text() == "Tamam"; }, 20000));
-  form->sioqtn->setChecked(false);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form->ui.STATUS->text() == "Tamam"; }, 20000));
+  form->ui.sioqtn->setChecked(false);
 }
 
 TEST_F(FarSideFaults, RepliesSplitAcrossTheReplyWait) {
@@ -128,7 +131,7 @@ TEST_F(FarSideFaults, RepliesSplitAcrossTheReplyWait) {
     faults.split_gap_ms = 80;  // the second half comes after the 50 ms wait
   });
   const volmar::LinkCounters before = form->link().LinkCounters;
-  form->ONAY->click();
+  form->ui.ONAY->click();
   // The first attempt reads half a reply and refuses it. What a later attempt
   // reads is the rest of an earlier reply and the start of its own, which may
   // even pass as a reply: the exchange takes what arrived after its drain.
@@ -140,22 +143,22 @@ TEST_F(FarSideFaults, RepliesSplitAcrossTheReplyWait) {
 
   OnLine([](SimulatedLine& line) { line.terminal(1).faults().split_answer.Off(); });
   QTest::qWait(200);  // the last half still on its way is drained by the next exchange
-  form->ONAY->click();
-  EXPECT_EQ(form->STATUS->text(), "Tamam");
+  form->ui.ONAY->click();
+  EXPECT_EQ(form->ui.STATUS->text(), "Tamam");
 }
 
 TEST_F(FarSideFaults, BytesWaitingOnTheAuxiliaryPortFailTheFirstPass) {
   ASSERT_TRUE(server->ok());
-  form->INIRS232->trigger();
+  form->ui.INIRS232->trigger();
   dialogs.messages.clear();
   OnLine([&](SimulatedLine& line) {
     const uint8_t stale[] = {'x', 'y', 13, 10};
     line.terminal(1).AuxSend(stale, sizeof stale, server->NowUs());
   });
   QTest::qWait(50);  // 4 bytes at 9600 baud
-  form->RS232T->trigger();
+  form->ui.RS232T->trigger();
   EXPECT_EQ(dialogs.messages, std::vector<QString>{"QTN RS232 Gönderme Hatası !"});
-  EXPECT_EQ(form->STATUS->text(), "Tamam");  // the terminal itself answered throughout
+  EXPECT_EQ(form->ui.STATUS->text(), "Tamam");  // the terminal itself answered throughout
 }
 
 }  // namespace

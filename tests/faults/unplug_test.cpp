@@ -30,8 +30,8 @@ class Unplug : public ::testing::Test {
                                                         {"com2:", "/dev/volmar-no-such-port"}},
         clock);
     form = std::make_unique<TForm1>(clock, *ports, dialogs);
-    form->br4->trigger();  // 115200 baud, 50 ms reply wait
-    form->comini->trigger();
+    form->ui.br4->trigger();  // 115200 baud, 50 ms reply wait
+    form->ui.comini->trigger();
   }
 
   QString Told() {
@@ -50,33 +50,33 @@ TEST_F(Unplug, MonitoringGoesOnWhenTheDeviceIsBackWithoutAClick) {
   ASSERT_TRUE(device.ok());
   ASSERT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullandı..."});
   const QString path = QString::fromStdString(device.path());
-  form->sioqtn->setChecked(true);
+  form->ui.sioqtn->setChecked(true);
   ASSERT_TRUE(QTest::qWaitFor([&] { return device.CycleCommandsHeard().size() >= 6; }, 20000));
-  EXPECT_EQ(form->STATUS->text(), "Tamam");
+  EXPECT_EQ(form->ui.STATUS->text(), "Tamam");
   EXPECT_EQ(Told(), "");
   const std::vector<uint8_t> before = device.CycleCommandsHeard();
 
   device.Unplug();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->STATUS->text() == "iletişim hatası"; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ui.STATUS->text() == "iletişim hatası"; }, 20000));
   EXPECT_EQ(Told(),
             "com1: " + path + " is gone (Input/output error). Looking for it every second.");
   // Gone for a while: every exchange fails as on a silent line, and is counted.
   const int32_t failed_at_loss = form->link().LinkCounters.HPS;
   QTest::qWait(1500);
   EXPECT_GT(form->link().LinkCounters.HPS, failed_at_loss);
-  EXPECT_EQ(form->STATUS->text(), "iletişim hatası");
+  EXPECT_EQ(form->ui.STATUS->text(), "iletişim hatası");
 
   device.Plug();
   QElapsedTimer back;
   back.start();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->STATUS->text() == "Tamam"; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->ui.STATUS->text() == "Tamam"; }, 20000));
   const qint64 resumed_ms = back.elapsed();
   RecordProperty("resumed_ms", static_cast<int>(resumed_ms));
   // A try a second, then the cycle's next exchange.
   EXPECT_LT(resumed_ms, 5000);
   EXPECT_EQ(Told(), "com1: " + path + " is back and set up as before.");
   ASSERT_TRUE(QTest::qWaitFor([&] { return device.CycleCommandsHeard().size() >= 6; }, 20000));
-  form->sioqtn->setChecked(false);
+  form->ui.sioqtn->setChecked(false);
 
   EXPECT_TRUE(WholeCyclesEachExchangeOnce(before)) << ::testing::PrintToString(before);
   const std::vector<uint8_t> after = device.CycleCommandsHeard();

@@ -13,7 +13,7 @@
 #include <system_error>
 #include <vector>
 
-#include "console/line_row_text.h"
+#include "console/line_monitor/line_row_text.h"
 #include "console/tform1.h"
 #include "demo/terminal_window.h"
 #include "link/clock.h"
@@ -62,7 +62,7 @@ MissingDeviceSetUp SetUpMissingDevice() {
   PosixPortProvider ports({{"com1:", kMissingDevice}, {"com2:", kMissingDevice}}, time);
   ScriptedDialogs dialogs;
   TForm1 form(time, ports, dialogs);
-  form.comini->trigger();
+  form.ui.comini->trigger();
   if (dialogs.messages.size() != 1) return {};
   return {dialogs.messages[0], dialogs.details[0]};
 }

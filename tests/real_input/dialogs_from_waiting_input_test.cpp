@@ -55,11 +55,11 @@ class DialogFromWaitingInput : public RealInputTest,
 
 TEST_P(DialogFromWaitingInput, TakesTicksAndTheOperatorsAnswerLikeOneFromAnIdleWindow) {
   const DialogCase& row = GetParam();
-  SetUpLine(form.br0);
+  SetUpLine(form.ui.br0);
   dialogs.on_screen = &form;
   Unplug();
-  form.sioqtn->setChecked(true);
-  const QPoint tara = Centre(form.sioqtn);
+  form.ui.sioqtn->setChecked(true);
+  const QPoint tara = Centre(form.ui.sioqtn);
   DialogWatch dialog;
 
   ASSERT_TRUE(Operate(
@@ -90,7 +90,7 @@ TEST_P(DialogFromWaitingInput, TakesTicksAndTheOperatorsAnswerLikeOneFromAnIdleW
         person.Click(tara);
       },
       60000));
-  ASSERT_TRUE(TurnUntil([&] { return !form.sioqtn->isChecked(); }, 10000));
+  ASSERT_TRUE(TurnUntil([&] { return !form.ui.sioqtn->isChecked(); }, 10000));
   TurnFor(1500);
 
   ASSERT_EQ(presses.at_us.size(), row.clicks.size() + 2);
@@ -104,7 +104,7 @@ TEST_P(DialogFromWaitingInput, TakesTicksAndTheOperatorsAnswerLikeOneFromAnIdleW
   EXPECT_GT(dialog.hidden_us, answered_us);
   EXPECT_EQ(CyclesStartedBetween(answered_us, dialog.hidden_us), 0u);
   EXPECT_EQ(CyclesStartedSince(unchecked_us), 0u);
-  EXPECT_FALSE(form.Timer1->isActive());
+  EXPECT_FALSE(form.ui.Timer1->isActive());
   EXPECT_EQ(dialogs.messages, row.messages_after);
 }
 
@@ -113,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // TEST > NVRAM with a terminal that does not answer.
         DialogCase{"MessageBox",
-                   {[](TForm1& form) { return InMenuBar(form, form.TEST->menuAction()); },
-                    [](TForm1& form) { return InMenu(form.TEST, form.NVRAMT); }},
+                   {[](TForm1& form) { return InMenuBar(form, form.ui.TEST->menuAction()); },
+                    [](TForm1& form) { return InMenu(form.ui.TEST, form.ui.NVRAMT); }},
                    QDialogButtonBox::Ok,
                    {"com1: Portu Koşullandı...", "NVRAM Test Hata!"}},
         // SETUP: the firmware image's file dialog, cancelled.
         DialogCase{"FileDialog",
-                   {[](TForm1& form) { return InMenuBar(form, form.SETUP); }},
+                   {[](TForm1& form) { return InMenuBar(form, form.ui.SETUP); }},
                    QDialogButtonBox::Cancel,
                    {"com1: Portu Koşullandı..."}}),
     [](const auto& row) { return std::string(row.param.name); });

@@ -17,24 +17,24 @@ namespace {
 
 struct BaudCase {
   const char* name;
-  QAction* TForm1::*item;
+  QAction* TForm1Ui::*item;
 };
 
 class TaraUnchecked : public RealInputTest, public ::testing::WithParamInterface<BaudCase> {};
 
 TEST_P(TaraUnchecked, WithADeadTerminalWithinOneCycle) {
-  SetUpLine(form.*GetParam().item);
+  SetUpLine(form.ui.*GetParam().item);
   Unplug();
-  form.sioqtn->setChecked(true);
-  const QPoint tara = Centre(form.sioqtn);
+  form.ui.sioqtn->setChecked(true);
+  const QPoint tara = Centre(form.ui.sioqtn);
 
   ASSERT_TRUE(Operate([&](XOperator& person) {
     // Two cycles have begun: cycles now follow one another without a pause.
     ASSERT_TRUE(HeardWithin(70, 4));
     person.Click(tara);
   }));
-  ASSERT_TRUE(TurnUntil([&] { return !form.sioqtn->isChecked(); }, 10000));
-  EXPECT_FALSE(form.Timer1->isActive());
+  ASSERT_TRUE(TurnUntil([&] { return !form.ui.sioqtn->isChecked(); }, 10000));
+  EXPECT_FALSE(form.ui.Timer1->isActive());
   TurnFor(1500);
   // Taken when the cycle it came in ends, before the tick that fell due
   // meanwhile: no cycle begins once the click has reached the console.
@@ -43,17 +43,17 @@ TEST_P(TaraUnchecked, WithADeadTerminalWithinOneCycle) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Baud, TaraUnchecked,
-                         ::testing::Values(BaudCase{"9600", &TForm1::br0},
-                                           BaudCase{"57600", &TForm1::br3}),
+                         ::testing::Values(BaudCase{"9600", &TForm1Ui::br0},
+                                           BaudCase{"57600", &TForm1Ui::br3}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(RealInputTest, AMenuOpensAtTheEndOfADeadTerminalCycle) {
-  SetUpLine(form.br0);
+  SetUpLine(form.ui.br0);
   Unplug();
-  form.sioqtn->setChecked(true);
+  form.ui.sioqtn->setChecked(true);
   uint64_t shown_us = 0;
-  QObject::connect(form.TEST, &QMenu::aboutToShow, [&] { shown_us = NowUs(); });
-  const QPoint test_menu = MenuTitle(form.TEST);
+  QObject::connect(form.ui.TEST, &QMenu::aboutToShow, [&] { shown_us = NowUs(); });
+  const QPoint test_menu = MenuTitle(form.ui.TEST);
 
   uint64_t clicked_us = 0;
   ASSERT_TRUE(Operate([&](XOperator& person) {
@@ -61,17 +61,17 @@ TEST_F(RealInputTest, AMenuOpensAtTheEndOfADeadTerminalCycle) {
     person.Click(test_menu);
     clicked_us = NowUs();
   }));
-  ASSERT_TRUE(TurnUntil([&] { return form.TEST->isVisible(); }, 10000));
+  ASSERT_TRUE(TurnUntil([&] { return form.ui.TEST->isVisible(); }, 10000));
   EXPECT_LE(CyclesStartedBetween(clicked_us, shown_us), 1u);
 
   ASSERT_TRUE(Operate([&](XOperator& person) { person.Key("Escape"); }));
-  EXPECT_TRUE(TurnUntil([&] { return !form.TEST->isVisible(); }, 10000));
-  form.sioqtn->setChecked(false);
+  EXPECT_TRUE(TurnUntil([&] { return !form.ui.TEST->isVisible(); }, 10000));
+  form.ui.sioqtn->setChecked(false);
 }
 
 TEST_F(RealInputTest, AClickDuringALongPrintIsHandledOnceAfterIt) {
-  SetUpLine(form.br3);
-  form.buzunluk->SetValue(1450);  // PRINT waits 1.5 s for its reply
+  SetUpLine(form.ui.br3);
+  form.ui.buzunluk->SetValue(1450);  // PRINT waits 1.5 s for its reply
   bool busy_cursor_seen = false;
   QTimer look;
   QObject::connect(&look, &QTimer::timeout, [&] {
@@ -79,8 +79,8 @@ TEST_F(RealInputTest, AClickDuringALongPrintIsHandledOnceAfterIt) {
     if (cursor != nullptr && cursor->shape() == Qt::WaitCursor) busy_cursor_seen = true;
   });
   look.start(20);
-  const QPoint print = Centre(form.eepprint);
-  const QPoint onay = Centre(form.ONAY);
+  const QPoint print = Centre(form.ui.eepprint);
+  const QPoint onay = Centre(form.ui.ONAY);
 
   ASSERT_TRUE(Operate([&](XOperator& person) {
     person.Click(print);
@@ -118,12 +118,12 @@ class ReleaseWatch final : public QObject {
 // tick that fell due meanwhile is forgotten, and the first cycle comes a whole
 // interval after the second click is taken.
 TEST_F(RealInputTest, TaraCheckedAgainDuringALongPrintCyclesAnIntervalLater) {
-  SetUpLine(form.br3);
-  form.sioqtn->setChecked(true);
-  form.buzunluk->SetValue(4096);  // PRINT waits 4.1 s for its reply
-  ReleaseWatch taken(form.sioqtn);
-  const QPoint print = Centre(form.eepprint);
-  const QPoint tara = Centre(form.sioqtn);
+  SetUpLine(form.ui.br3);
+  form.ui.sioqtn->setChecked(true);
+  form.ui.buzunluk->SetValue(4096);  // PRINT waits 4.1 s for its reply
+  ReleaseWatch taken(form.ui.sioqtn);
+  const QPoint print = Centre(form.ui.eepprint);
+  const QPoint tara = Centre(form.ui.sioqtn);
 
   ASSERT_TRUE(Operate([&](XOperator& person) {
     ASSERT_TRUE(MorePolls(2));
@@ -132,7 +132,7 @@ TEST_F(RealInputTest, TaraCheckedAgainDuringALongPrintCyclesAnIntervalLater) {
     person.Click(tara);
     person.Click(tara);
   }));
-  ASSERT_TRUE(TurnUntil([&] { return taken.at_us.size() == 2 && form.sioqtn->isChecked(); }));
+  ASSERT_TRUE(TurnUntil([&] { return taken.at_us.size() == 2 && form.ui.sioqtn->isChecked(); }));
   const uint64_t checked_us = taken.at_us.back();
   ASSERT_TRUE(TurnUntil([&] { return CyclesStartedSince(checked_us) > 0; }, 5000));
 
@@ -154,9 +154,9 @@ TEST_F(RealInputTest, TaraCheckedAgainDuringALongPrintCyclesAnIntervalLater) {
 }
 
 TEST_F(RealInputTest, TheClosePressedDuringACycleClosesTheWindowWhenTheCycleEnds) {
-  SetUpLine(form.br0);
+  SetUpLine(form.ui.br0);
   Unplug();
-  form.sioqtn->setChecked(true);
+  form.ui.sioqtn->setChecked(true);
   std::vector<Request> heard_at_close;
   HideWatch hide(&form, [&] { heard_at_close = Heard(); });
 
@@ -167,7 +167,7 @@ TEST_F(RealInputTest, TheClosePressedDuringACycleClosesTheWindowWhenTheCycleEnds
     closed_us = NowUs();
   }));
   ASSERT_TRUE(TurnUntil([&] { return !form.isVisible(); }, 10000));
-  form.sioqtn->setChecked(false);
+  form.ui.sioqtn->setChecked(false);
 
   // Whole cycles only: poll, second poll and display line, three attempts each.
   std::erase_if(heard_at_close, [](const Request& r) { return r.payload.at(0) == 99; });
@@ -178,11 +178,11 @@ TEST_F(RealInputTest, TheClosePressedDuringACycleClosesTheWindowWhenTheCycleEnds
 }
 
 TEST_F(RealInputTest, AClickDuringTheKeypadTestsWaitIsHandledAfterTheTest) {
-  SetUpLine(form.br3);
+  SetUpLine(form.ui.br3);
   GenerousReplyWait();
-  QTimer::singleShot(0, form.TUST, &QAction::trigger);
-  const QPoint onay = Centre(form.ONAY);
-  const QPoint abandon = Centre(form.KeyWaitAbandon);
+  QTimer::singleShot(0, form.ui.TUST, &QAction::trigger);
+  const QPoint onay = Centre(form.ui.ONAY);
+  const QPoint abandon = Centre(form.ui.KeyWaitAbandon);
 
   uint64_t abandoned_us = 0;
   ASSERT_TRUE(Operate([&](XOperator& person) {
@@ -208,13 +208,13 @@ TEST_F(RealInputTest, AClickDuringTheKeypadTestsWaitIsHandledAfterTheTest) {
 }
 
 TEST_F(RealInputTest, EscapeAbandonsTheKeyWaitOnlyFromTheConsolesWindow) {
-  SetUpLine(form.br3);
+  SetUpLine(form.ui.br3);
   QWidget elsewhere;
   elsewhere.setGeometry(900, 700, 200, 100);
   elsewhere.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&elsewhere));
   GenerousReplyWait();
-  QTimer::singleShot(0, form.TUST, &QAction::trigger);
+  QTimer::singleShot(0, form.ui.TUST, &QAction::trigger);
 
   uint64_t abandoned_us = 0;
   size_t polls_after_first_escape = 0;
@@ -229,30 +229,30 @@ TEST_F(RealInputTest, EscapeAbandonsTheKeyWaitOnlyFromTheConsolesWindow) {
     person.Key("Escape");
     abandoned_us = NowUs();
   }));
-  ASSERT_TRUE(TurnUntil([&] { return !form.KeyWaitAbandon->isVisible(); }, 10000));
+  ASSERT_TRUE(TurnUntil([&] { return !form.ui.KeyWaitAbandon->isVisible(); }, 10000));
   TurnFor(300);
   EXPECT_GE(polls_after_first_escape, 3u);
   EXPECT_LE(CountSince(70, abandoned_us), 1u);
 }
 
 TEST_F(RealInputTest, TheWheelStepsOnlyTheSpinFieldThatHasTheFocus) {
-  SetUpLine(form.br3);
-  const QPoint adres = Centre(form.adres);
-  const QPoint lcdmsg = Centre(form.lcdmsg);
+  SetUpLine(form.ui.br3);
+  const QPoint adres = Centre(form.ui.adres);
+  const QPoint lcdmsg = Centre(form.ui.lcdmsg);
   ASSERT_TRUE(Operate([&](XOperator& person) {
     person.Focus(FormWindow());
     person.Click(lcdmsg);
     person.Wheel(adres, 1);
   }));
   TurnFor(300);
-  EXPECT_TRUE(form.lcdmsg->hasFocus());
-  EXPECT_EQ(form.adres->text(), "1");
+  EXPECT_TRUE(form.ui.lcdmsg->hasFocus());
+  EXPECT_EQ(form.ui.adres->text(), "1");
 
   ASSERT_TRUE(Operate([&](XOperator& person) {
     person.Click(adres);
     person.Wheel(adres, 1);
   }));
-  EXPECT_TRUE(TurnUntil([&] { return form.adres->text() == "2"; }, 5000));
+  EXPECT_TRUE(TurnUntil([&] { return form.ui.adres->text() == "2"; }, 5000));
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ class RealInputTest : public ::testing::Test {
   // COM > `baud`, then "Kosulla".
   void SetUpLine(QAction* baud) {
     baud->trigger();
-    form.comini->trigger();
+    form.ui.comini->trigger();
     ASSERT_EQ(dialogs.messages, std::vector<QString>{"com1: Portu Koşullandı..."});
   }
   // The keypad test polls with the reply wait as it stands: a long one, so

@@ -116,7 +116,7 @@ class ConsoleTest : public ::testing::Test {
   ConsoleTest() { terminal.SetLively(false, 0); }
 
   // COM > Kosulla with the marks as they stand.
-  void Kosulla() { form.comini->trigger(); }
+  void Kosulla() { form.ui.comini->trigger(); }
 
   // What waited during the last handler, as the event loop serves it once
   // the handler has ended: the input that came, then the ticks that fell due.

@@ -1,4 +1,4 @@
-#include "console/line_monitor_window.h"
+#include "console/line_monitor/line_monitor_window.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

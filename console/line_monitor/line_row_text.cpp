@@ -1,4 +1,4 @@
-#include "console/line_row_text.h"
+#include "console/line_monitor/line_row_text.h"
 
 #include <QCoreApplication>
 #include <QStringList>

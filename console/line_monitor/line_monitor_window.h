@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "console/line_monitor_model.h"
+#include "console/line_monitor/line_monitor_model.h"
 #include "link/monitor/line_log.h"
 
 class QFileDialog;

@@ -6,7 +6,7 @@
 #include <QAbstractTableModel>
 #include <QPalette>
 
-#include "console/line_row_text.h"
+#include "console/line_monitor/line_row_text.h"
 #include "link/monitor/line_log.h"
 
 namespace volmar {

@@ -1,4 +1,4 @@
-#include "console/line_monitor_model.h"
+#include "console/line_monitor/line_monitor_model.h"
 
 #include <QApplication>
 #include <QBrush>
