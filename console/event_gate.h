@@ -6,11 +6,14 @@
 // wheel, keys, the window's close), to any of the program's windows, is
 // taken out of the event stream and kept here in the order it came. When the
 // handler or tick has ended, the gate catches up, one step per turn of the
-// event loop: first that input, each event to its end, then each timer that
-// fell due meanwhile, once however often it fell due: as in a message queue
-// where a tick is generated only when nothing else waits. Until it has caught
-// up, new input queues behind and ticks wait. So a slow or dead line never
-// locks the operator out.
+// event loop: first that input, each event to its end, then the ticks that
+// fell due meanwhile, in the order they fell due, each once however often it
+// fell due: as in a message queue where a tick is generated only when nothing
+// else waits. A tick does not fall due during its own run: a timeout of it
+// that came meanwhile counts from the run's end, behind any other tick that
+// fell due, so that on a slow line the monitoring cycle and the version query
+// take turns. Until the gate has caught up, new input queues behind and ticks
+// wait. So a slow or dead line never locks the operator out.
 //
 // Waiting input is handed back from a call posted to the event loop, never
 // from inside the handler or tick it waited for, so that a handler it starts
@@ -21,32 +24,35 @@
 // Starting or stopping a timer forgets a tick of it that fell due: the next
 // comes a whole interval after the start.
 //
-// Exceptions, and nothing else:
-// - a modal dialog opened by a handler lifts the gate while it is open: the
-//   operator answers it, and the timers' ticks are taken meanwhile; input
-//   given to it during a tick is handed back when that tick ends, however
-//   many dialogs are open;
-// - while the keypad test waits for a key, its abandon control takes clicks
-//   at once, and Escape abandons the test when the console's window or an
-//   open window has the focus;
-// - open windows (the demo's simulated terminal) take input whatever runs.
+// Two things turn an event loop of their own on top of the window's: a modal
+// dialog opened by a handler, and a popup opened by input handed back (the
+// context menu of a right-click). Each is a level above the one it was
+// opened on, and the gate keeps the order above on each level by itself:
+// input given to the dialog or popup is taken while nothing runs over it,
+// the timers' ticks run meanwhile, and input given to it during a tick is
+// handed back when that tick ends. Input to the console's window (which a
+// dialog has released as it hid, but whose handler is still running) waits
+// for the window's own level, behind the input that waited there before: no
+// two handlers ever run at once, and nothing older is handed to the popup.
 //
-// A handler started by the operator that holds the window for more than a
-// moment shows the busy cursor until it ends.
+// Exceptions (GateExceptions): the open windows (the demo's simulated
+// terminal, the line monitor) take input whatever runs, and while the keypad
+// test waits for a key, its abandon control takes clicks and Escape abandons.
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QProperty>
 #include <QTimer>
 #include <deque>
 #include <functional>
-#include <memory>
 #include <vector>
+
+#include "console/busy_cursor.h"
+#include "console/gate_exceptions.h"
+#include "console/waiting_input.h"
 
 class QEvent;
 class QWidget;
-class QWindow;
 
 namespace volmar {
 
@@ -54,9 +60,6 @@ class EventGate final : public QObject {
   Q_OBJECT
 
  public:
-  // How long a handler runs before the busy cursor shows.
-  static constexpr int kMomentMs = 500;
-
   // `console` is the console's window.
   explicit EventGate(QWidget* console);
   ~EventGate() override;
@@ -66,7 +69,7 @@ class EventGate final : public QObject {
   void Run(const std::function<void()>& handler);
   // Makes each timeout of `timer` run `tick`, now or after what runs.
   void AddTick(QTimer* timer, std::function<void()> tick);
-  // Runs a modal dialog of the running handler with the gate lifted.
+  // Runs a modal dialog of the running handler on a level of its own.
   void RunDialog(const std::function<void()>& dialog);
   // While the keypad test waits for a key: clicks on `abandon_control` (and
   // its children) are taken at once, and Escape in the console's window or
@@ -75,12 +78,12 @@ class EventGate final : public QObject {
   void EndKeyWait();
   // A window of its own that takes input whatever runs, for good (the demo's
   // simulated terminal, whose keys answer the keypad test).
-  void AddOpenWindow(QWidget* window) { open_windows_.emplace_back(window); }
+  void AddOpenWindow(QWidget* window) { exceptions_.AddOpenWindow(window); }
 
   // A handler or tick runs.
-  bool busy() const { return busy_; }
+  bool busy() const;
   // Nothing runs, and nothing that waited is left to hand back or run.
-  bool caught_up() const { return !busy_ && !catching_up_; }
+  bool caught_up() const { return levels_.size() == 1 && !busy() && !catch_up_posted_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -88,51 +91,52 @@ class EventGate final : public QObject {
  private:
   struct Tick {
     std::function<void()> run;
-    bool pending = false;  // fell due while the gate was shut
     QPropertyNotifier forget_on_start_or_stop;
   };
-  // Input taken out of the stream while something ran, for its receiver (a
-  // window, or a widget when the input was sent to it directly).
-  struct WaitingInput {
-    QPointer<QObject> receiver;
-    int type;  // QEvent::Type
-    std::function<std::unique_ptr<QEvent>()> remake;
-    int dialog_depth;  // the dialogs open when it came
+  // The window's own event loop (the first), or that of a dialog or popup
+  // opened on the level below.
+  struct Level {
+    int id;
+    int running = 0;  // handlers and ticks on the stack, started on this level
+    int loop_level;   // the thread's loop level when it was entered
+  };
+  // Enters a level for its lifetime; input that still waits for it when it
+  // ends waits for the level below.
+  class Above {
+   public:
+    explicit Above(EventGate& gate);
+    ~Above();
+    Above(const Above&) = delete;
+    Above& operator=(const Above&) = delete;
+
+   private:
+    EventGate& gate_;
   };
 
-  // Input waits and ticks fall due rather than run.
-  bool Shut() const { return busy_ || catching_up_; }
-  void RunToEnd(const std::function<void()>& handler);
+  // The level whose loop is to take input to `watched`.
+  int LevelOf(const QObject* watched) const;
+  void RunToEnd(const std::function<void()>& run);
   void OnTimeout(Tick& tick);
-  // Posts CatchUp when input waits for the dialogs open now, or a tick is due.
+  void RunTick(Tick& tick);
+  // Posts CatchUp when input waits for this level, or a tick is due.
   void PostCatchUp();
-  // One step: the first input that waited, else one tick that fell due.
+  // One step: the first input that waited for this level, else the tick that
+  // fell due first.
   void CatchUp();
   std::deque<WaitingInput>::iterator NextWaitingInput();
-  void HandBack(const WaitingInput& input);
-  bool GoesThroughToAbandonControl(QObject* watched, QEvent* event);
-  bool InWindow(QObject* watched, const QWidget* window) const;
-  bool InOpenWindow(QObject* watched) const;
-  bool OnAbandonControl(QObject* watched, QEvent* event) const;
-  void ShowBusyCursor(bool busy);
 
-  QPointer<QWidget> console_;
-  bool busy_ = false;
+  QWidget* console_;
+  std::vector<Level> levels_;
+  int next_level_id_ = 1;
   // CatchUp is posted: what waited is still to be handed back or run.
-  bool catching_up_ = false;
-  int dialog_depth_ = 0;
+  bool catch_up_posted_ = false;
   // A deque: each tick's timeout and notifier hold its address.
   std::deque<Tick> ticks_;
+  // The ticks that fell due, in the order they did.
+  std::deque<Tick*> due_;
   std::deque<WaitingInput> waiting_;
-  std::vector<QPointer<QWidget>> open_windows_;
-
-  QPointer<QWidget> abandon_control_;
-  std::function<void()> abandon_;
-  // A press on the abandon control went through: so does its release.
-  bool abandon_press_through_ = false;
-
-  QTimer busy_cursor_delay_;
-  bool busy_cursor_shown_ = false;
+  GateExceptions exceptions_;
+  BusyCursor busy_cursor_;
 };
 
 }  // namespace volmar

@@ -16,6 +16,8 @@
 
 #include "console/int_spin_field.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/sent_reply_waits.h"
+#include "tests/support/timer_runs.h"
 
 namespace volmar::testing {
 namespace {
@@ -166,6 +168,87 @@ INSTANTIATE_TEST_SUITE_P(Tara, InputDuringAHandler,
                              // the first cycle comes a whole interval after the second click.
                              TaraClicksCase{"UncheckedAndCheckedAgain", 2, true, {115}}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Both timers on a terminal that does not answer: every cycle outlasts
+// Timer1's 400 ms, so that the ticks are taken by the catch-ups alone, one
+// after the other, for as long as "Tara" is on.
+struct DeadLineCase {
+  const char* name;
+  QAction* TForm1Ui::*baud;
+  uint16_t baud_wait;
+  bool outputs;
+  bool scan;
+};
+
+void PrintTo(const DeadLineCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class BothTimersOnADeadLine : public EventOrderTest,
+                              public ::testing::WithParamInterface<DeadLineCase> {};
+
+TEST_P(BothTimersOnADeadLine, TakeTurnsAndTheVersionQueryComesEveryFiveSeconds) {
+  const DeadLineCase& row = GetParam();
+  (form.ui.*row.baud)->trigger();
+  Kosulla();
+  terminal.faults().no_answer.Always();
+  form.ui.DOUTEN->setChecked(row.outputs);
+  form.ui.ntest->setChecked(row.scan);
+  form.ui.taraqtn->SetValue(1);   // the scan asks terminal 1 in every cycle
+  form.link().ReplyWait = 50;  // as firmware programming leaves it
+  const SentReplyWaits sent(form.link());
+  const size_t from = line.Requests().size();
+  const uint64_t start_us = time.NowUs();
+  clock.Watch(form.ui.Timer2);
+  form.ui.sioqtn->setChecked(true);
+  time.SleepMs(400);
+  clock.Watch(form.ui.Timer1);
+  Tick(form.ui.Timer1);
+  while (time.NowUs() < start_us + 27'500'000) {
+    ASSERT_FALSE(form.gate().caught_up()) << "the ticks stopped at " << time.NowUs() - start_us;
+    QCoreApplication::sendPostedEvents(&form.gate(), QEvent::MetaCall);
+  }
+  clock.Unwatch();
+
+  const std::vector<sim::Request> heard(line.Requests().begin() + static_cast<long>(from),
+                                        line.Requests().end());
+  const std::vector<DeadLineExchange> exchanges = DeadLineExchanges(heard);
+  ASSERT_EQ(sent.waits.size(), exchanges.size());
+  const std::vector<TimerRun> runs = TimerRuns(exchanges, row.outputs, row.scan);
+  std::vector<size_t> queries;  // the runs of Timer2
+  for (size_t r = 0; r < runs.size(); ++r)
+    if (runs[r].version_query) queries.push_back(r);
+  // Timer2 falls due every 5 s; its query is the first run that starts then
+  // or later, so it comes at most one cycle late.
+  ASSERT_EQ(queries.size(), 5u);
+  const uint64_t cycle_us = (3u + row.outputs + row.scan) * 3u * row.baud_wait * 1000u;
+  for (size_t k = 0; k < queries.size(); ++k) {
+    const uint64_t due_us = start_us + (k + 1) * 5'000'000;
+    const TimerRun& query = runs[queries[k]];
+    EXPECT_GE(query.start_us, due_us) << "query " << k;
+    // The run before it started before then: its first frame, a poll of
+    // eight bytes, is heard once it has crossed the line (8.3 ms at 9600).
+    EXPECT_LT(runs[queries[k] - 1].start_us, due_us + 8'400) << "query " << k;
+    EXPECT_LT(query.start_us - due_us, cycle_us) << "query " << k;
+    // With 100 ms for its reply, and the baud rate's wait in force after it.
+    EXPECT_EQ(sent.waits[query.first_exchange], 100) << "query " << k;
+    EXPECT_EQ(sent.waits.at(query.first_exchange + 1), row.baud_wait) << "query " << k;
+  }
+  // Until the first query, the wait that was left in force.
+  EXPECT_EQ(sent.waits.front(), 50);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Baud, BothTimersOnADeadLine,
+    ::testing::Values(DeadLineCase{"9600", &TForm1Ui::br0, 100, false, false},
+                      DeadLineCase{"9600Outputs", &TForm1Ui::br0, 100, true, false},
+                      DeadLineCase{"9600Scan", &TForm1Ui::br0, 100, false, true},
+                      DeadLineCase{"9600OutputsAndScan", &TForm1Ui::br0, 100, true, true},
+                      DeadLineCase{"57600", &TForm1Ui::br3, 50, false, false},
+                      DeadLineCase{"57600Outputs", &TForm1Ui::br3, 50, true, false},
+                      DeadLineCase{"57600Scan", &TForm1Ui::br3, 50, false, true},
+                      DeadLineCase{"57600OutputsAndScan", &TForm1Ui::br3, 50, true, true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(EventOrderTest, DuringTheKeyWaitOnlyTheAbandonControlAndEscapeActAtOnce) {
   Kosulla();
