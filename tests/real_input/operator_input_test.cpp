@@ -11,6 +11,7 @@
 
 #include "console/int_spin_field.h"
 #include "tests/real_input/real_input_fixture.h"
+#include "tests/support/timer_runs.h"
 
 namespace volmar::testing {
 namespace {
@@ -46,6 +47,44 @@ INSTANTIATE_TEST_SUITE_P(Baud, TaraUnchecked,
                          ::testing::Values(BaudCase{"9600", &TForm1Ui::br0},
                                            BaudCase{"57600", &TForm1Ui::br3}),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// At 9600 baud with the outputs and the scan on, a cycle with a dead
+// terminal takes 1.5 s, far beyond Timer1's 400 ms: the cycles follow one
+// another, and the version query still takes its turn every 5 seconds.
+TEST_F(RealInputTest, WithADeadTerminalTheVersionQueryComesEveryFiveSeconds) {
+  SetUpLine(form.ui.br0);
+  Unplug();
+  form.ui.DOUTEN->setChecked(true);
+  form.ui.ntest->setChecked(true);
+  form.ui.taraqtn->SetValue(1);  // the scan asks terminal 1 in every cycle
+  const size_t from = Heard().size();
+  const uint64_t start_us = NowUs();
+  form.ui.sioqtn->setChecked(true);
+  TurnFor(15000);
+  form.ui.sioqtn->setChecked(false);
+  TurnFor(2000);  // the cycle or query under way ends
+
+  const std::vector<Request> heard = Heard();
+  const std::vector<DeadLineExchange> exchanges =
+      DeadLineExchanges({heard.begin() + static_cast<long>(from), heard.end()});
+  std::vector<uint64_t> queries_us;
+  for (const TimerRun& run : TimerRuns(exchanges, true, true))
+    if (run.version_query) queries_us.push_back(run.start_us - start_us);
+  std::string seen;
+  for (const uint64_t at_us : queries_us) seen += std::to_string(at_us / 1000) + " ms ";
+  RecordProperty("version_queries_at", seen);
+  // Timer2 runs since "Kosulla", just before: due every 5 s, each query at
+  // most one cycle (1.5 s, and what a loaded machine adds) late, up to the
+  // end of the 15 s.
+  ASSERT_GE(queries_us.size(), 2u) << seen;
+  EXPECT_GE(queries_us.front(), 4'500'000u) << seen;
+  EXPECT_LT(queries_us.front(), 7'000'000u) << seen;
+  for (size_t k = 1; k < queries_us.size(); ++k) {
+    EXPECT_GE(queries_us[k] - queries_us[k - 1], 3'500'000u) << seen;
+    EXPECT_LT(queries_us[k] - queries_us[k - 1], 6'500'000u) << seen;
+  }
+  EXPECT_LT(15'000'000 - std::min<uint64_t>(queries_us.back(), 15'000'000), 6'500'000u) << seen;
+}
 
 TEST_F(RealInputTest, AMenuOpensAtTheEndOfADeadTerminalCycle) {
   SetUpLine(form.ui.br0);

@@ -81,7 +81,10 @@ class SwitchableDialogs final : public OperatorDialogs {
   void Message(const QString& text) override { MessageWithDetails(text, {}); }
   void MessageWithDetails(const QString& text, const QString& details) override {
     messages.push_back(text);
-    if (on_screen != nullptr) WidgetDialogs(on_screen).MessageWithDetails(text, details);
+    if (on_screen == nullptr) return;
+    ++showing;
+    WidgetDialogs(on_screen).MessageWithDetails(text, details);
+    --showing;
   }
   QString OpenFile(volmar::FileDialog dialog) override {
     return on_screen != nullptr ? WidgetDialogs(on_screen).OpenFile(dialog) : QString();
@@ -89,6 +92,8 @@ class SwitchableDialogs final : public OperatorDialogs {
 
   std::vector<QString> messages;
   QWidget* on_screen = nullptr;
+  // Message boxes on the screen whose call has not returned.
+  int showing = 0;
 };
 
 // Runs `read` on the console's thread and returns its result; called from

@@ -33,6 +33,11 @@ void XOperator::Click(QPoint global) {
   Button(1);
 }
 
+void XOperator::RightClick(QPoint global) {
+  MoveTo(global);
+  Button(3);
+}
+
 void XOperator::Wheel(QPoint global, int notches) {
   MoveTo(global);
   // Buttons 4 and 5 are the wheel's two directions.

@@ -27,6 +27,8 @@ class XOperator {
 
   // Each action returns once the X server has taken it.
   void Click(QPoint global);
+  // With the right button, which asks for a context menu.
+  void RightClick(QPoint global);
   // Notches away from the operator (up) when positive, towards when negative.
   void Wheel(QPoint global, int notches);
   // A key by its X name ("Escape", "7").
