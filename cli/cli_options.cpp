@@ -94,6 +94,15 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
   app.add_flag("--json", options.json,
                _("One JSON object per terminal and step on stdout (ports: one for the list)"));
   app.add_flag("--quiet", options.quiet, _("No progress, prompts or messages on stderr"));
+  app.add_option("--capture", options.capture,
+                 _("Write the line's frames to FILE as a pcapng capture for Wireshark; - writes "
+                   "it to stdout and the step's lines to stderr"))
+      ->type_name("FILE");
+  app.add_option("--capture-size", options.capture_size_mb,
+                 _("Start a new capture file at this many megabytes, keeping the last 9 as "
+                   "FILE.1 to FILE.9 (0: never)"))
+      ->type_name("MB")
+      ->capture_default_str();
 
   // Not a step: it asks no terminal.
   app.add_subcommand("ports", "List the serial ports in the order com1: and com2: take them")

@@ -21,6 +21,11 @@ struct CliOptions {
   AddressRange addresses;
   bool json = false;
   bool quiet = false;
+  // A pcapng capture of the line ("-": standard output); empty for none.
+  std::string capture;
+  // The capture starts a new file when it reaches this many megabytes
+  // (0: never); the older files are kept as FILE.1 to FILE.9.
+  uint32_t capture_size_mb = 100;
 
   // `ports`: list the serial ports instead of running a step.
   bool list_ports = false;

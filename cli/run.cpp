@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <map>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "cli/port_list.h"
 #include "cli/progress_meter.h"
 #include "cli/step_runner.h"
+#include "link/capture/capture_tap.h"
+#include "link/capture/pcapng_blocks.h"
 #include "link/link.h"
 #include "link/port/host_port_provider.h"
 #include "link/port/lock_file.h"
@@ -102,6 +105,37 @@ bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err, const S
   return true;
 }
 
+// The capture the command line asks for, written from the first frame on;
+// nullptr when none is asked for.
+std::unique_ptr<capture::CaptureTap> OpenCapture(const CliOptions& options, Clock& clock) {
+  if (options.capture.empty()) return nullptr;
+  std::vector<uint8_t> file_start(1024);
+  file_start.resize(capture::WriteFileStart(file_start, "volmar50-cli " VOLMAR_VERSION,
+                                            options.port, options.aux));
+  constexpr unsigned kKeptFiles = 9;
+  const capture::Rotation rotation{uint64_t{options.capture_size_mb} * 1'000'000, kKeptFiles};
+  return std::make_unique<capture::CaptureTap>(
+      clock, capture::EpochNowUs(),
+      std::make_unique<capture::CaptureOutput>(options.capture, rotation, std::move(file_start)));
+}
+
+// Tells why the capture stopped or lost packets, if it did.
+void ReportCapture(const capture::CaptureTap* tap, std::ostream& err) {
+  if (tap == nullptr) return;
+  const capture::CaptureOutput& output = tap->output();
+  if (!output.ok()) {
+    err << "volmar50-cli: "
+        << Fill(_("the capture %1 stopped: %2"), {output.path(), std::strerror(output.error())})
+        << '\n';
+  }
+  if (output.dropped() > 0) {
+    err << "volmar50-cli: "
+        << Fill(_("the capture's reader was too slow: %1 packets dropped"),
+                {std::to_string(output.dropped())})
+        << '\n';
+  }
+}
+
 }  // namespace
 
 ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bool err_is_terminal,
@@ -114,6 +148,14 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   NamedPorts ports(host_ports, options);
   LinkWatcher watcher;
   Link link(clock, ports, &watcher);
+  const std::unique_ptr<capture::CaptureTap> capture = OpenCapture(options, clock);
+  if (capture && !capture->output().ok()) {
+    ReportCapture(capture.get(), err);
+    return ExitCode::kUsage;
+  }
+  link.set_tap(capture.get());
+  // With the capture on stdout, what the step prints goes to stderr.
+  std::ostream& shown = options.capture == "-" ? err : out;
   if (!SetUpLine(link, options, err, host)) return ExitCode::kUsage;
 
   std::ostream* notes = options.quiet ? nullptr : &err;
@@ -121,7 +163,7 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   ProgressMeter progress(notes, err_is_terminal, clock);
   CliOperator op(notes, progress);
   PatternRandom random{};
-  const StepContext context{link, op, watcher, progress, random, options, out};
+  const StepContext context{link, op, watcher, progress, random, options, shown};
 
   std::vector<StepResult> results;
   ExitCode exit_code = ExitCode::kPassed;
@@ -129,7 +171,7 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
     if (Interrupted()) break;
     const auto terminal = static_cast<uint8_t>(address);
     const StepResult result = RunStep(context, terminal);
-    if (!options.step->prints_cycles) PrintStepResult(out, result, options.json);
+    if (!options.step->prints_cycles) PrintStepResult(shown, result, options.json);
     results.push_back(result);
     exit_code = Graver(exit_code, ExitCodeOf(result.outcome));
   }
@@ -137,11 +179,12 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   if (options.addresses.first != options.addresses.last) {
     // JSON output stays JSON: the table goes beside it, to stderr.
     if (!options.json) {
-      PrintSummary(out, results);
+      PrintSummary(shown, results);
     } else if (notes != nullptr) {
       PrintSummary(*notes, results);
     }
   }
+  ReportCapture(capture.get(), err);
   return exit_code;
 }
 
