@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,7 +20,10 @@
 #include "sim/in_memory_ports.h"
 #include "sim/simulated_line.h"
 #include "tests/capture/tshark.h"
+#include "procedures/firmware_programming.h"
+#include "tests/support/procedure_fixture.h"
 #include "tests/support/reply_frames.h"
+#include "tests/support/scripted_operator.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_port.h"
 
@@ -317,6 +321,27 @@ TEST_F(CaptureTest, EveryRecordTagReadsAsTheConsoleReadsIt) {
   EXPECT_EQ(Values("volmar.record.tag"),
             (std::set<std::string>{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
                                    "13", "14", "16", "32", "35"}));
+}
+
+TEST_F(CaptureTest, AFirmwareRunOpensWithAllItsBlocksAndTheirReplies) {
+  testing::ScriptedOperator op;
+  op.files.push_back(scratch.MakeFile("image.qtn", testing::Counting(65536, 7)));
+  ASSERT_EQ(ProgramFirmware(sim_link, op).outcome, ProcedureOutcome::Passed);
+
+  const testing::TsharkRead blocks = testing::Tshark(
+      path, {"volmar.memory.address", "volmar.crc.status"}, "volmar.kind == 0 && volmar.command == 3");
+  ASSERT_EQ(blocks.exit_code, 0) << blocks.errors;
+  ASSERT_EQ(blocks.packets.size(), 865u);
+  for (size_t i = 0; i < blocks.packets.size(); ++i) {
+    char address[8];
+    std::snprintf(address, sizeof address, "0x%04zx", 0x1800 + 64 * i);
+    EXPECT_EQ(First(blocks.packets[i], "volmar.memory.address"), address);
+    EXPECT_EQ(First(blocks.packets[i], "volmar.crc.status"), "good");
+  }
+  const testing::TsharkRead replies = testing::Tshark(
+      path, {"volmar.status"}, "volmar.kind == 1 && volmar.exchange.command == 3 && volmar.verdict == 0");
+  EXPECT_EQ(replies.packets.size(), 865u);
+  EXPECT_EQ(testing::Tshark(path, {"volmar.kind"}).packets.size(), log.size());
 }
 
 }  // namespace
