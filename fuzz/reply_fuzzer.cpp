@@ -14,6 +14,7 @@
 
 #include "link/link.h"
 #include "link/link_listener.h"
+#include "link/monitor/line_tap.h"
 #include "link/protocol/crc16.h"
 
 namespace {
@@ -82,6 +83,11 @@ void FixCrc(std::vector<uint8_t>& reply) {
 
 }  // namespace
 
+// Where the line of each run is told; set by the program that feeds the
+// inputs to the dissector as a capture (reply_capture_main.cpp), none while
+// fuzzing.
+volmar::LineTap* g_reply_tap = nullptr;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t setup = data[0];
@@ -99,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t at = 0; at < history.size(); at += size)
       std::memcpy(history.data() + at, data, std::min(size, history.size() - at));
   }
+  link->set_tap(g_reply_tap);
   link->SetupMainPort(volmar::ComPort::Com1, 115200);
   link->RequestBuffer[0] = 70;
   link->TransactWithReplyWait(static_cast<uint8_t>(1 + (setup >> 2)), 1, 10);

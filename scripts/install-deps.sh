@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core
           clang libclang-rt-14-dev dpkg-dev appstream libcli11-dev nlohmann-json3-dev
           xvfb x11-utils libx11-dev libxtst-dev lintian
-          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n gettext locales)
+          qt6-tools-dev qt6-l10n-tools qt6-translations-l10n gettext locales tshark)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -15,6 +15,10 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 if [ ${#missing[@]} -ne 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
+  # tshark's package asks whether users outside the group wireshark may
+  # capture from network interfaces; the tests only read files: no.
+  echo "wireshark-common wireshark-common/install-setuid boolean false" |
+    $sudo debconf-set-selections
   $sudo apt-get update -qq
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -26,6 +26,7 @@ deb=${debs[0]}
 
 [ "$(dpkg-deb -f "$deb" Package)" = volmar50 ] || fail "package name"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+dissector=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/wireshark/plugins/volmar50.lua
 for path in \
     ./usr/bin/volmar50 \
     ./usr/bin/volmar50-demo \
@@ -39,7 +40,8 @@ for path in \
     ./usr/share/applications/volmar50.desktop \
     ./usr/share/applications/volmar50-demo.desktop \
     ./usr/share/icons/hicolor/scalable/apps/volmar50.svg \
-    ./usr/share/metainfo/tr.com.tavik.volmar50.metainfo.xml; do
+    ./usr/share/metainfo/tr.com.tavik.volmar50.metainfo.xml \
+    "$dissector"; do
   grep -qxF "$path" <<<"$contents" || fail "$path is not in the package"
 done
 
@@ -66,6 +68,14 @@ for paragraph in "Files: CLI/*" "Files: nlohmann/*" "Files: QtCore/* QtGui/* QtW
     "License: LicenseRef-proprietary" "License: BSD-3-Clause" "License: MIT" "License: LGPL-3"; do
   grep -qxF "$paragraph" "$copyright" || fail "no \"$paragraph\" in the copyright file"
 done
+
+# The dissector where Wireshark looks for the Lua plugins of every user, and
+# loading there.
+plugins=$(tshark -G folders 2>/dev/null | awk -F'\t' '/^Global Lua Plugins:/ {print $2}')
+[ "$plugins" = "$(dirname "${dissector#.}")" ] ||
+  fail "Wireshark reads its Lua plugins from $plugins, not $(dirname "${dissector#.}")"
+tshark -X lua_script:"$work/root/$dissector" -G protocols 2>/dev/null | grep -q $'\tvolmar$' ||
+  fail "tshark does not load the dissector"
 
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/tr.com.tavik.volmar50.metainfo.xml" ||
   fail "the AppStream metainfo does not validate"
