@@ -74,6 +74,8 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
   app.set_version_flag("--version", "volmar50-cli " VOLMAR_VERSION,
                        _("Display program version information and exit"));
   app.require_subcommand(1);
+  // The line's options may also follow the subcommand: `watch --capture -`.
+  app.fallthrough();
 
   app.add_option("--port", options.port,
                  _("Serial port of the terminals' line: com1:, com2:, a device path or a "

@@ -150,7 +150,10 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   Link link(clock, ports, &watcher);
   const std::unique_ptr<capture::CaptureTap> capture = OpenCapture(options, clock);
   if (capture && !capture->output().ok()) {
-    ReportCapture(capture.get(), err);
+    err << "volmar50-cli: "
+        << Fill(_("the capture %1 cannot be written: %2"),
+                {options.capture, std::strerror(capture->output().error())})
+        << '\n';
     return ExitCode::kUsage;
   }
   link.set_tap(capture.get());

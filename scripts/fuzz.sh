@@ -5,6 +5,8 @@
 # the inputs that once crashed it (fuzz/regressions/TARGET) and what earlier
 # runs on this machine added (build-fuzz/corpus/TARGET, kept for the next
 # run). A crash fails the run and leaves the input in build-fuzz/crashes/.
+# After the reply target, its inputs are fed to the Wireshark dissector
+# (fuzz/dissect_replies.sh).
 #
 # Usage: scripts/fuzz.sh SECONDS [TARGET...]   (targets: reply request field_text)
 set -euo pipefail
@@ -57,3 +59,11 @@ for name in "${targets[@]}"; do
   passed=$((passed + 1))
 done
 echo "fuzz: $passed passed, 0 failed"
+
+# What the reply target grew goes to the Wireshark dissector too: a capture
+# of every input and variations of them, read by tshark without a Lua error.
+if [[ " ${targets[*]} " == *" reply "* ]] && command -v tshark >/dev/null; then
+  reply_inputs=(build-fuzz/corpus/reply fuzz/corpus/reply)
+  [ -d fuzz/regressions/reply ] && reply_inputs+=(fuzz/regressions/reply)
+  fuzz/dissect_replies.sh build-fuzz/fuzz/reply_capture wireshark/volmar50.lua 5000 "${reply_inputs[@]}"
+fi

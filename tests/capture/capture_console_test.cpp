@@ -19,7 +19,7 @@
 #include "link/protocol/requests.h"
 #include "sim/in_memory_ports.h"
 #include "sim/simulated_line.h"
-#include "tests/capture/tshark.h"
+#include "tests/support/tshark.h"
 #include "procedures/firmware_programming.h"
 #include "tests/support/procedure_fixture.h"
 #include "tests/support/reply_frames.h"
