@@ -25,6 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 # Under a Turkish locale, Qt's own dialogs and the system's error texts in
 # Turkish too.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libc-l10n")
+# The captures' dissector is a Lua plugin of Wireshark's.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wireshark | tshark")
 
 # The release of this version as the AppStream metainfo records it: its date
 # dates the changelog entry and the copyright.

@@ -94,7 +94,7 @@ local f = {
   records_length = ProtoField.uint8("volmar.records.length", "Record area length"),
   records_byte = ProtoField.uint8("volmar.records.byte", "Byte after the length (not interpreted)",
     base.HEX),
-  records_area = ProtoField.bytes("volmar.records", "Record area"),
+  records_area = ProtoField.bytes("volmar.records", "Record area and CRC as sent"),
   verdict = ProtoField.uint8("volmar.verdict", "Verdict", base.DEC, verdicts),
   since_request = ProtoField.double("volmar.since_request", "Read after the request (ms)"),
 
@@ -656,12 +656,17 @@ function volmar.dissector(tvb, pinfo, tree)
   local frame = r > 0 and tvb(header_length):tvb() or nil
   local raw = r > 0 and byte_table(frame, 0, r) or {}
   local arrow = direction == 0 and "→" or "←"
+  local far_side = tvb(4, 1):uint() == 1 and "auxiliary port" or string.format("terminal %d", address)
+  if kind == 2 then far_side = "line" end
+  pinfo.cols.src = direction == 0 and "console" or far_side
+  pinfo.cols.dst = direction == 0 and far_side or "console"
 
   if not pinfo.visited then
     if kind == 0 then
       last_request_time = pinfo.abs_ts
     elseif kind == 1 and last_request_time then
-      request_times[pinfo.number] = (pinfo.abs_ts - last_request_time) * 1000
+      -- In ms, to the microsecond the capture keeps.
+      request_times[pinfo.number] = math.floor((pinfo.abs_ts - last_request_time) * 1e6 + 0.5) / 1000
     end
   end
 

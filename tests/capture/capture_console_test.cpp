@@ -131,7 +131,6 @@ class CaptureTest : public ::testing::Test {
   // Reads the capture back and holds it against the log, row by row.
   void ExpectCaptureMatchesConsole() {
     const testing::TsharkRead read = testing::Tshark(path, kFields);
-    if (getenv("KEEP")) std::system(("cp " + path + " " + getenv("KEEP")).c_str());
     ASSERT_EQ(read.exit_code, 0) << read.errors;
     EXPECT_EQ(read.errors, "");
     ASSERT_EQ(read.packets.size(), log.size());
