@@ -58,6 +58,10 @@ class LineLog final : public LineTap {
   // While paused, rows that pass are not taken; they count as dropped.
   void set_paused(bool paused) { paused_ = paused; }
   bool paused() const { return paused_; }
+  // The clock's time (Clock::NowUs) of the first row since the start or the
+  // last Clear, from which the rows' times count; none before it.
+  std::optional<uint64_t> origin_us() const { return origin_us_; }
+
   // Forgets every row and the dropped count; the next row starts the time
   // again. Row numbers go on from where they were.
   void Clear();
