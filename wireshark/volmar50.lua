@@ -376,7 +376,9 @@ local function dissect_request(tvb, tree, pinfo, raw, r)
   if undoubled then tree:add_proto_expert_info(e.malformed, "A 0xAA byte stands undoubled") end
   -- The payload and its CRC as the terminal takes them: with 0xAA doubled, a
   -- data source of their own.
-  local p = { bytes = bytes, n = math.min(n, count), n_read = count, tvb = tvb, offset = 5 }
+  -- The request's fields are drawn over its payload only, never its CRC.
+  local p = { bytes = bytes, n = math.min(n, count), tvb = tvb, offset = 5 }
+  p.n_read = p.n
   if doubles > 0 then
     local hex = {}
     for i = 0, count - 1 do hex[#hex + 1] = string.format("%02x", bytes[i]) end
@@ -398,7 +400,8 @@ local function dissect_request(tvb, tree, pinfo, raw, r)
   else
     local sent = le16(bytes, n)
     local computed = crc16(bytes, 0, n)
-    local item = add_at(tree, f.crc, p, n, 2, sent)
+    local with_crc = { bytes = bytes, n_read = count, tvb = p.tvb, offset = p.offset }
+    local item = add_at(tree, f.crc, with_crc, n, 2, sent)
     item:add(f.crc_computed, computed):set_generated()
     local status = sent == computed and "good" or "bad"
     item:add(f.crc_status, status):set_generated()

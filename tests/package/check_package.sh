@@ -74,8 +74,8 @@ done
 plugins=$(tshark -G folders 2>/dev/null | awk -F'\t' '/^Global Lua Plugins:/ {print $2}')
 [ "$plugins" = "$(dirname "${dissector#.}")" ] ||
   fail "Wireshark reads its Lua plugins from $plugins, not $(dirname "${dissector#.}")"
-tshark -X lua_script:"$work/root/$dissector" -G protocols 2>/dev/null | grep -q $'\tvolmar$' ||
-  fail "tshark does not load the dissector"
+protocols=$(tshark -G protocols -X lua_script:"$work/root/$dissector" 2>/dev/null)
+grep -q $'\tvolmar$' <<<"$protocols" || fail "tshark does not load the dissector"
 
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/tr.com.tavik.volmar50.metainfo.xml" ||
   fail "the AppStream metainfo does not validate"
