@@ -18,8 +18,7 @@ uint64_t EpochNowUs() {
       duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-CaptureTap::CaptureTap(Clock& clock, uint64_t start_epoch_us,
-                       std::unique_ptr<CaptureOutput> output)
+CaptureTap::CaptureTap(Clock& clock, uint64_t start_epoch_us, std::unique_ptr<CaptureOutput> output)
     : clock_(clock),
       start_epoch_us_(start_epoch_us),
       start_clock_us_(clock.NowUs()),

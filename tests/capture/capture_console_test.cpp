@@ -17,15 +17,15 @@
 #include "link/monitor/line_log.h"
 #include "link/protocol/command_codes.h"
 #include "link/protocol/requests.h"
+#include "procedures/firmware_programming.h"
 #include "sim/in_memory_ports.h"
 #include "sim/simulated_line.h"
-#include "tests/support/tshark.h"
-#include "procedures/firmware_programming.h"
 #include "tests/support/procedure_fixture.h"
 #include "tests/support/reply_frames.h"
-#include "tests/support/scripted_operator.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/scripted_operator.h"
 #include "tests/support/scripted_port.h"
+#include "tests/support/tshark.h"
 
 namespace volmar {
 namespace {
@@ -94,13 +94,27 @@ std::string First(const PacketFields& packet, const std::string& field) {
   return it == packet.end() || it->second.empty() ? std::string() : it->second.front();
 }
 
-const std::vector<std::string> kFields = {
-    "volmar.kind",     "volmar.direction", "volmar.port",       "volmar.attempt",
-    "volmar.exchange.address", "volmar.exchange.command", "volmar.capture.verdict",
-    "volmar.address",  "volmar.length",    "volmar.command",    "volmar.payload",
-    "volmar.doubled",  "volmar.crc.status", "volmar.verdict",   "volmar.status",
-    "volmar.motor",    "volmar.record",    "volmar.record.tag", "_ws.expert.message",
-    "frame.interface_id", "frame.time_epoch"};
+const std::vector<std::string> kFields = {"volmar.kind",
+                                          "volmar.direction",
+                                          "volmar.port",
+                                          "volmar.attempt",
+                                          "volmar.exchange.address",
+                                          "volmar.exchange.command",
+                                          "volmar.capture.verdict",
+                                          "volmar.address",
+                                          "volmar.length",
+                                          "volmar.command",
+                                          "volmar.payload",
+                                          "volmar.doubled",
+                                          "volmar.crc.status",
+                                          "volmar.verdict",
+                                          "volmar.status",
+                                          "volmar.motor",
+                                          "volmar.record",
+                                          "volmar.record.tag",
+                                          "_ws.expert.message",
+                                          "frame.interface_id",
+                                          "frame.time_epoch"};
 
 class CaptureTest : public ::testing::Test {
  protected:
@@ -166,7 +180,8 @@ class CaptureTest : public ::testing::Test {
         EXPECT_EQ(First(p, "volmar.command"), std::to_string(payload[0]));
         EXPECT_EQ(First(p, "volmar.payload"), Hex(payload));
         EXPECT_EQ(First(p, "volmar.crc.status"), "good");
-        EXPECT_EQ(First(p, "volmar.doubled"), std::to_string(row.bytes.size() - payload.size() - 7));
+        EXPECT_EQ(First(p, "volmar.doubled"),
+                  std::to_string(row.bytes.size() - payload.size() - 7));
       }
       if (row.kind == LineRowKind::Reply) {
         EXPECT_EQ(First(p, "volmar.verdict"), std::to_string(int(row.verdict)));
@@ -209,9 +224,9 @@ class CaptureTest : public ::testing::Test {
 
   testing::ScratchFolder scratch;
   std::string path = scratch.Path("line.pcapng");
-  capture::CaptureTap tap{clock, kStartEpochUs,
-                          std::make_unique<capture::CaptureOutput>(path, capture::Rotation{},
-                                                                   FileStart())};
+  capture::CaptureTap tap{
+      clock, kStartEpochUs,
+      std::make_unique<capture::CaptureOutput>(path, capture::Rotation{}, FileStart())};
   LineLog log{clock, 100'000};
   BothTaps both{tap, log};
 
@@ -268,7 +283,8 @@ TEST_F(CaptureTest, EveryCommandOfTheSimulatedTerminalReadsAsTheConsoleReadsIt) 
   Exchange(sim_link, [](auto& r) { return PutPoll(r); });
   terminal.faults().no_answer.Times(3);
   Exchange(sim_link, [](auto& r) { return PutPoll(r); });
-  Exchange(sim_link, [](auto& r) { return PutPoll(r); }, 0xAA);
+  Exchange(
+      sim_link, [](auto& r) { return PutPoll(r); }, 0xAA);
   // Four bytes, too few to be a reply.
   AnswerWith(Bytes{0xAA, 0x01, 0xFE, 0x00});
   Exchange(scripted_link, [](auto& r) { return PutPoll(r); });
@@ -284,8 +300,8 @@ TEST_F(CaptureTest, EveryCommandOfTheSimulatedTerminalReadsAsTheConsoleReadsIt) 
 
 TEST_F(CaptureTest, EveryRecordTagReadsAsTheConsoleReadsIt) {
   const Bytes text35(64, 'x');
-  Bytes all{0x01, 0x34, 0x12, 0x02, 0xAA, 0xAA, 0x03, 0xFF, 0xFF, 0x04, 0x00, 0x80,
-            0x07, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x01, 0x00, 0x00, 0x80};
+  Bytes all{0x01, 0x34, 0x12, 0x02, 0xAA, 0xAA, 0x03, 0xFF, 0xFF, 0x04, 0x00,
+            0x80, 0x07, 0xFF, 0xFF, 0xFF, 0xFF, 0x08, 0x01, 0x00, 0x00, 0x80};
   const std::vector<Bytes> areas = {
       all,
       {0x05, 0xFF, 0xFF, 0xFF, 0xFF, 0x06, 0x10, 0, 0, 0, 0x09, 0x00, 0x00, 0x00, 0x80},
@@ -294,7 +310,7 @@ TEST_F(CaptureTest, EveryRecordTagReadsAsTheConsoleReadsIt) {
       {0x0E, 0x0C, 'A', 0x00},
       {0x10, 'N', 'V', 0xAA, 0x00, 'R', 'A', 'M', '!'},
       {0x20, 'Q', 'T', 'N', ' ', 'V', '1', '0', 0xDD, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+       0,    0,   0,   0,   0,   0,   0,   0,   0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
   };
   for (const Bytes& records : areas) {
     AnswerWith(testing::ReplyFrame({.status = 0, .motor = 7, .records = records}));
@@ -327,8 +343,9 @@ TEST_F(CaptureTest, AFirmwareRunOpensWithAllItsBlocksAndTheirReplies) {
   op.files.push_back(scratch.MakeFile("image.qtn", testing::Counting(65536, 7)));
   ASSERT_EQ(ProgramFirmware(sim_link, op).outcome, ProcedureOutcome::Passed);
 
-  const testing::TsharkRead blocks = testing::Tshark(
-      path, {"volmar.memory.address", "volmar.crc.status"}, "volmar.kind == 0 && volmar.command == 3");
+  const testing::TsharkRead blocks =
+      testing::Tshark(path, {"volmar.memory.address", "volmar.crc.status"},
+                      "volmar.kind == 0 && volmar.command == 3");
   ASSERT_EQ(blocks.exit_code, 0) << blocks.errors;
   ASSERT_EQ(blocks.packets.size(), 865u);
   for (size_t i = 0; i < blocks.packets.size(); ++i) {
@@ -337,8 +354,9 @@ TEST_F(CaptureTest, AFirmwareRunOpensWithAllItsBlocksAndTheirReplies) {
     EXPECT_EQ(First(blocks.packets[i], "volmar.memory.address"), address);
     EXPECT_EQ(First(blocks.packets[i], "volmar.crc.status"), "good");
   }
-  const testing::TsharkRead replies = testing::Tshark(
-      path, {"volmar.status"}, "volmar.kind == 1 && volmar.exchange.command == 3 && volmar.verdict == 0");
+  const testing::TsharkRead replies =
+      testing::Tshark(path, {"volmar.status"},
+                      "volmar.kind == 1 && volmar.exchange.command == 3 && volmar.verdict == 0");
   EXPECT_EQ(replies.packets.size(), 865u);
   EXPECT_EQ(testing::Tshark(path, {"volmar.kind"}).packets.size(), log.size());
 }

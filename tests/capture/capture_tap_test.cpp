@@ -32,17 +32,21 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace volmar::capture {
 namespace {
 
 const uint8_t kPollFrame[] = {0xAA, 0x01, 0xFE, 0x01, 0xFE, 0x46, 0x81, 0xF2};
 // A poll's reply with inputs, two counters and the encoder.
-const uint8_t kPollReply[] = {0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x11, 0xEE, 0x0A, 0x05, 0x05, 0x10,
-                              0x00, 0x00, 0x00, 0x06, 0x20, 0x00, 0x00, 0x00, 0x09, 0x01,
-                              0x00, 0x00, 0x00, 0x3B, 0x7D};
+const uint8_t kPollReply[] = {0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x11, 0xEE, 0x0A, 0x05,
+                              0x05, 0x10, 0x00, 0x00, 0x00, 0x06, 0x20, 0x00, 0x00,
+                              0x00, 0x09, 0x01, 0x00, 0x00, 0x00, 0x3B, 0x7D};
 
 std::vector<uint8_t> FileStart() {
   std::vector<uint8_t> start(1024);
@@ -124,7 +128,8 @@ TEST(CaptureTap, AFullPipeDropsPacketsInsteadOfHoldingUpTheExchange) {
   // request/reply pairs, each packet taken or dropped whole.
   std::vector<uint8_t> got;
   uint8_t chunk[4096];
-  for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) got.insert(got.end(), chunk, chunk + n);
+  for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;)
+    got.insert(got.end(), chunk, chunk + n);
   ::close(pipe_fds[0]);
   EXPECT_TRUE(ok);
   EXPECT_GT(dropped, 0u);
@@ -147,9 +152,9 @@ TEST(CaptureTap, AFullPipeDropsPacketsInsteadOfHoldingUpTheExchange) {
 TEST(CaptureTap, AnExchangeSpendsUnderOnePercentOfItsShortestTimeWritingTheCapture) {
   testing::ScratchFolder scratch;
   VirtualClock clock;
-  CaptureTap tap(clock, 0,
-                 std::make_unique<CaptureOutput>(scratch.Path("line.pcapng"), Rotation{},
-                                                 FileStart()));
+  CaptureTap tap(
+      clock, 0,
+      std::make_unique<CaptureOutput>(scratch.Path("line.pcapng"), Rotation{}, FileStart()));
   uint16_t shortest_wait_ms = 0xFFFF;
   for (const BaudItem& item : kBaudItems)
     shortest_wait_ms = std::min(shortest_wait_ms, item.reply_wait_ms);

@@ -16,7 +16,8 @@ using CliCapture = CliFixture;
 
 // Every packet's kind, attempt and command of its exchange, and the records.
 const std::vector<std::string> kFields = {"volmar.kind", "volmar.exchange.command",
-                                          "volmar.verdict", "volmar.record", "frame.interface_name"};
+                                          "volmar.verdict", "volmar.record",
+                                          "frame.interface_name"};
 
 std::vector<std::string> Column(const TsharkRead& read, const std::string& field) {
   std::vector<std::string> column;

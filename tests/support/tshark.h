@@ -68,7 +68,8 @@ inline TsharkRead Tshark(const std::string& capture, const std::vector<std::stri
     for (const std::string& field : fields) values[field];
     const nlohmann::json& layers = packet["_source"]["layers"];
     for (auto it = layers.begin(); it != layers.end(); ++it)
-      for (const nlohmann::json& value : it.value()) values[it.key()].push_back(value.get<std::string>());
+      for (const nlohmann::json& value : it.value())
+        values[it.key()].push_back(value.get<std::string>());
     read.packets.push_back(std::move(values));
   }
   return read;
