@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: no such file or folder\n", argv[i]);
       return 1;
     }
-    for (const fs::path& path : paths) inputs.push_back(ReadWhole(path));
+    std::transform(paths.begin(), paths.end(), std::back_inserter(inputs), ReadWhole);
   }
   if (inputs.empty()) return 1;
 
