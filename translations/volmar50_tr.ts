@@ -452,6 +452,10 @@ Nedeni: %2</translation>
         <source>%1 rows, %2 dropped</source>
         <translation>%1 satır, %2 atıldı</translation>
     </message>
+    <message>
+        <source>pcapng capture for Wireshark (*.pcapng)</source>
+        <translation>Wireshark için pcapng kaydı (*.pcapng)</translation>
+    </message>
 </context>
 <context>
     <name>volmar::TerminalWindow</name>

@@ -32,6 +32,9 @@ class LineMonitorModel final : public QAbstractTableModel {
   // Every row shown, as a saved file holds them: the columns' names, then
   // one line each.
   QString Text();
+  // The log's numbers of the rows shown: first_shown()..end_shown()-1.
+  uint64_t first_shown() const { return first_; }
+  uint64_t end_shown() const { return end_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;

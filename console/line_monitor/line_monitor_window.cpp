@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "link/capture/capture_tap.h"
+#include "link/capture/log_capture.h"
 #include "link/link.h"
 
 namespace volmar {
@@ -18,6 +20,8 @@ namespace {
 // Room beyond the rows shown, so that rows the view shows stay readable
 // until its next refresh however fast the line runs.
 constexpr size_t kLogHeadroom = 1'000;
+
+constexpr char kCaptureSuffix[] = "pcapng";
 
 }  // namespace
 
@@ -94,10 +98,24 @@ void LineMonitorWindow::Refresh() {
   ShowCounts();
 }
 
+QByteArray LineMonitorWindow::Capture() const {
+  // The rows count from the log's origin on the link's clock, whose own
+  // origin is arbitrary: the wall clock now, less the time since then.
+  const uint64_t now_us = link_.clock().NowUs();
+  const uint64_t since_origin_us = now_us - log_.origin_us().value_or(now_us);
+  const std::vector<uint8_t> capture = capture::CaptureOfRows(
+      log_, model_.first_shown(), model_.end_shown(), capture::EpochNowUs() - since_origin_us,
+      "volmar50", "line", "aux");
+  return QByteArray(reinterpret_cast<const char*>(capture.data()),
+                    static_cast<qsizetype>(capture.size()));
+}
+
 bool LineMonitorWindow::SaveRows(const QString& path) {
   Refresh();
   QSaveFile file(path);
-  const QByteArray text = model_.Text().toUtf8();
+  const QByteArray text = path.endsWith(QLatin1Char('.') + QLatin1String(kCaptureSuffix))
+                              ? Capture()
+                              : model_.Text().toUtf8();
   const bool saved =
       file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
   save_result->setText(saved ? tr("%1 rows saved to %2").arg(model_.rowCount()).arg(path)
@@ -114,8 +132,15 @@ void LineMonitorWindow::ChooseFileAndSave() {
   save_dialog->setAttribute(Qt::WA_DeleteOnClose);
   save_dialog->setOption(QFileDialog::DontUseNativeDialog);
   save_dialog->setAcceptMode(QFileDialog::AcceptSave);
-  save_dialog->setNameFilter(tr("Text (*.txt)"));
+  const QString text_filter = tr("Text (*.txt)");
+  const QString capture_filter = tr("pcapng capture for Wireshark (*.pcapng)");
+  save_dialog->setNameFilters({text_filter, capture_filter});
   save_dialog->setDefaultSuffix(QStringLiteral("txt"));
+  connect(save_dialog, &QFileDialog::filterSelected, save_dialog,
+          [dialog = save_dialog.data(), capture_filter](const QString& filter) {
+            dialog->setDefaultSuffix(filter == capture_filter ? QLatin1String(kCaptureSuffix)
+                                                              : QStringLiteral("txt"));
+          });
   connect(save_dialog, &QFileDialog::fileSelected, this, &LineMonitorWindow::SaveRows);
   save_dialog->open();
 }

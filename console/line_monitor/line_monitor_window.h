@@ -33,7 +33,8 @@ class LineMonitorWindow final : public QWidget {
   LineMonitorModel& model() { return model_; }
   // Shows the rows the line brought since the last refresh.
   void Refresh();
-  // Writes the rows shown, one a line, to `path`. False, with the reason
+  // Writes the rows shown to `path`: a capture for Wireshark when its name
+  // ends in ".pcapng", else text, one row a line. False, with the reason
   // shown in the window, when the file cannot be written.
   bool SaveRows(const QString& path);
 
@@ -53,6 +54,8 @@ class LineMonitorWindow final : public QWidget {
  private:
   void ShowCounts();
   void ChooseFileAndSave();
+  // The rows shown as a pcapng capture.
+  QByteArray Capture() const;
 
   Link& link_;
   LineLog log_;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "console/line_row_text.h"
+#include "console/line_monitor/line_row_text.h"
 #include "link/capture/capture_tap.h"
 #include "link/capture/pcapng_blocks.h"
 #include "link/link.h"

@@ -16,6 +16,7 @@
 #include "console/line_monitor/line_row_text.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/reply_frames.h"
+#include "tests/support/tshark.h"
 
 namespace volmar::testing {
 namespace {
@@ -300,6 +301,57 @@ TEST_F(SaveAs, TheOperatorChoosesTheFileInTheDialog) {
   monitor->save_dialog->selectFile(path);
   static_cast<QDialog*>(monitor->save_dialog)->accept();
   EXPECT_EQ(ReadBack(path).count('\n'), 3);
+}
+
+TEST_F(SaveAs, APcapngFileIsACaptureOfTheRowsShownForWireshark) {
+  form.ui.SOR->click();
+  terminal.faults().no_answer.Times(1);
+  form.ui.SOR->click();
+  const QString path = dir.filePath("line.pcapng");
+  ASSERT_TRUE(monitor->SaveRows(path));
+  EXPECT_EQ(monitor->save_result->text(), "6 rows saved to " + path);
+  const TsharkRead read = Tshark(path.toStdString(), {"volmar.kind", "volmar.attempt",
+                                                      "volmar.verdict", "volmar.record",
+                                                      "frame.time_relative"});
+  ASSERT_EQ(read.exit_code, 0) << read.errors;
+  ASSERT_EQ(read.packets.size(), 6u);
+  const std::vector<std::vector<std::string>> expected = {
+      {"0", "1", "", "", "0.000000000"},
+      {"1", "1", "0", "key group 0, data text \"SAYIM 0042\"", "0.050000000"},
+      {"0", "1", "", "", ""},
+      {"1", "1", "1", "", ""},
+      {"0", "2", "", "", ""},
+      {"1", "2", "0", "key group 0, data text \"SAYIM 0042\"", ""},
+  };
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    const PacketFields& p = read.packets[i];
+    auto first = [&p](const char* field) {
+      return p.at(field).empty() ? std::string() : p.at(field).front();
+    };
+    EXPECT_EQ(first("volmar.kind"), expected[i][0]);
+    EXPECT_EQ(first("volmar.attempt"), expected[i][1]);
+    EXPECT_EQ(first("volmar.verdict"), expected[i][2]);
+    EXPECT_EQ(first("volmar.record"), expected[i][3]);
+    if (!expected[i][4].empty()) {
+      EXPECT_EQ(first("frame.time_relative"), expected[i][4]);
+    }
+  }
+}
+
+TEST_F(SaveAs, TheDialogOffersACaptureAndGivesItsSuffix) {
+  form.ui.SOR->click();
+  monitor->save_as->click();
+  ASSERT_TRUE(monitor->save_dialog->isVisible());
+  EXPECT_EQ(monitor->save_dialog->nameFilters(),
+            QStringList({"Text (*.txt)", "pcapng capture for Wireshark (*.pcapng)"}));
+  monitor->save_dialog->selectNameFilter("pcapng capture for Wireshark (*.pcapng)");
+  emit monitor->save_dialog->filterSelected("pcapng capture for Wireshark (*.pcapng)");
+  EXPECT_EQ(monitor->save_dialog->defaultSuffix(), "pcapng");
+  monitor->save_dialog->selectFile(dir.filePath("chosen"));
+  static_cast<QDialog*>(monitor->save_dialog)->accept();
+  EXPECT_TRUE(QFile::exists(dir.filePath("chosen.pcapng")));
+  EXPECT_FALSE(QFile::exists(dir.filePath("chosen.txt")));
 }
 
 TEST_F(SaveAs, AFileThatCannotBeWrittenSaysWhy) {
