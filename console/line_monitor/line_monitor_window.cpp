@@ -103,9 +103,9 @@ QByteArray LineMonitorWindow::Capture() const {
   // origin is arbitrary: the wall clock now, less the time since then.
   const uint64_t now_us = link_.clock().NowUs();
   const uint64_t since_origin_us = now_us - log_.origin_us().value_or(now_us);
-  const std::vector<uint8_t> capture = capture::CaptureOfRows(
-      log_, model_.first_shown(), model_.end_shown(), capture::EpochNowUs() - since_origin_us,
-      "volmar50", "line", "aux");
+  const std::vector<uint8_t> capture =
+      capture::CaptureOfRows(log_, model_.first_shown(), model_.end_shown(),
+                             capture::EpochNowUs() - since_origin_us, "volmar50", "line", "aux");
   return QByteArray(reinterpret_cast<const char*>(capture.data()),
                     static_cast<qsizetype>(capture.size()));
 }

@@ -310,9 +310,9 @@ TEST_F(SaveAs, APcapngFileIsACaptureOfTheRowsShownForWireshark) {
   const QString path = dir.filePath("line.pcapng");
   ASSERT_TRUE(monitor->SaveRows(path));
   EXPECT_EQ(monitor->save_result->text(), "6 rows saved to " + path);
-  const TsharkRead read = Tshark(path.toStdString(), {"volmar.kind", "volmar.attempt",
-                                                      "volmar.verdict", "volmar.record",
-                                                      "frame.time_relative"});
+  const TsharkRead read = Tshark(
+      path.toStdString(),
+      {"volmar.kind", "volmar.attempt", "volmar.verdict", "volmar.record", "frame.time_relative"});
   ASSERT_EQ(read.exit_code, 0) << read.errors;
   ASSERT_EQ(read.packets.size(), 6u);
   const std::vector<std::vector<std::string>> expected = {
