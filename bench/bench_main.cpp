@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -338,16 +339,28 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::printf("simulated terminal on %s\n", terminals.MainPath().c_str());
 
-  MeasureCrc();
-  MeasureExchanges(terminals.MainPath(), 9600, 100);
-  MeasureExchanges(terminals.MainPath(), 115200, 50);
-  MeasureExchanges(terminals.MainPath(), 115200, 25);
-  MeasureMonitoring(terminals.MainPath(), 10);
-  MeasureMonitorCost(terminals.MainPath(), 9600, 100);
-  MeasureMonitorCost(terminals.MainPath(), 115200, 50);
-  MeasureMonitorCost(terminals.MainPath(), 115200, 25);
-  MeasureFirmware(terminals.MainPath());
-  MeasureEepromDownload(terminals.MainPath());
+  // Named figures only, when named (firmware, eeprom, exchanges, monitoring,
+  // monitor, crc): one figure run again and again is steadier on a busy machine.
+  auto wanted = [argc, argv](const char* name) {
+    if (argc < 2) return true;
+    for (int i = 1; i < argc; ++i)
+      if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+  };
+  if (wanted("crc")) MeasureCrc();
+  if (wanted("exchanges")) {
+    MeasureExchanges(terminals.MainPath(), 9600, 100);
+    MeasureExchanges(terminals.MainPath(), 115200, 50);
+    MeasureExchanges(terminals.MainPath(), 115200, 25);
+  }
+  if (wanted("monitoring")) MeasureMonitoring(terminals.MainPath(), 10);
+  if (wanted("monitor")) {
+    MeasureMonitorCost(terminals.MainPath(), 9600, 100);
+    MeasureMonitorCost(terminals.MainPath(), 115200, 50);
+    MeasureMonitorCost(terminals.MainPath(), 115200, 25);
+  }
+  if (wanted("firmware")) MeasureFirmware(terminals.MainPath());
+  if (wanted("eeprom")) MeasureEepromDownload(terminals.MainPath());
   rows.push_back({"peak memory of the console (MB)", PeakMegabytes(), 80, true, ""});
   Report();
   return 0;

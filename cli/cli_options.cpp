@@ -74,7 +74,8 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
   app.set_version_flag("--version", "volmar50-cli " VOLMAR_VERSION,
                        _("Display program version information and exit"));
   app.require_subcommand(1);
-  // The line's options may also follow the subcommand: `watch --capture -`.
+  // The run's options may also follow the subcommand, as git's and cargo's
+  // do: `ports --json`, `watch --capture -`.
   app.fallthrough();
 
   app.add_option("--port", options.port,

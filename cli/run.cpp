@@ -171,12 +171,16 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   std::vector<StepResult> results;
   ExitCode exit_code = ExitCode::kPassed;
   for (unsigned address = options.addresses.first; address <= options.addresses.last; ++address) {
-    if (Interrupted()) break;
     const auto terminal = static_cast<uint8_t>(address);
-    const StepResult result = RunStep(context, terminal);
-    if (!options.step->prints_cycles) PrintStepResult(shown, result, options.json);
+    // Once stopped, the rest of the range is named, and nothing is sent to it.
+    const StepResult result =
+        Interrupted() ? NotTested(terminal, options.step->name) : RunStep(context, terminal);
+    // A watch's cycles tell how it went, unless it was stopped or never began.
+    const bool cycles_tell_all =
+        options.step->prints_cycles && result.tested && result.outcome != ProcedureOutcome::Stopped;
+    if (!cycles_tell_all) PrintStepResult(shown, result, options.json);
     results.push_back(result);
-    exit_code = Graver(exit_code, ExitCodeOf(result.outcome));
+    exit_code = Graver(exit_code, ExitCodeOf(result));
   }
 
   if (options.addresses.first != options.addresses.last) {

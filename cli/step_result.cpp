@@ -41,6 +41,10 @@ ExitCode ExitCodeOf(ProcedureOutcome outcome) {
   return ExitCode::kUsage;
 }
 
+ExitCode ExitCodeOf(const StepResult& result) {
+  return result.tested ? ExitCodeOf(result.outcome) : ExitCodeOf(ProcedureOutcome::Stopped);
+}
+
 const char* OutcomeName(ProcedureOutcome outcome) {
   switch (outcome) {
     case ProcedureOutcome::Passed:
@@ -59,20 +63,35 @@ const char* OutcomeName(ProcedureOutcome outcome) {
   return "";
 }
 
+const char* ResultName(const StepResult& result) {
+  return result.tested ? OutcomeName(result.outcome) : N_("not tested");
+}
+
+StepResult NotTested(uint8_t address, const char* step) {
+  StepResult result;
+  result.address = address;
+  result.step = step;
+  result.tested = false;
+  result.message = _("The run was stopped by Ctrl+C before this terminal; nothing was sent to it.");
+  return result;
+}
+
 void PrintStepResult(std::ostream& out, const StepResult& result, bool json) {
   if (json) {
     const nlohmann::ordered_json object = {
         {"address", result.address},
         {"step", result.step},
-        {"ok", result.outcome == ProcedureOutcome::Passed},
-        {"result", OutcomeName(result.outcome)},
+        {"ok", result.tested && result.outcome == ProcedureOutcome::Passed},
+        {"result", ResultName(result)},
         {"message", result.message},
         {"ms", result.ms},
     };
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
   } else {
-    out << int{result.address} << ' ' << result.step << ": " << _(OutcomeName(result.outcome))
-        << ": " << result.message << " (" << Fill(_("%1 ms"), {std::to_string(result.ms)}) << ")\n";
+    out << int{result.address} << ' ' << result.step << ": " << _(ResultName(result)) << ": "
+        << result.message;
+    if (result.tested) out << " (" << Fill(_("%1 ms"), {std::to_string(result.ms)}) << ')';
+    out << '\n';
   }
   out << std::flush;
 }
@@ -80,8 +99,8 @@ void PrintStepResult(std::ostream& out, const StepResult& result, bool json) {
 void PrintSummary(std::ostream& out, const std::vector<StepResult>& results) {
   out << std::left << Column(_("address"), 9) << Column(_("result"), 12) << _("time") << '\n';
   for (const StepResult& result : results) {
-    out << std::setw(9) << int{result.address} << Column(_(OutcomeName(result.outcome)), 12)
-        << Fill(_("%1 ms"), {std::to_string(result.ms)}) << '\n';
+    out << std::setw(9) << int{result.address} << Column(_(ResultName(result)), 12)
+        << (result.tested ? Fill(_("%1 ms"), {std::to_string(result.ms)}) : "-") << '\n';
   }
   out << std::right << std::flush;
 }

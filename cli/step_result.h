@@ -18,11 +18,21 @@ struct StepResult {
   // The console's text of the outcome (UTF-8).
   std::string message;
   uint64_t ms = 0;
+  // False for a terminal of the range the run never came to, as it was
+  // stopped first: nothing was sent to it, and `outcome` means nothing.
+  bool tested = true;
 };
 
 ExitCode ExitCodeOf(ProcedureOutcome outcome);
+// Of a result: a terminal never tested counts as a stopped one.
+ExitCode ExitCodeOf(const StepResult& result);
 // "passed", "failed", "no answer", "file error", "no file", "stopped".
 const char* OutcomeName(ProcedureOutcome outcome);
+// The outcome's name, or "not tested".
+const char* ResultName(const StepResult& result);
+
+// The result of a terminal at `address` that a stopped run never came to.
+StepResult NotTested(uint8_t address, const char* step);
 
 // One result: a JSON object on one line, or a line of text.
 void PrintStepResult(std::ostream& out, const StepResult& result, bool json);

@@ -19,6 +19,15 @@ std::string ReportedText(const StepRow& step, const ProcedureResult& ended,
   return ended.text.empty() ? status : ended.text;
 }
 
+// A Ctrl+C that came while the step ran, which ended all the same (it had no
+// point to stop at, or its last exchange was already under way), still stops
+// the run: the step is reported stopped, with what it had come to.
+bool StoppedAfterItEnded(const StepContext& c, const ProcedureResult& ended) {
+  const StepRow& step = *c.options.step;
+  if (ended.outcome == ProcedureOutcome::Stopped || !c.op.StopRequested()) return false;
+  return step.ends_with_ctrl_c == nullptr || !step.ends_with_ctrl_c(c.options);
+}
+
 }  // namespace
 
 StepResult RunStep(const StepContext& c, uint8_t address) {
@@ -35,6 +44,11 @@ StepResult RunStep(const StepContext& c, uint8_t address) {
   result.step = step.name;
   result.outcome = ended.outcome;
   result.message = ReportedText(step, ended, c.watcher.status());
+  if (StoppedAfterItEnded(c, ended)) {
+    result.message = Fill(_("Stopped by Ctrl+C; the step had ended first (%1: %2)."),
+                          {_(OutcomeName(ended.outcome)), result.message});
+    result.outcome = ProcedureOutcome::Stopped;
+  }
   result.ms = (c.link.clock().NowUs() - start_us) / 1000;
   return result;
 }

@@ -35,6 +35,9 @@ struct StepRow {
   bool prints_cycles = false;
   // What a run stopped by Ctrl+C reports; nullptr for the usual text.
   const char* stopped = nullptr;
+  // Whether Ctrl+C is the step's own end with these options (a watch without
+  // --count), and no stop; nullptr when a Ctrl+C always stops the run.
+  bool (*ends_with_ctrl_c)(const CliOptions& options) = nullptr;
 };
 
 std::span<const StepRow> Steps();

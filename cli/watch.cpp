@@ -87,6 +87,8 @@ ProcedureResult RunWatch(const StepContext& c) {
     PrintCycle(c.out, c, address, cycle, options.json);
   }
 
+  // Cut short: the cycles asked for were not all run.
+  if (options.count != 0 && cycle.number < options.count) return {ProcedureOutcome::Stopped, {}};
   // The STATUS field of the last exchange is reported.
   return {all_answered ? ProcedureOutcome::Passed : ProcedureOutcome::NoAnswer, {}};
 }

@@ -53,7 +53,7 @@ void TForm1::EEPPRINTClick() {
   const uint8_t request_length = PutEepromPrint(link_.RequestBuffer, Bits(ui.badres), length);
   // The terminal prints before it answers: one millisecond more per byte.
   link_.TransactWithReplyWait(request_length, Address(),
-                              static_cast<uint16_t>(link_.BaudReplyWait + length));
+                              static_cast<uint16_t>(link_.BaudReplyWait() + length));
 }
 
 void TForm1::FTLCDClick() {

@@ -21,14 +21,6 @@ ComPort OtherPort(ComPort port) {
   return port == ComPort::Com1 ? ComPort::Com2 : ComPort::Com1;
 }
 
-uint16_t BaudReplyWaitFor(uint32_t baud) {
-  if (const BaudItem* item = FindBaudItem(baud)) return item->reply_wait_ms;
-  // A rate no item offers, which the port refuses: the longest wait of all.
-  uint16_t longest = 0;
-  for (const BaudItem& item : kBaudItems) longest = std::max(longest, item.reply_wait_ms);
-  return longest;
-}
-
 Link::Link(Clock& clock, PortProvider& ports, LinkListener* listener)
     : clock_(clock), ports_(ports), listener_(listener) {}
 
@@ -51,7 +43,7 @@ PortSetupResult Link::OpenAndConfigure(ComPort port, uint32_t baud, std::unique_
 }
 
 PortSetupResult Link::SetupMainPort(ComPort port, uint32_t baud) {
-  BaudReplyWait = BaudReplyWaitFor(baud);
+  baud_reply_wait_ = BaudReplyWaitFor(baud);
   return OpenAndConfigure(port, baud, MainPort);
 }
 

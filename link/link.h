@@ -19,6 +19,9 @@ namespace volmar {
 
 class LineTap;
 class LinkListener;
+namespace testing {
+class LinkSeam;
+}
 
 struct LinkCounters {
   int32_t PS = 0;   // exchanges started
@@ -31,10 +34,6 @@ enum class ComPort { Com1, Com2 };
 // "com1:" or "com2:", as the operator's messages write them.
 const char* PortName(ComPort port);
 ComPort OtherPort(ComPort port);
-
-// The default reply wait for a baud rate: its baud item's
-// (link/port/baud_items.h).
-uint16_t BaudReplyWaitFor(uint32_t baud);
 
 struct PortSetupResult {
   const char* port_name = "";
@@ -58,8 +57,15 @@ class Link {
   // as it was until UseBaudReplyWait: the window calls it once the operator
   // has seen how the set-up went.
   PortSetupResult SetupMainPort(ComPort port, uint32_t baud);
+  // The default reply wait of the baud rate MainPort was set up at; 0 before.
+  uint16_t BaudReplyWait() const { return baud_reply_wait_; }
   // Every exchange from now on waits BaudReplyWait for its reply.
-  void UseBaudReplyWait() { ReplyWait = BaudReplyWait; }
+  void UseBaudReplyWait() { ReplyWait = baud_reply_wait_; }
+  // Firmware programming's wait for its blocks, and the one it leaves behind:
+  // the only reply wait kept across exchanges other than BaudReplyWait. It
+  // holds until the next exchange with a wait of its own (the version query)
+  // or UseBaudReplyWait.
+  void UseFirmwareProgrammingReplyWait(uint16_t reply_wait) { ReplyWait = reply_wait; }
   // Opens the port MainPort does not use as AuxPort, at 9600 baud 8N1.
   PortSetupResult SetupAuxPort(ComPort main_port);
 
@@ -84,24 +90,28 @@ class Link {
   void set_tap(LineTap* tap) { tap_ = tap; }
 
   RequestBufferArea RequestBuffer{};
-  FrameAreaBuffer FrameArea{};
-  ReplyAreaBuffer ReplyArea{};
   volmar::LinkCounters LinkCounters;
   bool LinkFailed = false;
   uint8_t StatusCode = 0;
   uint16_t ReplyWait = 0;
-  uint16_t BaudReplyWait = 0;
-  PortStatus LastWrite;  // of the last frame written on MainPort
   volmar::DeviceState DeviceState;
-  std::unique_ptr<Port> MainPort;
   std::unique_ptr<Port> AuxPort;
 
  private:
+  // Tests put a port of their own in MainPort's place and read the raw reply.
+  friend class testing::LinkSeam;
+
   PortSetupResult OpenAndConfigure(ComPort port, uint32_t baud, std::unique_ptr<Port>& slot);
   void Drain();
   // One attempt: drain, write, wait, read. Returns the bytes read, 0 if none.
   size_t Attempt(size_t frame_length, int attempt);
   void Accept();
+
+  FrameAreaBuffer FrameArea{};
+  ReplyAreaBuffer ReplyArea{};
+  PortStatus LastWrite;  // of the last frame written on MainPort
+  std::unique_ptr<Port> MainPort;
+  uint16_t baud_reply_wait_ = 0;
 
   Clock& clock_;
   PortProvider& ports_;

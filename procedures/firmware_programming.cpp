@@ -62,9 +62,9 @@ ProcedureResult ProgramFirmware(Link& link, Operator& op) {
     const uint8_t length = PutBlock(link, image, n, crc);
     // Left at 50 ms after each block, not at the baud rate's wait: the end
     // of programming below waits that long too.
-    link.ReplyWait = kBlockReplyWait;
+    link.UseFirmwareProgrammingReplyWait(kBlockReplyWait);
     const ExchangeOutcome written = link.Transact(length, op.Address());
-    link.ReplyWait = kAfterBlockReplyWait;
+    link.UseFirmwareProgrammingReplyWait(kAfterBlockReplyWait);
     if (!written.accepted()) return EndWith(op, ProcedureOutcome::NoAnswer, " İletişim Hatası !");
     if (written.status == status::kEepromWriteError) {
       return EndWith(op, ProcedureOutcome::Failed, std::to_string(n) + " EEprom Yazma Hatası !");

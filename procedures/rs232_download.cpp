@@ -30,7 +30,7 @@ ProcedureResult DownloadOverRs232(Link& link, Operator& op) {
     const uint8_t length = PutRs232Data(link.RequestBuffer, std::span(file).subspan(sent, m));
     // The terminal passes the bytes on at its own pace: 1 ms more per byte.
     const ExchangeOutcome chunk = link.TransactWithReplyWait(
-        length, op.Address(), static_cast<uint16_t>(m + link.BaudReplyWait));
+        length, op.Address(), static_cast<uint16_t>(m + link.BaudReplyWait()));
     // The STATUS field already tells of a lost link.
     if (!chunk.accepted()) return EndWith(op, ProcedureOutcome::NoAnswer);
     sent += m;

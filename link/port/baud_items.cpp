@@ -26,4 +26,11 @@ const BaudItem* FindBaudItem(uint32_t rate) {
   return found == kBaudItems.end() ? nullptr : &*found;
 }
 
+uint16_t BaudReplyWaitFor(uint32_t baud) {
+  if (const BaudItem* item = FindBaudItem(baud)) return item->reply_wait_ms;
+  uint16_t longest = 0;
+  for (const BaudItem& item : kBaudItems) longest = std::max(longest, item.reply_wait_ms);
+  return longest;
+}
+
 }  // namespace volmar

@@ -26,5 +26,8 @@ extern const std::array<BaudItem, kBaudItemCount> kBaudItems;
 const BaudItem& StartBaudItem();
 // The item of `rate`; nullptr for a rate the console does not offer.
 const BaudItem* FindBaudItem(uint32_t rate);
+// The default reply wait for a baud rate: its item's; for a rate no item
+// offers (which the port refuses), the longest of all.
+uint16_t BaudReplyWaitFor(uint32_t baud);
 
 }  // namespace volmar

@@ -81,6 +81,50 @@ TEST(CliOptionsTest, BaudTakesEveryRateOfTheBaudItemsAndDefaultsToTheMarkedOne) 
 
 constexpr const char* kUsageLine = "Usage: volmar50-cli [OPTIONS] SUBCOMMAND";
 
+// Options of the whole run are taken before the subcommand, after it, or
+// after its own arguments.
+TEST(CliOptionsTest, TheRunsOptionsAreTakenAfterTheSubcommandToo) {
+  const struct {
+    std::vector<const char*> args;
+  } cases[] = {
+      {{"--json", "--quiet", "--port", "/dev/ttyUSB3", "--baud", "9600", "--address", "2-4",
+        "eeprom", "data.prn", "--at", "16"}},
+      {{"eeprom", "--json", "--quiet", "--port", "/dev/ttyUSB3", "--baud", "9600", "--address",
+        "2-4", "data.prn", "--at", "16"}},
+      {{"eeprom", "data.prn", "--at", "16", "--json", "--quiet", "--port", "/dev/ttyUSB3", "--baud",
+        "9600", "--address", "2-4"}},
+      {{"--json", "--port", "/dev/ttyUSB3", "eeprom", "--baud", "9600", "data.prn", "--quiet",
+        "--at", "16", "--address", "2-4"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv{"volmar50-cli"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::CliOptions options;
+    ASSERT_EQ(cli::ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, out, err),
+              std::nullopt)
+        << err.str();
+    EXPECT_TRUE(options.json);
+    EXPECT_TRUE(options.quiet);
+    EXPECT_EQ(options.port, "/dev/ttyUSB3");
+    EXPECT_EQ(options.baud, 9600u);
+    EXPECT_EQ(options.addresses.first, 2u);
+    EXPECT_EQ(options.addresses.last, 4u);
+    EXPECT_STREQ(options.step->name, "eeprom");
+    EXPECT_EQ(options.file, "data.prn");
+    EXPECT_EQ(options.eeprom_address, 16u);
+  }
+
+  const char* ports[] = {"volmar50-cli", "ports", "--json"};
+  std::ostringstream out;
+  std::ostringstream err;
+  cli::CliOptions options;
+  ASSERT_EQ(cli::ParseCommandLine(3, ports, options, out, err), std::nullopt) << err.str();
+  EXPECT_TRUE(options.list_ports);
+  EXPECT_TRUE(options.json);
+}
+
 TEST(CliUsageTest, UsageErrorsExitWith3AndShowTheReasonAndTheUsageLine) {
   const struct {
     std::vector<std::string> args;
@@ -100,6 +144,9 @@ TEST(CliUsageTest, UsageErrorsExitWith3AndShowTheReasonAndTheUsageLine) {
       {{"program"}, "volmar50-cli: FILE is required"},
       {{"loop-test"}, "volmar50-cli: --aux is required"},
       {{"watch", "--count", "0"}, "volmar50-cli: --count: Value 0 not in range"},
+      {{"version", "--baud", "4800"},
+       "volmar50-cli: --baud: 4800 not in {9600,19200,38400,57600,115200}\n"},
+      {{"ports", "--jsn"}, "volmar50-cli: The following argument was not expected: --jsn"},
   };
   for (const auto& c : cases) {
     const CliRun run = RunCli(c.args);

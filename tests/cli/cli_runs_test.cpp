@@ -5,7 +5,9 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "tests/support/cli_fixture.h"
 
@@ -223,6 +225,62 @@ TEST_F(CliRuns, CtrlCDuringProgramFinishesTheBlockInFlightAndExitsWith2) {
       OnLine([](sim::SimulatedLine& line) { return line.terminal(1).state().programming; }));
 }
 
+// Ctrl+C as the last block of terminal 1's download is on its way: the step
+// has no point left to stop at and ends well, yet the run is stopped, says
+// so, and names the terminals it never came to without sending them a byte.
+TEST_F(CliRuns, CtrlCDuringAPassingStepOfARangeStopsTheRunAndNamesTheRest) {
+  const std::string file = MakeFile("data.prn", Bytes(128, 0x5A));  // two blocks
+  const std::string ended = "Stopped by Ctrl+C; the step had ended first (passed: ";
+  const std::string untested =
+      "The run was stopped by Ctrl+C before this terminal; nothing was sent to it.";
+  for (const bool json : {false, true}) {
+    std::vector<std::string> args{"--address", "1-3", "eeprom", file, "--at", "0"};
+    if (json) args.push_back("--json");
+    bool sent = false;
+    const CliRun run = Cli(args, [this, &sent](pid_t pid, const CliRun& so_far) {
+      if (sent || so_far.err.find("eeprom: 50%") == std::string::npos) return;
+      // Once the terminal has heard the last block, the step is past its
+      // last point to stop at: the signal comes during that block's wait.
+      for (int waited_ms = 0; Requests().size() < 2 && waited_ms < 2000; ++waited_ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      kill(pid, SIGINT);
+      sent = true;
+    });
+    ASSERT_TRUE(sent) << run.err;
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    if (json) {
+      const std::vector<nlohmann::json> objects = JsonLines(run.out);
+      ASSERT_EQ(objects.size(), 3u) << run.out;
+      EXPECT_EQ(objects[0]["result"], "stopped");
+      EXPECT_EQ(objects[0]["ok"], false);
+      EXPECT_EQ(objects[0]["message"].get<std::string>().rfind(ended, 0), 0u) << run.out;
+      EXPECT_EQ(objects[1], Result(2, "eeprom", false, "not tested", untested));
+      EXPECT_EQ(objects[2], Result(3, "eeprom", false, "not tested", untested));
+      const std::vector<std::string> err = Lines(run.err);
+      ASSERT_GE(err.size(), 4u) << run.err;
+      EXPECT_EQ(err[err.size() - 3].substr(0, 21), "1        stopped     ");
+      EXPECT_EQ(err[err.size() - 2], "2        not tested  -");
+      EXPECT_EQ(err[err.size() - 1], "3        not tested  -");
+    } else {
+      const std::vector<std::string> out = Lines(run.out);
+      ASSERT_EQ(out.size(), 7u) << run.out;
+      EXPECT_EQ(out[0].rfind("1 eeprom: stopped: " + ended, 0), 0u) << out[0];
+      EXPECT_EQ(out[1], "2 eeprom: not tested: " + untested);
+      EXPECT_EQ(out[2], "3 eeprom: not tested: " + untested);
+      EXPECT_EQ(out[3], "address  result      time");
+      EXPECT_EQ(out[4].substr(0, 21), "1        stopped     ");
+      EXPECT_EQ(out[5], "2        not tested  -");
+      EXPECT_EQ(out[6], "3        not tested  -");
+    }
+    // Both blocks went to terminal 1; nothing to the others.
+    std::vector<uint8_t> addresses;
+    for (const sim::Request& request : Requests()) addresses.push_back(request.address);
+    EXPECT_EQ(addresses, (std::vector<uint8_t>{1, 1})) << json;
+    OnLine([](sim::SimulatedLine& line) { line.ClearRequests(); });
+  }
+}
+
 TEST_F(CliRuns, CtrlCAbandonsTheKeypadTestWhileItWaitsForAKey) {
   bool sent = false;
   const CliRun run = Cli({"--json", "keypad-test"}, [&sent](pid_t pid, const CliRun& so_far) {
@@ -237,7 +295,7 @@ TEST_F(CliRuns, CtrlCAbandonsTheKeypadTestWhileItWaitsForAKey) {
             std::vector{Result(1, "keypad-test", false, "stopped", "Stopped by Ctrl+C.")});
 }
 
-TEST_F(CliRuns, CtrlCEndsAWatchWithoutCountAndTheRestOfTheRange) {
+TEST_F(CliRuns, CtrlCEndsAWatchWithoutCountAndNamesTheRestOfTheRange) {
   bool sent = false;
   const CliRun run =
       Cli({"--json", "--address", "1-3", "watch"}, [&sent](pid_t pid, const CliRun& so_far) {
@@ -247,18 +305,42 @@ TEST_F(CliRuns, CtrlCEndsAWatchWithoutCountAndTheRestOfTheRange) {
         }
       });
   ASSERT_TRUE(sent);
-  // Every cycle was answered: a watch ended by Ctrl+C passes.
-  EXPECT_EQ(run.exit_code, 0) << run.err;
+  // Every cycle was answered: a watch ended by Ctrl+C passes; the terminals
+  // never watched make the run a stopped one.
+  EXPECT_EQ(run.exit_code, 2) << run.err;
   const std::vector<nlohmann::json> objects = JsonLines(run.out);
-  ASSERT_GE(objects.size(), 2u);
-  for (size_t i = 0; i < objects.size(); ++i) {
+  ASSERT_GE(objects.size(), 4u);
+  const size_t cycles = objects.size() - 2;
+  for (size_t i = 0; i < cycles; ++i) {
     EXPECT_EQ(objects[i]["address"], 1);
     EXPECT_EQ(objects[i]["cycle"], i + 1);
   }
+  const char* untested =
+      "The run was stopped by Ctrl+C before this terminal; nothing was sent to it.";
+  EXPECT_EQ(objects[cycles], Result(2, "watch", false, "not tested", untested));
+  EXPECT_EQ(objects[cycles + 1], Result(3, "watch", false, "not tested", untested));
   const std::vector<std::string> err = Lines(run.err);
-  ASSERT_EQ(err.size(), 2u) << run.err;
+  ASSERT_EQ(err.size(), 4u) << run.err;
   EXPECT_EQ(err[1].substr(0, 21), "1        passed      ");
+  EXPECT_EQ(err[2], "2        not tested  -");
   for (const sim::Request& request : Requests()) EXPECT_EQ(request.address, 1);
+}
+
+// A watch cut short before its count is stopped, and says so after its cycles.
+TEST_F(CliRuns, CtrlCDuringAWatchWithACountStopsIt) {
+  bool sent = false;
+  const CliRun run = Cli({"watch", "--count", "50"}, [&sent](pid_t pid, const CliRun& so_far) {
+    if (!sent && so_far.out.find("1 #2 ") != std::string::npos) {
+      kill(pid, SIGINT);
+      sent = true;
+    }
+  });
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_GE(out.size(), 3u);
+  EXPECT_LT(out.size(), 50u);
+  EXPECT_EQ(WithoutTime(out.back()), "1 watch: stopped: Stopped by Ctrl+C.");
 }
 
 }  // namespace

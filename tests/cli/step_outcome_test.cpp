@@ -53,6 +53,30 @@ TEST(StepOutcomeTest, EachOutcomeHasItsExitCodeAndItsResultInJsonAndText) {
   }
 }
 
+TEST(StepOutcomeTest, ATerminalNeverTestedIsNamedAndCountsAsStopped) {
+  const cli::StepResult result = cli::NotTested(9, "version");
+  EXPECT_EQ(static_cast<int>(cli::ExitCodeOf(result)), 2);
+  const char* message =
+      "The run was stopped by Ctrl+C before this terminal; nothing was sent to it.";
+  std::ostringstream json;
+  cli::PrintStepResult(json, result, true);
+  EXPECT_EQ(nlohmann::json::parse(json.str()), (nlohmann::json{{"address", 9},
+                                                               {"step", "version"},
+                                                               {"ok", false},
+                                                               {"result", "not tested"},
+                                                               {"message", message},
+                                                               {"ms", 0}}));
+  std::ostringstream text;
+  cli::PrintStepResult(text, result, false);
+  EXPECT_EQ(text.str(), std::string("9 version: not tested: ") + message + "\n");
+  std::ostringstream summary;
+  cli::PrintSummary(summary, {cli::StepResult{8, "version", P::Passed, "1.0", 40}, result});
+  EXPECT_EQ(summary.str(),
+            "address  result      time\n"
+            "8        passed      40 ms\n"
+            "9        not tested  -\n");
+}
+
 // A step whose procedure ends as the test says.
 ProcedureResult ending;
 ProcedureResult EndAsTold(const cli::StepContext&) {

@@ -18,7 +18,7 @@ class WatchTiming : public ::testing::Test {
   WatchTiming() {
     line.AddTerminal(1).SetLively(false, 0);
     link.SetupMainPort(ComPort::Com1, 57600);
-    link.ReplyWait = link.BaudReplyWait;
+    link.UseBaudReplyWait();
     options.step = cli::FindStep("watch");
     options.count = 3;
   }

@@ -48,7 +48,7 @@ TEST_F(ComMenuTest, KosullaAtEachBaudRateSetsTheReplyWaitOfThatRate) {
 
     EXPECT_EQ(row_dialogs.messages, std::vector<QString>{"com1: Portu Koşullandı..."});
     EXPECT_EQ(row_line.baud(), row.baud);
-    EXPECT_EQ(row_form.link().BaudReplyWait, row.reply_wait);
+    EXPECT_EQ(row_form.link().BaudReplyWait(), row.reply_wait);
     EXPECT_EQ(row_form.link().ReplyWait, row.reply_wait);
     ExpectUnlocked(row_form);
 
@@ -106,7 +106,7 @@ TEST_F(ComMenuTest, Inirs232OpensTheOtherPortAt9600) {
   ASSERT_NE(form.link().AuxPort, nullptr);
   EXPECT_FALSE(form.ui.INIRS232->isEnabled());
   EXPECT_TRUE(form.ui.RS232T->isEnabled());
-  EXPECT_EQ(form.link().BaudReplyWait, 50);
+  EXPECT_EQ(form.link().BaudReplyWait(), 50);
   EXPECT_EQ(form.link().ReplyWait, 50);
 }
 

@@ -53,7 +53,7 @@ TEST_F(WindowTest, StartsWithTheDesignedContentsAndLocks) {
   EXPECT_EQ(form.ui.Timer1->interval(), 400);
   EXPECT_EQ(form.ui.Timer2->interval(), 5000);
   EXPECT_EQ(form.link().ReplyWait, 0);
-  EXPECT_EQ(form.link().BaudReplyWait, 0);
+  EXPECT_EQ(form.link().BaudReplyWait(), 0);
   EXPECT_TRUE(line.Requests().empty());
 }
 

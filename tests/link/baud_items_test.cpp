@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "link/link.h"
-
 namespace volmar::testing {
 namespace {
 

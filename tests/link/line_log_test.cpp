@@ -57,7 +57,7 @@ class LineTapTest : public ::testing::TestWithParam<TapCase> {
  protected:
   LineTapTest() {
     link->SetupMainPort(ComPort::Com1, 57600);
-    link->ReplyWait = link->BaudReplyWait;
+    link->UseBaudReplyWait();
     port = ports.last;
     link->set_tap(&log);
   }

@@ -24,6 +24,7 @@
 
 #include "link/link.h"
 #include "tests/support/bytes.h"
+#include "tests/support/link_seam.h"
 #include "tests/support/recording_listener.h"
 #include "tests/support/reply_frames.h"
 #include "tests/support/row_name.h"
@@ -177,7 +178,7 @@ TEST(PosixPort, SetupCarriesTheReasonAndARefusedBaudIsSettingsRefused) {
   const PortSetupResult main = link.SetupMainPort(ComPort::Com1, 4800);
   EXPECT_EQ(main.status.error, PortError::SettingsRefused);
   EXPECT_EQ(main.status.system_error, EINVAL);
-  EXPECT_NE(link.MainPort, nullptr);  // it opened; only its settings were refused
+  EXPECT_NE(LinkSeam::MainPort(link), nullptr);  // it opened; only its settings were refused
 }
 
 TEST(PosixPort, AWriteWithNoFarSideFailsAndTheExchangeKeepsIt) {
@@ -189,12 +190,12 @@ TEST(PosixPort, AWriteWithNoFarSideFailsAndTheExchangeKeepsIt) {
   link.ReplyWait = 5;
   link.RequestBuffer[0] = 70;
   link.Transact(1, 1);
-  EXPECT_TRUE(link.LastWrite.ok());
+  EXPECT_TRUE(LinkSeam::LastWrite(link).ok());
 
   pty.CloseMaster();
   link.Transact(1, 1);
-  EXPECT_EQ(link.LastWrite.error, PortError::Gone);
-  EXPECT_EQ(link.LastWrite.system_error, EIO);
+  EXPECT_EQ(LinkSeam::LastWrite(link).error, PortError::Gone);
+  EXPECT_EQ(LinkSeam::LastWrite(link).system_error, EIO);
   EXPECT_TRUE(link.LinkFailed);
 }
 

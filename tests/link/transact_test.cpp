@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "link/link.h"
+#include "tests/support/link_seam.h"
 #include "tests/support/recording_listener.h"
 #include "tests/support/reply_frames.h"
 #include "tests/support/row_name.h"
@@ -26,7 +27,7 @@ class TransactTest : public ::testing::Test {
  protected:
   TransactTest() {
     EXPECT_TRUE(link->SetupMainPort(ComPort::Com1, 57600).ok());
-    link->ReplyWait = link->BaudReplyWait;
+    link->UseBaudReplyWait();
     port = ports.last;
   }
 
@@ -305,7 +306,7 @@ TEST(PortSetup, BaudReplyWaitsAndPortNames) {
     const PortSetupResult result = link.SetupMainPort(ComPort::Com2, baud);
     EXPECT_TRUE(result.ok());
     EXPECT_STREQ(result.port_name, "com2:");
-    EXPECT_EQ(link.BaudReplyWait, wait);
+    EXPECT_EQ(link.BaudReplyWait(), wait);
     EXPECT_EQ(ports.last->baud_, baud);
     EXPECT_EQ(link.ReplyWait, 0);  // set by the window once the operator has seen the outcome
   }
@@ -313,7 +314,7 @@ TEST(PortSetup, BaudReplyWaitsAndPortNames) {
   EXPECT_TRUE(aux.ok());
   EXPECT_STREQ(aux.port_name, "com1:");
   EXPECT_EQ(ports.last->baud_, 9600u);
-  EXPECT_EQ(link.BaudReplyWait, 50);
+  EXPECT_EQ(link.BaudReplyWait(), 50);
 }
 
 TEST(PortSetup, TheBaudRatesReplyWaitIsTakenWhenAsked) {
@@ -334,8 +335,8 @@ TEST(PortSetup, FailuresKeepWhatOpened) {
   Link link(clock, ports);
   ports.missing = {"com1:"};
   EXPECT_FALSE(link.SetupMainPort(ComPort::Com1, 57600).ok());
-  EXPECT_EQ(link.MainPort, nullptr);
-  EXPECT_EQ(link.BaudReplyWait, 50);
+  EXPECT_EQ(LinkSeam::MainPort(link), nullptr);
+  EXPECT_EQ(link.BaudReplyWait(), 50);
 
   // No port: every exchange fails its three attempts after three waits.
   link.ReplyWait = 50;
@@ -350,7 +351,7 @@ TEST(PortSetup, FailuresKeepWhatOpened) {
   ports.missing.clear();
   ports.configure_ok = false;
   EXPECT_FALSE(link.SetupMainPort(ComPort::Com1, 115200).ok());
-  EXPECT_NE(link.MainPort, nullptr);
+  EXPECT_NE(LinkSeam::MainPort(link), nullptr);
   EXPECT_FALSE(link.SetupAuxPort(ComPort::Com1).ok());
   EXPECT_NE(link.AuxPort, nullptr);
 }

@@ -58,7 +58,7 @@ TEST_P(EepromDownload, WritesBlocksOf64WithErasedFiller) {
   EXPECT_EQ(sent_waits.waits, std::vector<uint16_t>(blocks, 100));
   EXPECT_EQ(op.progress, c.progress);
   EXPECT_TRUE(op.messages.empty());
-  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait());
   EXPECT_EQ(Bytes(terminal.state().eeprom.begin(), terminal.state().eeprom.begin() + c.size), file);
   EXPECT_EQ(op.dialogs, std::vector<FileDialog>{FileDialog::DataFile});
 }
@@ -94,7 +94,7 @@ TEST_F(FileDownloads, EepromDownloadStopsAtAStatusOnTheThirdBlock) {
   EXPECT_EQ(PayloadsOf(kMemoryBlockWrite).size(), 3u);
   EXPECT_EQ(op.messages, std::vector<std::string>{"EEprom PROGRAMLANAMADI !"});
   EXPECT_EQ(op.progress, (std::vector<int>{0, 25, 50}));
-  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait());
 }
 
 TEST_F(FileDownloads, FilesOverTheLimitsSendOnlyTheirStart) {
@@ -137,7 +137,7 @@ TEST_P(Rs232Download, SendsChunksOfUpTo64WithAWaitPerByte) {
     const Bytes data = Slice(file, at, m);
     request.insert(request.end(), data.begin(), data.end());
     expected.push_back(request);
-    waits.push_back(static_cast<uint16_t>(m + link.BaudReplyWait));
+    waits.push_back(static_cast<uint16_t>(m + link.BaudReplyWait()));
     at += m;
   }
   EXPECT_EQ(Payloads(), expected);
@@ -145,7 +145,7 @@ TEST_P(Rs232Download, SendsChunksOfUpTo64WithAWaitPerByte) {
   EXPECT_EQ(op.progress, c.progress);
   EXPECT_EQ(terminal.state().aux_sent, file);
   EXPECT_TRUE(op.messages.empty());
-  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait());
 }
 
 const ChunkCase kRs232Sizes[] = {

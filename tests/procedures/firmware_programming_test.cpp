@@ -3,6 +3,7 @@
 
 #include "link/protocol/crc16.h"
 #include "procedures/firmware_programming.h"
+#include "tests/support/link_seam.h"
 #include "tests/support/procedure_fixture.h"
 #include "tests/support/request_waits.h"
 #include "tests/support/row_name.h"
@@ -183,7 +184,7 @@ TEST_F(FirmwareProgramming, NoAnswerToEnterProgrammingEndsBeforeThePause) {
             (std::vector<Bytes>{{kEnterProgramming}, {kEnterProgramming}, {kEnterProgramming}}));
   EXPECT_EQ(op.messages, std::vector<std::string>{"iletişim hatası"});
   EXPECT_LT(clock.NowUs() - start, 1'000'000u);
-  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait());
   EXPECT_TRUE(op.progress.empty());
 }
 
@@ -209,10 +210,10 @@ TEST_F(FirmwareProgramming, EndProgrammingWithoutAnAnswerStillReportsSuccess) {
 }
 
 TEST_F(FirmwareProgramming, At9600BaudTheRunLeavesTheReplyWaitAt50) {
-  link.MainPort.reset();
+  LinkSeam::SetMainPort(link, nullptr);
   line.set_baud(9600);
   link.SetupMainPort(ComPort::Com1, 9600);
-  link.ReplyWait = link.BaudReplyWait;
+  link.UseBaudReplyWait();
   ASSERT_EQ(link.ReplyWait, 100);
   Program(Counting(65536));
 

@@ -96,7 +96,7 @@ TEST_F(MemoryTests, FlashThenNvramDrawFromOneSequence) {
   EXPECT_EQ(op.messages, (std::vector<std::string>{"FLASH Test Tamam!", "NVRAM Test Tamam!"}));
   EXPECT_EQ(Bytes(terminal.state().eeprom.begin(), terminal.state().eeprom.begin() + 4),
             (Bytes{0, 8, 219, 51}));
-  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait());
 }
 
 // Each block waits exactly its 750 ms for the reply, and nothing else.
@@ -106,7 +106,7 @@ TEST_F(MemoryTests, FlashTestWaits750MsForEachBlock) {
 
   EXPECT_EQ(waits.Measure(line.Requests()), std::vector<RequestWait>(4, {750, 750'000}));
   EXPECT_EQ(op.messages, std::vector<std::string>{"FLASH Test Tamam!"});
-  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait());
 }
 
 TEST_F(MemoryTests, FlashTestStopsAtAStatusOnBlockTwo) {
@@ -116,7 +116,7 @@ TEST_F(MemoryTests, FlashTestStopsAtAStatusOnBlockTwo) {
 
   EXPECT_EQ(PayloadsOf(kMemoryBlockWrite).size(), 2u);
   EXPECT_EQ(op.messages, std::vector<std::string>{"FLASH PROGRAMLANAMADI !"});
-  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait());
 }
 
 TEST_F(MemoryTests, FlashTestWithoutAnAnswerEndsAfterTheFirstBlockWithoutAMessage) {
@@ -129,7 +129,7 @@ TEST_F(MemoryTests, FlashTestWithoutAnAnswerEndsAfterTheFirstBlockWithoutAMessag
   EXPECT_EQ(blocks[0], blocks[2]);
   EXPECT_TRUE(op.messages.empty());
   EXPECT_GE(clock.NowUs() - start, 3 * 750'000u);
-  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "procedures/rs232_loop_check.h"
 #include "sim/reply_frame.h"
+#include "tests/support/link_seam.h"
 #include "tests/support/procedure_fixture.h"
 #include "tests/support/request_waits.h"
 #include "tests/support/row_name.h"
@@ -77,7 +78,7 @@ TEST_F(Rs232LoopTest, AFullSuccessShowsExactlyTheTwoSuccessBoxes) {
   Bytes written;
   for (int c = '0'; c <= 'z'; ++c) written.insert(written.end(), {static_cast<uint8_t>(c), 13, 10});
   EXPECT_EQ(terminal.state().aux_received, written);
-  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait);
+  EXPECT_EQ(link.ReplyWait, link.BaudReplyWait());
 
   // The parameter block: the reply wait of the baud rate, then 50 ms. Each
   // pass: 100 ms, then 50 ms. Each character: written on AuxPort (3 bytes of
@@ -174,13 +175,14 @@ TEST_P(ReceivedRecord, PassesOnlyWithAOneDigitTypeAndTheCharacterAlone) {
   op.on_message = [&](const std::string& text) {
     if (text != kSendOk) return;
     // The polls of the receiving stage, one for each character from "0" on.
-    link.MainPort = std::make_unique<FakePort>([&c, polls = 0]() mutable {
-      sim::Reply reply;
-      reply.records = {14, c.type, static_cast<uint8_t>('0' + polls++)};
-      reply.records.insert(reply.records.end(), c.extra.begin(), c.extra.end());
-      reply.records.push_back(0);
-      return sim::EncodeReply(1, reply);
-    });
+    LinkSeam::SetMainPort(link, std::make_unique<FakePort>([&c, polls = 0]() mutable {
+                            sim::Reply reply;
+                            reply.records = {14, c.type, static_cast<uint8_t>('0' + polls++)};
+                            reply.records.insert(reply.records.end(), c.extra.begin(),
+                                                 c.extra.end());
+                            reply.records.push_back(0);
+                            return sim::EncodeReply(1, reply);
+                          }));
   };
   RunRs232LoopTest(link, op);
   EXPECT_EQ(op.messages, (std::vector<std::string>{kSendOk, c.message}));

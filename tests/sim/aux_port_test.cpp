@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/bytes.h"
+#include "tests/support/link_seam.h"
 #include "tests/support/sim_fixture.h"
 
 namespace volmar::testing {
@@ -65,7 +66,8 @@ TEST_F(AuxPort, ALongTextIsSpreadOverRepliesThatFit) {
     ASSERT_FALSE(link.LinkFailed);
     // The console decodes the whole area: record 14, the last, arrived.
     ASSERT_FALSE(link.DeviceState.ExtDataText.empty()) << poll;
-    reported += link.ReplyArea[5] - 17 - 3u;  // L less the poll records and record 14's frame
+    reported +=
+        LinkSeam::ReplyArea(link)[5] - 17 - 3u;  // L less the poll records and record 14's frame
   }
   EXPECT_EQ(reported, text.size());
   EXPECT_TRUE(terminal.pending_aux_text().empty());

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tests/support/bytes.h"
+#include "tests/support/link_seam.h"
 #include "tests/support/row_name.h"
 #include "tests/support/sim_fixture.h"
 
@@ -136,7 +137,7 @@ TEST_F(Faults, OversizeLeftoverFallsToTheNextDrain) {
   terminal.faults().oversize.Times(1);
   Send({70});
   ASSERT_FALSE(link.LinkFailed);
-  EXPECT_EQ(link.MainPort->Waiting(), 160u - 128u);
+  EXPECT_EQ(LinkSeam::MainPort(link)->Waiting(), 160u - 128u);
   Send({99});
   EXPECT_FALSE(link.LinkFailed);
   EXPECT_EQ(link.DeviceState.VersionText.View(), terminal.state().version);

@@ -100,7 +100,7 @@ TEST(InMemoryLine, MainPortCanBeCom2) {
   ports.set_main_port_name("com2:");
   Link link(clock, ports);
   ASSERT_TRUE(link.SetupMainPort(ComPort::Com2, 19200).ok());
-  link.ReplyWait = link.BaudReplyWait;
+  link.UseBaudReplyWait();
   link.RequestBuffer[0] = 99;
   link.Transact(1, 1);
   EXPECT_FALSE(link.LinkFailed);

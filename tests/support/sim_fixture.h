@@ -20,7 +20,7 @@ class SimFixture : public ::testing::Test {
  protected:
   SimFixture() {
     link.SetupMainPort(ComPort::Com1, 57600);
-    link.ReplyWait = link.BaudReplyWait;
+    link.UseBaudReplyWait();
   }
 
   // Writes `request` into the RequestBuffer and runs one exchange with `address`.
