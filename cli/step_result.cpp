@@ -14,13 +14,27 @@ namespace {
 
 // `text` padded to `width` characters; a translated word may hold letters of
 // two bytes, which std::setw would count twice.
-std::string Column(std::string_view text, size_t width) {
-  const auto characters = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+size_t Characters(std::string_view text) {
+  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
     return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   }));
+}
+
+std::string Column(std::string_view text, size_t width) {
   std::string column(text);
+  const size_t characters = Characters(text);
   if (characters < width) column.append(width - characters, ' ');
   return column;
+}
+
+// The result column holds its longest word in the language shown, and two
+// blanks after it ("dosya hatası", "test edilmedi" are longer than English).
+size_t ResultColumnWidth(const std::vector<StepResult>& results) {
+  size_t width = Characters(_("result")) + 2;
+  for (const StepResult& result : results) {
+    width = std::max(width, Characters(_(ResultName(result))) + 2);
+  }
+  return std::max(width, size_t{12});
 }
 
 }  // namespace
@@ -97,9 +111,11 @@ void PrintStepResult(std::ostream& out, const StepResult& result, bool json) {
 }
 
 void PrintSummary(std::ostream& out, const std::vector<StepResult>& results) {
-  out << std::left << Column(_("address"), 9) << Column(_("result"), 12) << _("time") << '\n';
+  const size_t result_width = ResultColumnWidth(results);
+  out << std::left << Column(_("address"), 9) << Column(_("result"), result_width) << _("time")
+      << '\n';
   for (const StepResult& result : results) {
-    out << std::setw(9) << int{result.address} << Column(_(ResultName(result)), 12)
+    out << std::setw(9) << int{result.address} << Column(_(ResultName(result)), result_width)
         << (result.tested ? Fill(_("%1 ms"), {std::to_string(result.ms)}) : "-") << '\n';
   }
   out << std::right << std::flush;

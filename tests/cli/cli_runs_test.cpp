@@ -4,6 +4,8 @@
 
 #include <signal.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <set>
@@ -236,6 +238,7 @@ TEST_F(CliRuns, CtrlCDuringAPassingStepOfARangeStopsTheRunAndNamesTheRest) {
   for (const bool json : {false, true}) {
     std::vector<std::string> args{"--address", "1-3", "eeprom", file, "--at", "0"};
     if (json) args.push_back("--json");
+    OnLine([](sim::SimulatedLine& line) { line.ClearRequests(); });
     bool sent = false;
     const CliRun run = Cli(args, [this, &sent](pid_t pid, const CliRun& so_far) {
       if (sent || so_far.err.find("eeprom: 50%") == std::string::npos) return;
@@ -277,8 +280,35 @@ TEST_F(CliRuns, CtrlCDuringAPassingStepOfARangeStopsTheRunAndNamesTheRest) {
     std::vector<uint8_t> addresses;
     for (const sim::Request& request : Requests()) addresses.push_back(request.address);
     EXPECT_EQ(addresses, (std::vector<uint8_t>{1, 1})) << json;
-    OnLine([](sim::SimulatedLine& line) { line.ClearRequests(); });
   }
+}
+
+// The summary's result column is as wide as its longest word in the language
+// shown: Turkish "test edilmedi" is longer than the English words.
+TEST_F(CliRuns, TheSummaryKeepsItsColumnsInTurkish) {
+  const std::string file = MakeFile("data.prn", Bytes(128, 0x5A));
+  const char* const before = std::getenv("LC_ALL");
+  const std::string kept = before != nullptr ? before : "";
+  setenv("LC_ALL", "tr_TR.UTF-8", 1);
+  bool sent = false;
+  const CliRun run = Cli({"--address", "1-2", "eeprom", file, "--at", "0"},
+                         [&sent](pid_t pid, const CliRun& so_far) {
+                           if (!sent && so_far.err.find("eeprom: %50") != std::string::npos) {
+                             kill(pid, SIGINT);
+                             sent = true;
+                           }
+                         });
+  if (before != nullptr) {
+    setenv("LC_ALL", kept.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  ASSERT_TRUE(sent) << run.err;
+  const std::vector<std::string> out = Lines(run.out);
+  ASSERT_EQ(out.size(), 5u) << run.out;
+  EXPECT_EQ(out[2], "adres    sonuç          süre");
+  EXPECT_EQ(out[3].substr(0, 24), "1        durduruldu     ") << out[3];
+  EXPECT_EQ(out[4], "2        test edilmedi  -");
 }
 
 TEST_F(CliRuns, CtrlCAbandonsTheKeypadTestWhileItWaitsForAKey) {
