@@ -1,0 +1,1 @@
+#include "records/forwarder.h"

@@ -1,0 +1,1 @@
+#include "records/postgres_store.h"

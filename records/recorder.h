@@ -1,0 +1,98 @@
+// Keeps a record of each procedure run: the one place where the window and
+// volmar50-cli start a record, run the procedure and complete the record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "link/link.h"
+#include "procedures/operator.h"
+#include "procedures/procedure_result.h"
+#include "records/forwarder.h"
+#include "records/record.h"
+#include "records/records_config.h"
+#include "records/sqlite_store.h"
+
+namespace volmar::records {
+
+// What the caller knows of a run before it starts.
+struct RunFacts {
+  std::string unit;  // the label in force; empty for none
+  uint8_t address = 0;
+  std::string version;    // the version text the terminal last reported
+  std::string procedure;  // one of procedure::k...
+  std::string port_device;
+  std::string port_adapter;
+  uint32_t baud = 0;
+};
+
+// Who records: the same for every run of a program.
+struct Station {
+  std::string station;          // StationName(config)
+  std::string login;            // LoginName()
+  std::string program_version;  // e.g. "10.0"
+};
+
+struct RecordedRun {
+  ProcedureResult result;  // as the procedure returned it
+  Record record;           // as it was written
+  // Why the record could not be written or completed (the store's
+  // message); empty when it was. The run itself went on.
+  std::string error;
+};
+
+class Recorder {
+ public:
+  // `local` keeps every record; with a `server_url`, Forward sends them on.
+  Recorder(std::unique_ptr<SqliteStore> local, Station station, std::string server_url = {});
+  ~Recorder();
+  Recorder(const Recorder&) = delete;
+  Recorder& operator=(const Recorder&) = delete;
+
+  using Procedure = std::function<ProcedureResult(Operator& op)>;
+
+  // Starts and commits the record, runs `procedure` with an operator that
+  // passes everything on to `op` and notes the message boxes, the chosen
+  // file and the blocks that took more than one attempt, and completes the
+  // record with the outcome. The duration is taken on `link`'s clock.
+  RecordedRun Run(const RunFacts& facts, Link& link, Operator& op, const Procedure& procedure);
+
+  // Sends the waiting records to the server (none without one). Connects
+  // afresh when the last attempt failed.
+  ForwardResult Forward();
+  size_t CountPending();
+  bool has_server() const { return !server_url_.empty(); }
+  // The server's URL without its password.
+  std::string ServerName() const;
+
+  SqliteStore& local() { return *local_; }
+  const Station& station() const { return station_; }
+
+  // The clock of the records' start and end (UTC microseconds); tests set
+  // their own.
+  void set_utc_clock(std::function<int64_t()> clock) { utc_now_us_ = std::move(clock); }
+
+ private:
+  std::unique_ptr<SqliteStore> local_;
+  Station station_;
+  std::string server_url_;
+  std::unique_ptr<PostgresStore> server_;
+  std::function<int64_t()> utc_now_us_;
+};
+
+// Where a program's records go, as the command line or the window asks.
+struct RecorderOptions {
+  std::string database_path = {};  // empty: DefaultDatabasePath()
+  std::string server_url = {};     // empty: the configuration's
+  std::string program_version = {};
+};
+
+// Reads the configuration and opens the station's file. Throws
+// RecordStoreError when the file cannot be used, std::runtime_error for a
+// bad configuration or a server URL with a password.
+std::unique_ptr<Recorder> OpenRecorder(const RecorderOptions& options);
+
+}  // namespace volmar::records

@@ -1,0 +1,1 @@
+#include "records/sqlite_store.h"

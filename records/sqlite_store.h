@@ -1,0 +1,55 @@
+// The station's own records: an SQLite file in WAL mode, every statement
+// prepared once and bound. Each record also waits here until it has been
+// forwarded to the line's server.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/record_store.h"
+
+struct sqlite3;
+
+namespace volmar::records {
+
+// $XDG_DATA_HOME/volmar50/records.sqlite, or ~/.local/share/... without it.
+std::string DefaultDatabasePath();
+
+class SqliteStore final : public RecordStore {
+ public:
+  // Opens the file at `path`, creating it and its folder when missing, and
+  // brings its schema up to date. Throws RecordStoreError when it is not a
+  // records database, of a newer schema, locked or not writable; it never
+  // overwrites or repairs such a file.
+  explicit SqliteStore(const std::string& path);
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  void Start(const Record& record) override;
+  void Complete(const Record& record) override;
+  void Put(const Record& record) override;
+  std::vector<Record> Find(const RecordFilter& filter) override;
+  std::string Name() const override { return path_; }
+
+  // A record that waits to be forwarded, with the revision that was read:
+  // a record written again after it was read waits on.
+  struct Waiting {
+    Record record;
+    int64_t revision = 0;
+  };
+  // Up to `limit` waiting records, oldest first.
+  std::vector<Waiting> Pending(size_t limit);
+  size_t CountPending();
+  // The server holds these records as read.
+  void MarkForwarded(const std::vector<Waiting>& forwarded);
+
+ private:
+  class Statements;
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  std::unique_ptr<Statements> statements_;
+};
+
+}  // namespace volmar::records
