@@ -1,1 +1,110 @@
 #include "records/recorder.h"
+
+#include <stdexcept>
+
+#include "records/postgres_store.h"
+#include "records/recording_operator.h"
+
+namespace volmar::records {
+
+Recorder::Recorder(std::unique_ptr<SqliteStore> local, Station station, std::string server_url)
+    : local_(std::move(local)),
+      station_(std::move(station)),
+      server_url_(std::move(server_url)),
+      utc_now_us_(UtcNowUs) {}
+
+Recorder::~Recorder() = default;
+
+RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
+                          const Procedure& procedure) {
+  RecordedRun run;
+  Record& r = run.record;
+  r.uuid = NewUuid();
+  r.unit = facts.unit;
+  r.address = facts.address;
+  r.version = facts.version;
+  r.procedure = facts.procedure;
+  r.outcome = RecordOutcome::Interrupted;
+  r.started_us = utc_now_us_();
+  r.station = station_.station;
+  r.login = station_.login;
+  r.program_version = station_.program_version;
+  r.port_device = facts.port_device;
+  r.port_adapter = facts.port_adapter;
+  r.baud = facts.baud;
+
+  // Committed before the procedure's first request: a run that never comes
+  // back stays "interrupted".
+  bool started = false;
+  try {
+    local_->Start(r);
+    started = true;
+  } catch (const RecordStoreError& error) {
+    run.error = error.what();
+  }
+
+  RecordingOperator recording(op, link);
+  const uint64_t start_us = link.clock().NowUs();
+  run.result = procedure(recording);
+  const uint64_t end_us = link.clock().NowUs();
+
+  r.outcome = RecordOutcomeOf(run.result.outcome);
+  r.messages = recording.messages();
+  r.ended_us = utc_now_us_();
+  r.duration_ms = static_cast<int64_t>((end_us - start_us) / 1000);
+  r.file = recording.file();
+  r.retried_blocks = recording.retried_blocks();
+  if (started) {
+    try {
+      local_->Complete(r);
+    } catch (const RecordStoreError& error) {
+      run.error = error.what();
+    }
+  }
+  return run;
+}
+
+ForwardResult Recorder::Forward() {
+  ForwardResult result;
+  if (server_url_.empty()) return result;
+  if (!server_) {
+    try {
+      server_ = std::make_unique<PostgresStore>(server_url_);
+    } catch (const RecordStoreError& error) {
+      result.error = error.what();
+      try {
+        result.waiting = local_->CountPending();
+      } catch (const RecordStoreError&) {
+        // The server's fault is the one to tell.
+      }
+      return result;
+    }
+  }
+  result = ForwardPending(*local_, *server_);
+  // A connection that failed is made afresh next time.
+  if (!result.error.empty()) server_.reset();
+  return result;
+}
+
+size_t Recorder::CountPending() {
+  return local_->CountPending();
+}
+
+std::string Recorder::ServerName() const {
+  return server_url_.empty() ? std::string() : UrlForMessages(server_url_);
+}
+
+std::unique_ptr<Recorder> OpenRecorder(const RecorderOptions& options) {
+  const RecordsConfig config = ReadRecordsConfig();
+  const std::string url = options.server_url.empty() ? config.server_url : options.server_url;
+  if (UrlHasPassword(url)) {
+    throw std::runtime_error(UrlForMessages(url) +
+                             ": the server URL carries a password; put it in ~/.pgpass");
+  }
+  auto local = std::make_unique<SqliteStore>(options.database_path.empty() ? DefaultDatabasePath()
+                                                                           : options.database_path);
+  return std::make_unique<Recorder>(
+      std::move(local), Station{StationName(config), LoginName(), options.program_version}, url);
+}
+
+}  // namespace volmar::records
