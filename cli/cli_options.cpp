@@ -9,6 +9,7 @@
 
 #include "cli/unknown_subcommand.h"
 #include "link/port/baud_items.h"
+#include "records/record.h"
 
 namespace volmar::cli {
 
@@ -19,7 +20,8 @@ constexpr const char* kExitCodes =
        "  0  every terminal passed\n"
        "  1  a terminal answered and failed its test\n"
        "  2  no answer or a lost line; also a run stopped with Ctrl+C\n"
-       "  3  bad usage, a port that cannot be opened, or a file that cannot be read\n");
+       "  3  bad usage, a port that cannot be opened, a file that cannot be read, or\n"
+       "     records asked for with --unit or --records that cannot be kept\n");
 
 // The first line of the help: what a usage error shows after its reason.
 std::string UsageLine(const CLI::App& app) {
@@ -54,6 +56,66 @@ std::vector<uint32_t> BaudRates() {
   std::transform(kBaudItems.begin(), kBaudItems.end(), std::back_inserter(rates),
                  [](const BaudItem& item) { return item.rate; });
   return rates;
+}
+
+CLI::Validator UtcValidator() {
+  return CLI::Validator(
+      [](const std::string& text) {
+        return records::ParseUtcText(text) ? std::string()
+                                           : Fill(_("not a UTC date or time: %1"), {text});
+      },
+      "YYYY-MM-DD[THH:MM[:SS]]");
+}
+
+// `records`: its filters and output forms.
+void AddRecordsSubcommand(CLI::App& app, CliOptions& options) {
+  CLI::App* sub = app.add_subcommand("records", _("List the records of the runs, oldest first"));
+  sub->callback([&options] { options.list_records = true; });
+  records::RecordFilter& f = options.filter;
+  sub->add_option_function<std::string>(
+      "--unit", [&f](const std::string& unit) { f.unit = unit; }, _("Only this unit's records"));
+  sub->add_option_function<unsigned>(
+         "--address", [&f](unsigned address) { f.address = static_cast<uint8_t>(address); },
+         _("Only the records of this terminal address"))
+      ->check(CLI::Range(0u, 255u));
+  sub->add_option_function<std::string>(
+      "--procedure", [&f](const std::string& name) { f.procedure = name; },
+      _("Only this procedure's records (nvram-test, program, ...)"));
+  sub->add_option_function<std::string>(
+         "--outcome",
+         [&f](const std::string& name) { f.outcome = records::RecordOutcomeFromName(name); },
+         _("Only the records that ended so (passed, failed, no answer, file error, no file, "
+           "stopped, interrupted)"))
+      ->check(CLI::Validator(
+          [](const std::string& name) {
+            return records::RecordOutcomeFromName(name) ? std::string()
+                                                        : Fill(_("not an outcome: %1"), {name});
+          },
+          "OUTCOME"));
+  sub->add_option_function<std::string>(
+      "--station", [&f](const std::string& name) { f.station = name; },
+      _("Only the records of this station"));
+  sub->add_option_function<std::string>(
+         "--since", [&f](const std::string& text) { f.since_us = records::ParseUtcText(text); },
+         _("Only runs started at or after this UTC time"))
+      ->check(UtcValidator());
+  sub->add_option_function<std::string>(
+         "--until", [&f](const std::string& text) { f.until_us = records::ParseUtcText(text); },
+         _("Only runs started before this UTC time"))
+      ->check(UtcValidator());
+  sub->add_flag("--json", options.json, _("One JSON object per record"));
+  CLI::Option* csv = sub->add_flag("--csv", options.csv, _("Comma-separated values with a header"));
+  csv->excludes(sub->get_option("--json"));
+  sub->add_flag("--pending", options.pending,
+                _("The records that wait to be forwarded to the server"));
+}
+
+void AddReportSubcommand(CLI::App& app, CliOptions& options) {
+  CLI::App* sub = app.add_subcommand(
+      "report", _("Tell whether a unit passed every factory test since its last programming"));
+  sub->callback([&options] { options.report = true; });
+  sub->add_option("UNIT", options.report_unit, _("The unit's label"))->required();
+  sub->add_flag("--json", options.json, _("One JSON object"));
 }
 
 }  // namespace
@@ -106,10 +168,22 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
                    "FILE.1 to FILE.9 (0: never)"))
       ->type_name("MB")
       ->capture_default_str();
+  CLI::Option* no_record = app.add_flag(
+      "--no-record", [&options](int64_t) { options.record = false; },
+      _("Keep no record of this run"));
+  app.add_option("--records", options.records_url,
+                 _("The line's PostgreSQL server (postgresql://...) the records go to; its "
+                   "password belongs in ~/.pgpass"))
+      ->excludes(no_record);
+  app.add_option("--unit", options.unit,
+                 _("The unit's label for the records; {address} stands for the address"))
+      ->excludes(no_record);
 
   // Not a step: it asks no terminal.
   app.add_subcommand("ports", "List the serial ports in the order com1: and com2: take them")
       ->callback([&options] { options.list_ports = true; });
+  AddRecordsSubcommand(app, options);
+  AddReportSubcommand(app, options);
   for (const StepRow& step : Steps()) {
     CLI::App* sub = app.add_subcommand(step.name, _(step.help));
     sub->group(_("Subcommands"));

@@ -11,6 +11,7 @@
 #include "cli/exit_code.h"
 #include "cli/steps.h"
 #include "link/port/baud_items.h"
+#include "records/record_store.h"
 
 namespace volmar::cli {
 
@@ -40,6 +41,27 @@ struct CliOptions {
   std::string file;
   // eeprom: the EEPROM address of the file's first byte.
   uint16_t eeprom_address = 0;
+
+  // A record of every run is kept unless --no-record.
+  bool record = true;
+  // --records: the line's PostgreSQL server the records are forwarded to,
+  // and that `records` and `report` ask.
+  std::string records_url;
+  // --unit: the unit's label; "{address}" stands for each terminal's address.
+  std::string unit;
+  // `records`: list the records that `filter` wants instead of running a step.
+  bool list_records = false;
+  records::RecordFilter filter;
+  // records --pending: those that wait to be forwarded.
+  bool pending = false;
+  bool csv = false;
+  // `report UNIT`: whether the unit passed every factory test since its
+  // last programming.
+  bool report = false;
+  std::string report_unit;
+
+  // Recording was asked for by name: a run that cannot record sends nothing.
+  bool RecordingAsked() const { return record && (!records_url.empty() || !unit.empty()); }
 };
 
 // Reads the command line into `options`. Returns an exit code when the run

@@ -13,6 +13,8 @@
 #include "cli/link_watcher.h"
 #include "cli/port_list.h"
 #include "cli/progress_meter.h"
+#include "cli/record_listing.h"
+#include "cli/step_recording.h"
 #include "cli/step_runner.h"
 #include "link/capture/capture_tap.h"
 #include "link/capture/pcapng_blocks.h"
@@ -23,6 +25,7 @@
 #include "link/port/port_holders.h"
 #include "procedures/data_file.h"
 #include "procedures/pattern_random.h"
+#include "records/port_identity.h"
 
 namespace volmar::cli {
 
@@ -88,11 +91,15 @@ void ReportPortFailure(std::ostream& err, const std::string& name, const PortSet
   }
 }
 
-bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err, const SerialHost& host) {
+bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err, const SerialHost& host,
+               StepRecording* recording) {
   const PortSetupResult main = link.SetupMainPort(ComPort::Com1, options.baud);
   if (!main.ok()) {
     ReportPortFailure(err, options.port, main, host);
     return false;
+  }
+  if (recording != nullptr) {
+    recording->SetPort(main.device, main.facts ? records::AdapterIdentity(*main.facts) : "");
   }
   link.UseBaudReplyWait();
   if (options.step->aux) {
@@ -141,7 +148,17 @@ void ReportCapture(const capture::CaptureTap* tap, std::ostream& err) {
 ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bool err_is_terminal,
              const SerialHost& host) {
   if (options.list_ports) return ListPorts(host, out, options.json);
+  if (options.list_records) return ListRecords(options, out, err);
+  if (options.report) return ReportUnit(options, out, err);
   if (!CheckFile(options, err)) return ExitCode::kUsage;
+
+  // Opened before the line: a run asked to record that cannot sends nothing.
+  // A watch is no procedure run and keeps no record.
+  std::unique_ptr<StepRecording> recording;
+  if (options.record && !options.step->prints_cycles) {
+    recording = OpenStepRecording(options, err);
+    if (!recording && options.RecordingAsked()) return ExitCode::kUsage;
+  }
 
   SystemClock clock;
   HostPortProvider host_ports(clock, host);
@@ -159,7 +176,7 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   link.set_tap(capture.get());
   // With the capture on stdout, what the step prints goes to stderr.
   std::ostream& shown = options.capture == "-" ? err : out;
-  if (!SetUpLine(link, options, err, host)) return ExitCode::kUsage;
+  if (!SetUpLine(link, options, err, host, recording.get())) return ExitCode::kUsage;
 
   std::ostream* notes = options.quiet ? nullptr : &err;
   watcher.set_notes(notes);
@@ -173,8 +190,8 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   for (unsigned address = options.addresses.first; address <= options.addresses.last; ++address) {
     const auto terminal = static_cast<uint8_t>(address);
     // Once stopped, the rest of the range is named, and nothing is sent to it.
-    const StepResult result =
-        Interrupted() ? NotTested(terminal, options.step->name) : RunStep(context, terminal);
+    const StepResult result = Interrupted() ? NotTested(terminal, options.step->name)
+                                            : RunStep(context, terminal, recording.get());
     // A watch's cycles tell how it went, unless it was stopped or never began.
     const bool cycles_tell_all =
         options.step->prints_cycles && result.tested && result.outcome != ProcedureOutcome::Stopped;
@@ -182,6 +199,7 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
     results.push_back(result);
     exit_code = Graver(exit_code, ExitCodeOf(result));
   }
+  if (recording) recording->Forward(true);
 
   if (options.addresses.first != options.addresses.last) {
     // JSON output stays JSON: the table goes beside it, to stderr.

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "cli/step_recording.h"
+
 namespace volmar::cli {
 
 namespace {
@@ -30,13 +32,13 @@ bool StoppedAfterItEnded(const StepContext& c, const ProcedureResult& ended) {
 
 }  // namespace
 
-StepResult RunStep(const StepContext& c, uint8_t address) {
+StepResult RunStep(const StepContext& c, uint8_t address, StepRecording* recording) {
   const StepRow& step = *c.options.step;
   c.op.StartStep(address, c.options.file, c.options.eeprom_address);
   c.progress.Start(step.name);
   const uint64_t start_us = c.link.clock().NowUs();
 
-  const ProcedureResult ended = step.run(c);
+  const ProcedureResult ended = recording != nullptr ? recording->Run(c, address) : step.run(c);
 
   c.progress.Finish();
   StepResult result;

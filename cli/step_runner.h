@@ -24,9 +24,16 @@ struct StepContext {
   const CliOptions& options;
   // Where a step that prints as it goes writes its lines (watch).
   std::ostream& out;
+  // The operator the procedure sees: `op`, or one that records the run.
+  Operator* seen_by_procedure = nullptr;
+
+  Operator& procedure_op() const { return seen_by_procedure != nullptr ? *seen_by_procedure : op; }
 };
 
-// The step of `context.options` on the terminal at `address`.
-StepResult RunStep(const StepContext& context, uint8_t address);
+class StepRecording;
+
+// The step of `context.options` on the terminal at `address`, under a
+// record when `recording` is given.
+StepResult RunStep(const StepContext& context, uint8_t address, StepRecording* recording = nullptr);
 
 }  // namespace volmar::cli

@@ -27,9 +27,11 @@ constexpr const char* kProgrammingStopped =
     N_("Stopped by Ctrl+C after the block in flight: the terminal is left in programming mode "
        "and must be programmed again.");
 
+}  // namespace
+
 ProcedureResult AskVersion(const StepContext& c) {
   c.link.DeviceState.VersionText.Clear();
-  const ExchangeOutcome asked = QueryVersion(c.link, c.op);
+  const ExchangeOutcome asked = QueryVersion(c.link, c.procedure_op());
   if (!asked.accepted()) return {ProcedureOutcome::NoAnswer, {}};
   // The terminal pads its version with blanks to the record's 40 bytes.
   std::string_view version = c.link.DeviceState.VersionText.Shown();
@@ -37,6 +39,8 @@ ProcedureResult AskVersion(const StepContext& c) {
   if (c.link.DeviceState.VersionText.empty()) return {ProcedureOutcome::Failed, {}};
   return {ProcedureOutcome::Passed, TerminalTextToUtf8(version)};
 }
+
+namespace {
 
 void AddCount(CLI::App& sub, CliOptions& options) {
   sub.add_option("--count", options.count, _("Cycles per terminal (default: until Ctrl+C)"))
@@ -70,30 +74,30 @@ constexpr StepRow kSteps[] = {
      .ends_with_ctrl_c = [](const CliOptions& options) { return options.count == 0; }},
     {.name = "nvram-test",
      .help = N_("Write 8 pattern bytes into the NVRAM and read them back"),
-     .run = [](const StepContext& c) { return RunNvramTest(c.link, c.op, c.random); }},
+     .run = [](const StepContext& c) { return RunNvramTest(c.link, c.procedure_op(), c.random); }},
     {.name = "flash-test",
      .help = N_("Write 256 pattern bytes into the terminal's memory"),
-     .run = [](const StepContext& c) { return RunFlashTest(c.link, c.op, c.random); }},
+     .run = [](const StepContext& c) { return RunFlashTest(c.link, c.procedure_op(), c.random); }},
     {.name = "loop-test",
      .help = N_("RS232 loop test through the PC's port given with --aux"),
-     .run = [](const StepContext& c) { return RunRs232LoopTest(c.link, c.op); },
+     .run = [](const StepContext& c) { return RunRs232LoopTest(c.link, c.procedure_op()); },
      .aux = true},
     {.name = "keypad-test",
      .help = N_("Keypad test: press the 25 keys the display asks for"),
-     .run = [](const StepContext& c) { return RunKeypadTest(c.link, c.op); }},
+     .run = [](const StepContext& c) { return RunKeypadTest(c.link, c.procedure_op()); }},
     {.name = "program",
      .help = N_("Program the terminal's firmware from a .qtn image"),
-     .run = [](const StepContext& c) { return ProgramFirmware(c.link, c.op); },
+     .run = [](const StepContext& c) { return ProgramFirmware(c.link, c.procedure_op()); },
      .file = N_("Firmware image (.qtn)"),
      .stopped = kProgrammingStopped},
     {.name = "eeprom",
      .help = N_("Write a data file into the terminal's EEPROM"),
-     .run = [](const StepContext& c) { return DownloadToEeprom(c.link, c.op); },
+     .run = [](const StepContext& c) { return DownloadToEeprom(c.link, c.procedure_op()); },
      .file = N_("Data file (.prn, .msj)"),
      .options = AddEepromAddress},
     {.name = "rs232",
      .help = N_("Send a data file out through the terminal's RS232 port"),
-     .run = [](const StepContext& c) { return DownloadOverRs232(c.link, c.op); },
+     .run = [](const StepContext& c) { return DownloadOverRs232(c.link, c.procedure_op()); },
      .file = N_("Data file (.prn, .msj)")},
 };
 

@@ -41,6 +41,8 @@ struct StepRow {
 };
 
 std::span<const StepRow> Steps();
+// Asks the terminal for its version: passed with the version as the text.
+ProcedureResult AskVersion(const StepContext& context);
 // The row named `name`; nullptr when there is none.
 const StepRow* FindStep(std::string_view name);
 

@@ -60,7 +60,7 @@ void PrintCycle(std::ostream& out, const StepContext& c, uint8_t address, const 
 
 ProcedureResult RunWatch(const StepContext& c) {
   const CliOptions& options = c.options;
-  const uint8_t address = c.op.Address();
+  const uint8_t address = c.procedure_op().Address();
   Clock& clock = c.link.clock();
   uint64_t next_us = clock.NowUs();
 
@@ -80,7 +80,7 @@ ProcedureResult RunWatch(const StepContext& c) {
     const uint64_t cycle_start_us = clock.NowUs();
     next_us += kCycleUs;
 
-    cycle.answered = RunMonitoringCycle(c.link, c.op, std::nullopt);
+    cycle.answered = RunMonitoringCycle(c.link, c.procedure_op(), std::nullopt);
     ++cycle.number;
     cycle.ms = (clock.NowUs() - cycle_start_us) / 1000;
     all_answered = all_answered && cycle.answered;

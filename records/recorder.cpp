@@ -49,6 +49,11 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
   const uint64_t end_us = link.clock().NowUs();
 
   r.outcome = RecordOutcomeOf(run.result.outcome);
+  // A version query reports the version it was asked for.
+  if (r.procedure == procedure::kVersion && run.result.outcome == ProcedureOutcome::Passed &&
+      !run.result.text.empty()) {
+    r.version = run.result.text;
+  }
   r.messages = recording.messages();
   r.ended_us = utc_now_us_();
   r.duration_ms = static_cast<int64_t>((end_us - start_us) / 1000);

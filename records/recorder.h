@@ -57,7 +57,8 @@ class Recorder {
   // Starts and commits the record, runs `procedure` with an operator that
   // passes everything on to `op` and notes the message boxes, the chosen
   // file and the blocks that took more than one attempt, and completes the
-  // record with the outcome. The duration is taken on `link`'s clock.
+  // record with the outcome. The duration is taken on `link`'s clock. A
+  // version query that passed records the version its text reports.
   RecordedRun Run(const RunFacts& facts, Link& link, Operator& op, const Procedure& procedure);
 
   // Sends the waiting records to the server (none without one). Connects

@@ -1,6 +1,8 @@
 #include "records/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -320,6 +322,14 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
     throw RecordStoreError(Kind::NotWritable, path,
                            "its folder cannot be created (" + error.message() + ")");
   }
+  // Asked before SQLite opens it, for the plain reason; where the folder's
+  // mode does not stop the writer (root), SQLite's own refusal tells.
+  const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
+  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    throw RecordStoreError(
+        Kind::NotWritable, path,
+        "its folder cannot be written (" + std::string(std::strerror(errno)) + ")");
+  }
   const int opened =
       sqlite3_open_v2(path.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -332,6 +342,11 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
   try {
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db_, 1);
+    // Before the first read: a reader of a file in WAL mode would leave its
+    // index and log files beside it.
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+      throw RecordStoreError(Kind::NotWritable, path, "the file cannot be written");
+    }
     // Read before anything is written: a file of another program or of a
     // newer schema stays exactly as it is.
     const int version = PragmaInt(db_, "PRAGMA user_version", path);
@@ -344,9 +359,6 @@ SqliteStore::SqliteStore(const std::string& path) : path_(path) {
                              "written by a newer program (schema " + std::to_string(version) +
                                  ", this program knows up to " + std::to_string(kSchemaVersion) +
                                  ")");
-    }
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-      throw RecordStoreError(Kind::NotWritable, path, "the file cannot be written");
     }
     // WAL: readers never wait for the writer, and a commit is one append.
     // FULL syncs each commit, so that a power cut loses no started record.

@@ -1,0 +1,241 @@
+#include "cli/record_listing.h"
+#include "cli/messages.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <string>
+
+#include "records/postgres_store.h"
+#include "records/record_columns.h"
+#include "records/sqlite_store.h"
+#include "records/unit_report.h"
+
+namespace volmar::cli {
+
+namespace {
+
+using records::Record;
+
+// Marked for the catalogue: the outcome names the table shows.
+[[maybe_unused]] constexpr const char* kInterruptedText = N_("interrupted");
+
+const char* OutcomeText(records::RecordOutcome outcome) {
+  return _(records::RecordOutcomeName(outcome));
+}
+
+// The records asked for: from the server with --records, else from the
+// station's file; a station that has recorded nothing has none.
+std::vector<Record> ReadRecords(const CliOptions& options, const records::RecordFilter& filter) {
+  if (!options.records_url.empty()) {
+    if (records::UrlHasPassword(options.records_url)) {
+      throw std::runtime_error(records::UrlForMessages(options.records_url) + ": " +
+                               _("the server URL carries a password; put it in ~/.pgpass"));
+    }
+    records::PostgresStore server(options.records_url);
+    return server.Find(filter);
+  }
+  const std::string path = records::DefaultDatabasePath();
+  if (!std::filesystem::exists(path)) return {};
+  records::SqliteStore local(path);
+  if (!options.pending) return local.Find(filter);
+  std::vector<Record> waiting;
+  for (auto& w : local.Pending(SIZE_MAX >> 1)) waiting.push_back(std::move(w.record));
+  return waiting;
+}
+
+std::string Ended(const Record& r) {
+  return r.ended_us ? records::UtcText(*r.ended_us) : std::string();
+}
+
+void PrintTable(std::ostream& out, const std::vector<Record>& found) {
+  const std::array<std::string, 8> header = {_("started (UTC)"), _("unit"),   _("address"),
+                                             _("procedure"),     _("result"), _("ms"),
+                                             _("station"),       _("version")};
+  std::vector<std::array<std::string, 8>> rows;
+  rows.reserve(found.size());
+  for (const Record& r : found) {
+    rows.push_back({records::UtcText(r.started_us).substr(0, 19), r.unit, std::to_string(r.address),
+                    r.procedure, OutcomeText(r.outcome),
+                    r.duration_ms ? std::to_string(*r.duration_ms) : "", r.station, r.version});
+  }
+  std::array<size_t, 8> width{};
+  for (size_t i = 0; i < header.size(); ++i) width[i] = header[i].size();
+  for (const auto& row : rows) {
+    for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
+  }
+  const auto print = [&out, &width](const std::array<std::string, 8>& row) {
+    std::string line;
+    for (size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) line += std::string(width[i] - row[i].size() + 2, ' ');
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    out << line << '\n';
+  };
+  print(header);
+  for (const auto& row : rows) print(row);
+}
+
+std::string CsvCell(const std::string& text) {
+  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+
+}  // namespace
+
+void PrintRecordJson(std::ostream& out, const Record& r) {
+  nlohmann::ordered_json object = {
+      {"uuid", r.uuid},
+      {"unit", r.unit},
+      {"address", r.address},
+      {"version", r.version},
+      {"procedure", r.procedure},
+      {"outcome", records::RecordOutcomeName(r.outcome)},
+      {"messages", r.messages},
+      {"started", records::UtcText(r.started_us)},
+      {"ended", r.ended_us ? nlohmann::ordered_json(records::UtcText(*r.ended_us)) : nullptr},
+      {"duration_ms", r.duration_ms ? nlohmann::ordered_json(*r.duration_ms) : nullptr},
+      {"station", r.station},
+      {"login", r.login},
+      {"program_version", r.program_version},
+      {"port_device", r.port_device},
+      {"port_adapter", r.port_adapter},
+      {"baud", r.baud},
+      {"file", r.file ? nlohmann::ordered_json{{"name", r.file->name},
+                                               {"size", r.file->size},
+                                               {"sha256", r.file->sha256}}
+                      : nlohmann::ordered_json(nullptr)},
+      {"retried_blocks", r.retried_blocks},
+  };
+  out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+}
+
+void PrintCsvHeader(std::ostream& out) {
+  out << "uuid,unit,address,version,procedure,outcome,messages,started,ended,duration_ms,"
+         "station,login,program_version,port_device,port_adapter,baud,file_name,file_size,"
+         "file_sha256,retried_blocks\n";
+}
+
+void PrintRecordCsv(std::ostream& out, const Record& r) {
+  const std::string cells[] = {
+      r.uuid,
+      r.unit,
+      std::to_string(r.address),
+      r.version,
+      r.procedure,
+      records::RecordOutcomeName(r.outcome),
+      records::MessagesToJson(r.messages),
+      records::UtcText(r.started_us),
+      Ended(r),
+      r.duration_ms ? std::to_string(*r.duration_ms) : "",
+      r.station,
+      r.login,
+      r.program_version,
+      r.port_device,
+      r.port_adapter,
+      std::to_string(r.baud),
+      r.file ? r.file->name : "",
+      r.file ? std::to_string(r.file->size) : "",
+      r.file ? r.file->sha256 : "",
+      std::to_string(r.retried_blocks),
+  };
+  std::string line;
+  for (const std::string& cell : cells) {
+    if (!line.empty()) line += ',';
+    line += CsvCell(cell);
+  }
+  out << line << "\r\n";
+}
+
+ExitCode ListRecords(const CliOptions& options, std::ostream& out, std::ostream& err) {
+  std::vector<Record> found;
+  try {
+    found = ReadRecords(options, options.filter);
+  } catch (const std::exception& error) {
+    err << "volmar50-cli: " << Fill(_("the records cannot be read: %1"), {error.what()}) << '\n';
+    return ExitCode::kUsage;
+  }
+  if (options.json) {
+    for (const Record& r : found) PrintRecordJson(out, r);
+  } else if (options.csv) {
+    PrintCsvHeader(out);
+    for (const Record& r : found) PrintRecordCsv(out, r);
+  } else {
+    PrintTable(out, found);
+  }
+  if (options.pending && !options.quiet) {
+    err << Fill(_("%1 records wait to be forwarded"), {std::to_string(found.size())}) << '\n';
+  }
+  return ExitCode::kPassed;
+}
+
+ExitCode ReportUnit(const CliOptions& options, std::ostream& out, std::ostream& err) {
+  records::RecordFilter filter;
+  filter.unit = options.report_unit;
+  records::UnitReport report;
+  try {
+    report = records::ReportUnit(ReadRecords(options, filter));
+  } catch (const std::exception& error) {
+    err << "volmar50-cli: " << Fill(_("the records cannot be read: %1"), {error.what()}) << '\n';
+    return ExitCode::kUsage;
+  }
+  const ExitCode code = report.passed() ? ExitCode::kPassed : ExitCode::kFailed;
+  if (options.json) {
+    nlohmann::ordered_json tests = nlohmann::ordered_json::array();
+    for (const records::FactoryTestState& t : report.tests) {
+      tests.push_back(
+          {{"procedure", t.procedure},
+           {"outcome", t.latest
+                           ? nlohmann::ordered_json(records::RecordOutcomeName(t.latest->outcome))
+                           : nullptr},
+           {"started",
+            t.latest ? nlohmann::ordered_json(records::UtcText(t.latest->started_us)) : nullptr}});
+    }
+    const auto& p = report.programming;
+    nlohmann::ordered_json object = {
+        {"unit", options.report_unit},
+        {"passed", report.passed()},
+        {"programmed", p ? nlohmann::ordered_json(records::UtcText(p->started_us)) : nullptr},
+        {"firmware", p && p->file ? nlohmann::ordered_json{{"name", p->file->name},
+                                                           {"size", p->file->size},
+                                                           {"sha256", p->file->sha256}}
+                                  : nlohmann::ordered_json(nullptr)},
+        {"tests", tests}};
+    out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    return code;
+  }
+  if (!report.programming) {
+    out << Fill(_("%1: no programming that passed is recorded"), {options.report_unit}) << '\n';
+    return code;
+  }
+  const Record& p = *report.programming;
+  out << Fill(_("%1: programmed %2 on %3"),
+              {options.report_unit, records::UtcText(p.started_us).substr(0, 19), p.station});
+  if (p.file) out << Fill(_(" with %1 (SHA-256 %2)"), {p.file->name, p.file->sha256});
+  out << '\n';
+  for (const records::FactoryTestState& t : report.tests) {
+    out << "  " << t.procedure << ": ";
+    if (t.latest) {
+      out << OutcomeText(t.latest->outcome) << " "
+          << records::UtcText(t.latest->started_us).substr(0, 19) << " " << t.latest->station;
+    } else {
+      out << _("not run since");
+    }
+    out << '\n';
+  }
+  out << (report.passed() ? _("passed every factory test since its programming")
+                          : _("has not passed every factory test since its programming"))
+      << '\n';
+  return code;
+}
+
+}  // namespace volmar::cli

@@ -1,0 +1,57 @@
+// The records of a run of volmar50-cli: each terminal's version asked once,
+// a record of each step, and the records forwarded to the line's server.
+#pragma once
+
+#include <chrono>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "procedures/procedure_result.h"
+#include "records/recorder.h"
+
+namespace volmar::cli {
+
+struct StepContext;
+
+class StepRecording {
+ public:
+  // `notes` takes the warnings: a record that could not be written, records
+  // that wait for the server.
+  StepRecording(std::unique_ptr<records::Recorder> recorder, const CliOptions& options,
+                std::ostream& notes);
+
+  // The line's port, once it is set up.
+  void SetPort(std::string device, std::string adapter) {
+    device_ = std::move(device);
+    adapter_ = std::move(adapter);
+  }
+
+  // Runs the step of `context` on `address` under a record, after asking
+  // the terminal's version when this run has not asked it yet.
+  ProcedureResult Run(const StepContext& context, uint8_t address);
+
+  // Sends the waiting records to the server: after a step unless the server
+  // failed less than a while ago, and always at the end.
+  void Forward(bool at_end);
+
+ private:
+  std::unique_ptr<records::Recorder> recorder_;
+  const CliOptions& options_;
+  std::ostream& notes_;
+  std::string device_;
+  std::string adapter_;
+  std::map<uint8_t, std::string> versions_;
+  std::optional<std::chrono::steady_clock::time_point> server_failed_at_;
+};
+
+// The unit's label for `address`: `pattern` with "{address}" replaced.
+std::string UnitLabel(const std::string& pattern, uint8_t address);
+
+// Opens the records of this run. Tells why on `err` and returns null when
+// they cannot be kept.
+std::unique_ptr<StepRecording> OpenStepRecording(const CliOptions& options, std::ostream& err);
+
+}  // namespace volmar::cli
