@@ -28,14 +28,26 @@ class CliFixture : public ::testing::Test {
     });
   }
 
-  void SetUp() override { ASSERT_TRUE(server->ok()); }
+  void SetUp() override {
+    ASSERT_TRUE(server->ok());
+    // The records of the runs go to the test's own folders, never the user's.
+    setenv("XDG_DATA_HOME", scratch_.Path("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", scratch_.Path("config").c_str(), 1);
+  }
 
-  // The CLI on the simulated line: `--port` and then `args`.
+  // The CLI on the simulated line: `--port` and then `args`; with
+  // --no-record unless the test looks at the records.
   CliRun Cli(std::vector<std::string> args, const OutputWatch& watch = {},
              bool err_on_terminal = false) {
     args.insert(args.begin(), {"--port", server->MainPath()});
+    if (!record) args.insert(args.begin(), "--no-record");
     return RunCli(args, watch, err_on_terminal);
   }
+
+  // The station's records file of the test.
+  std::string RecordsPath() const { return scratch_.Path("data/volmar50/records.sqlite"); }
+
+  bool record = false;
 
   template <typename Change>
   auto OnLine(Change&& change) {

@@ -33,9 +33,25 @@ struct CliRun {
 // an operator runs it in a terminal window (whose line discipline turns
 // "\n" into "\r\n").
 using OutputWatch = std::function<void(pid_t, const CliRun&)>;
+
+// The child keeps its records where the test says, or else in a folder of
+// the test program's own: never in the user's data folder.
+inline void KeepRecordsAwayFromTheUser() {
+  static const bool done = [] {
+    if (getenv("XDG_DATA_HOME") != nullptr && getenv("XDG_CONFIG_HOME") != nullptr) return true;
+    char folder[] = "/tmp/volmar-cli-records-XXXXXX";
+    if (mkdtemp(folder) == nullptr) return false;
+    setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
+    return true;
+  }();
+  (void)done;
+}
+
 inline CliRun RunCli(const std::vector<std::string>& args, const OutputWatch& watch = {},
                      bool err_on_terminal = false,
                      std::chrono::seconds limit = std::chrono::seconds(120)) {
+  KeepRecordsAwayFromTheUser();
   CliRun run;
   int out_pipe[2];
   int err_pipe[2];
