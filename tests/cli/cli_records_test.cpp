@@ -214,6 +214,8 @@ TEST_F(FourStations, RecordingAtOnceIntoPostgresqlLosesAndDoublesNothing) {
   RunAll({"--records", url, "version"});
   ExpectEachRunOnce(Records({"--records", url}));
   ExpectEachRunOnce(Records());
+  // Nothing waits: the table's header alone.
+  EXPECT_EQ(Lines(RunCli({"records", "--pending"}).out).size(), 1u);
 }
 
 class TwentyTerminals : public CliFixture {
