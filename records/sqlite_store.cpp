@@ -457,6 +457,26 @@ void SqliteStore::Put(const Record& record) {
   use.Step();
 }
 
+void SqliteStore::PutAll(const std::vector<Record>& records) {
+  {
+    Use begin(db_, statements_->begin, path_);
+    begin.Step();
+  }
+  try {
+    for (const Record& record : records) Put(record);
+    Use commit(db_, statements_->commit, path_);
+    commit.Step();
+  } catch (...) {
+    Use rollback(db_, statements_->rollback, path_);
+    try {
+      rollback.Step();
+    } catch (const RecordStoreError&) {
+      // The transaction is gone already; the first fault is the one to tell.
+    }
+    throw;
+  }
+}
+
 std::vector<Record> SqliteStore::Find(const RecordFilter& filter) {
   const unsigned mask = FilterMask(filter);
   auto found = statements_->find.find(mask);

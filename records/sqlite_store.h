@@ -33,6 +33,9 @@ class SqliteStore final : public RecordStore {
   std::vector<Record> Find(const RecordFilter& filter) override;
   std::string Name() const override { return path_; }
 
+  // Puts all of `records` in one transaction.
+  void PutAll(const std::vector<Record>& records);
+
   // A record that waits to be forwarded, with the revision that was read:
   // a record written again after it was read waits on.
   struct Waiting {

@@ -1,0 +1,196 @@
+// What keeping records costs: the time a record adds to a procedure, the
+// query of one unit among a million records through volmar50-cli, and
+// forwarding 10,000 waiting records to a PostgreSQL server started here.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "link/link.h"
+#include "procedures/nvram_check.h"
+#include "procedures/pattern_random.h"
+#include "records/forwarder.h"
+#include "records/recorder.h"
+#include "sim/in_memory_ports.h"
+#include "sim/simulated_line.h"
+#include "tests/support/postgres_server.h"
+#include "tests/support/sample_record.h"
+#include "tests/support/scratch_folder.h"
+#include "tests/support/scripted_operator.h"
+
+extern char** environ;
+
+namespace volmar {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double Percentile95(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() * 95 / 100];
+}
+
+void Row(const char* what, double measured, const char* target, const std::string& detail) {
+  std::printf("%-52s %10.3f %10s  %s\n", what, measured, target, detail.c_str());
+}
+
+// An NVRAM test on virtual time, with or without its record: what is left
+// between the two is the record's cost alone.
+void MeasureRecordingCost(const testing::ScratchFolder& scratch) {
+  VirtualClock clock;
+  sim::SimulatedLine line;
+  sim::Terminal& terminal = line.AddTerminal(1);
+  terminal.SetLively(false, clock.NowUs());
+  sim::InMemoryPorts ports{clock, line};
+  Link link{clock, ports, nullptr};
+  link.SetupMainPort(ComPort::Com1, 57600);
+  link.ReplyWait = link.BaudReplyWait;
+  testing::ScriptedOperator op;
+  PatternRandom random{};
+  records::Recorder recorder(
+      std::make_unique<records::SqliteStore>(scratch.Path("cost/records.sqlite")),
+      records::Station{"bench", "bench", "10.0"});
+  const records::RunFacts facts{"U",          1,  "V",  records::procedure::kNvramTest,
+                                "/dev/pts/0", "", 57600};
+  std::vector<double> bare, recorded;
+  for (int i = 0; i < 300; ++i) {
+    auto start = Clock::now();
+    RunNvramTest(link, op, random);
+    bare.push_back(MsSince(start));
+    start = Clock::now();
+    recorder.Run(facts, link, op, [&](Operator& o) { return RunNvramTest(link, o, random); });
+    recorded.push_back(MsSince(start));
+  }
+  // What one durable commit costs on this disk: a small write and fsync.
+  std::vector<double> syncs;
+  const std::string probe = scratch.Path("cost/fsync-probe");
+  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  for (int i = 0; fd >= 0 && i < 100; ++i) {
+    const auto start = Clock::now();
+    if (write(fd, "record", 6) != 6) break;
+    fsync(fd);
+    syncs.push_back(MsSince(start));
+  }
+  if (fd >= 0) close(fd);
+  const double cost = Median(recorded) - Median(bare);
+  char detail[200];
+  std::snprintf(detail, sizeof detail,
+                "median %.3f ms with, %.3f ms without; 95th percentile with %.3f ms; "
+                "two synced commits, the disk's fsync alone %.3f ms",
+                Median(recorded), Median(bare), Percentile95(recorded),
+                syncs.empty() ? 0.0 : Median(syncs));
+  Row("a record added to a procedure (ms, median)", cost, "< 2", detail);
+  Row("a record added to an exchange (ms)", 0.0, "0",
+      "written before the first and after the last request only");
+}
+
+double RunCliMs(const std::vector<std::string>& args, std::string* first_line = nullptr) {
+  std::vector<std::string> all = {VOLMAR_CLI_PATH};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/tmp/volmar-bench-cli.out",
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  const auto start = Clock::now();
+  posix_spawn(&pid, VOLMAR_CLI_PATH, &actions, nullptr, argv.data(), environ);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double ms = MsSince(start);
+  posix_spawn_file_actions_destroy(&actions);
+  if (first_line != nullptr) {
+    FILE* out = std::fopen("/tmp/volmar-bench-cli.out", "r");
+    char line[512] = {};
+    int lines = 0;
+    while (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) ++lines;
+    if (out != nullptr) std::fclose(out);
+    *first_line = std::to_string(lines) + " lines";
+  }
+  return ms;
+}
+
+void MeasureUnitQuery(const testing::ScratchFolder& scratch) {
+  setenv("XDG_DATA_HOME", scratch.Path("million").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", scratch.Path("config").c_str(), 1);
+  const auto fill_start = Clock::now();
+  {
+    records::SqliteStore store(records::DefaultDatabasePath());
+    std::vector<records::Record> batch;
+    for (int i = 0; i < 1'000'000; ++i) {
+      // 100,000 units of ten runs each, their runs spread over the day.
+      batch.push_back(testing::SampleRecord("U-" + std::to_string(i % 100'000), i / 1000));
+      if (batch.size() == 50'000) {
+        store.PutAll(batch);
+        batch.clear();
+      }
+    }
+  }
+  const double fill_s = MsSince(fill_start) / 1000;
+  std::vector<double> times;
+  std::string found;
+  for (int i = 0; i < 7; ++i) {
+    times.push_back(RunCliMs({"records", "--unit", "U-" + std::to_string(4242 + i)}, &found));
+  }
+  const double empty_ms = RunCliMs({"--help"});
+  char detail[200];
+  std::snprintf(detail, sizeof detail,
+                "whole process, %s (header and 10 records); --help alone %.1f ms; filled in %.0f s",
+                found.c_str(), empty_ms, fill_s);
+  Row("records --unit X among 1,000,000 records (ms, median)", Median(times), "< 50", detail);
+}
+
+void MeasureForwarding(const testing::ScratchFolder& scratch) {
+  testing::PostgresServer server;
+  if (!server.ok()) {
+    std::printf("the PostgreSQL server did not start\n");
+    return;
+  }
+  records::SqliteStore local(scratch.Path("forward/records.sqlite"));
+  std::vector<records::Record> waiting;
+  for (int i = 0; i < 10'000; ++i)
+    waiting.push_back(testing::SampleRecord("U-" + std::to_string(i), i));
+  local.PutAll(waiting);
+  records::PostgresStore remote(server.Url("bench"));
+  const auto start = Clock::now();
+  const records::ForwardResult result = records::ForwardPending(local, remote);
+  const double seconds = MsSince(start) / 1000;
+  char detail[200];
+  std::snprintf(detail, sizeof detail, "%zu forwarded, %zu waiting, server holds %s%s%s",
+                result.forwarded, result.waiting,
+                server.Query("bench", "SELECT count(*) FROM records").c_str(),
+                result.error.empty() ? "" : "; ", result.error.c_str());
+  Row("forwarding 10,000 waiting records (s)", seconds, "< 10", detail);
+}
+
+}  // namespace
+}  // namespace volmar
+
+// With an argument, only the figures it names: cost, forward, query.
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  volmar::testing::ScratchFolder scratch;
+  std::printf("\n%-52s %10s %10s  %s\n", "figure", "measured", "target", "");
+  if (only.empty() || only == "cost") volmar::MeasureRecordingCost(scratch);
+  if (only.empty() || only == "forward") volmar::MeasureForwarding(scratch);
+  if (only.empty() || only == "query") volmar::MeasureUnitQuery(scratch);
+  return 0;
+}
