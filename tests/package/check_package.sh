@@ -49,7 +49,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # One package name a line, without its version.
 depended=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
+    libsqlite3-0 libpq5 libssl3; do
   grep -qxF "$package" <<<"$depended" || fail "$package is not among the dependencies"
 done
 
