@@ -27,7 +27,10 @@ struct StepContext {
   // The operator the procedure sees: `op`, or one that records the run.
   Operator* seen_by_procedure = nullptr;
 
-  Operator& procedure_op() const { return seen_by_procedure != nullptr ? *seen_by_procedure : op; }
+  Operator& procedure_op() const {
+    if (seen_by_procedure != nullptr) return *seen_by_procedure;
+    return op;
+  }
 };
 
 class StepRecording;

@@ -14,8 +14,8 @@
 namespace volmar::records {
 
 // Why a store cannot be used or a call failed. The text names the store (its
-// file, or its server without password) and the reason, in English; the
-// programs translate `reason` by its kind.
+// file, or its server without password) and the reason, in English; `kind`
+// tells the programs which fault it is.
 class RecordStoreError : public std::runtime_error {
  public:
   enum class Kind : uint8_t {

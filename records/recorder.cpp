@@ -72,20 +72,19 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
 ForwardResult Recorder::Forward() {
   ForwardResult result;
   if (server_url_.empty()) return result;
-  if (!server_) {
+  try {
+    if (!server_) server_ = std::make_unique<PostgresStore>(server_url_);
+  } catch (const RecordStoreError& error) {
+    result.error = error.what();
     try {
-      server_ = std::make_unique<PostgresStore>(server_url_);
-    } catch (const RecordStoreError& error) {
-      result.error = error.what();
-      try {
-        result.waiting = local_->CountPending();
-      } catch (const RecordStoreError&) {
-        // The server's fault is the one to tell.
-      }
-      return result;
+      result.waiting = local_->CountPending();
+    } catch (const RecordStoreError&) {
+      // The server's fault is the one to tell.
     }
+    return result;
   }
-  result = ForwardPending(*local_, *server_);
+  PostgresStore& server = *server_;
+  result = ForwardPending(*local_, server);
   // A connection that failed is made afresh next time.
   if (!result.error.empty()) server_.reset();
   return result;

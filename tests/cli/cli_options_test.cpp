@@ -160,7 +160,8 @@ TEST(CliUsageTest, UsageErrorsExitWith3AndShowTheReasonAndTheUsageLine) {
 
 TEST(CliUsageTest, AnUnknownSubcommandIsNamedWithTheOneMeantAndTheListAndExitsWith3) {
   const std::string list =
-      "Subcommands: ports, version, watch, nvram-test, flash-test, loop-test, keypad-test, "
+      "Subcommands: ports, records, report, version, watch, nvram-test, flash-test, loop-test, "
+      "keypad-test, "
       "program, "
       "eeprom, rs232\n"
       "Run with --help for more information.\n";
@@ -197,11 +198,13 @@ TEST(CliUsageTest, HelpStartsWithTheUsageLineAndDocumentsTheExitCodes) {
   for (const char* line :
        {"  0  every terminal passed\n", "  1  a terminal answered and failed its test\n",
         "  2  no answer or a lost line; also a run stopped with Ctrl+C\n",
-        "  3  bad usage, a port that cannot be opened, or a file that cannot be read\n"}) {
+        "  3  bad usage, a port that cannot be opened, a file that cannot be read, or\n"
+        "     records asked for with --unit or --records that cannot be kept\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
   }
-  for (const char* subcommand : {"version", "watch", "nvram-test", "flash-test", "loop-test",
-                                 "keypad-test", "program", "eeprom", "rs232"}) {
+  for (const char* subcommand :
+       {"records", "report", "version", "watch", "nvram-test", "flash-test", "loop-test",
+        "keypad-test", "program", "eeprom", "rs232"}) {
     EXPECT_NE(run.out.find(std::string("\n  ") + subcommand + " "), std::string::npos)
         << subcommand;
   }
