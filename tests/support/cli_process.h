@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_folder.h"
+
 extern char** environ;
 
 namespace volmar::testing {
@@ -35,17 +37,12 @@ struct CliRun {
 using OutputWatch = std::function<void(pid_t, const CliRun&)>;
 
 // The child keeps its records where the test says, or else in a folder of
-// the test program's own: never in the user's data folder.
+// the test program's own, removed when it ends: never in the user's folders.
 inline void KeepRecordsAwayFromTheUser() {
-  static const bool done = [] {
-    if (getenv("XDG_DATA_HOME") != nullptr && getenv("XDG_CONFIG_HOME") != nullptr) return true;
-    char folder[] = "/tmp/volmar-cli-records-XXXXXX";
-    if (mkdtemp(folder) == nullptr) return false;
-    setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
-    return true;
-  }();
-  (void)done;
+  if (getenv("XDG_DATA_HOME") != nullptr && getenv("XDG_CONFIG_HOME") != nullptr) return;
+  static const ScratchFolder folder;
+  setenv("XDG_DATA_HOME", folder.Path("data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", folder.Path("config").c_str(), 1);
 }
 
 inline CliRun RunCli(const std::vector<std::string>& args, const OutputWatch& watch = {},
