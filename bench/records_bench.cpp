@@ -60,7 +60,7 @@ void MeasureRecordingCost(const testing::ScratchFolder& scratch) {
   sim::InMemoryPorts ports{clock, line};
   Link link{clock, ports, nullptr};
   link.SetupMainPort(ComPort::Com1, 57600);
-  link.ReplyWait = link.BaudReplyWait;
+  link.UseBaudReplyWait();
   testing::ScriptedOperator op;
   PatternRandom random{};
   records::Recorder recorder(
