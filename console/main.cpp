@@ -5,6 +5,7 @@
 #include "console/tform1.h"
 #include "console/translations.h"
 #include "console/widget_dialogs.h"
+#include "console/window_recording.h"
 #include "link/port/host_port_provider.h"
 
 int main(int argc, char* argv[]) {
@@ -13,7 +14,11 @@ int main(int argc, char* argv[]) {
   volmar::EventLoopClock clock;
   volmar::HostPortProvider ports(clock);
   volmar::WidgetDialogs dialogs;
+  // Every procedure run is recorded in the user's data folder, and sent on
+  // to the line's server when the configuration names one.
+  volmar::WindowRecording recording({.program_version = VOLMAR_VERSION});
   volmar::TForm1 form(clock, ports, dialogs);
+  form.AttachRecording(&recording);
   dialogs.set_parent(&form);
   form.show();
   return QApplication::exec();

@@ -20,6 +20,7 @@
 #include "console/field_text.h"
 #include "console/int_spin_field.h"
 #include "console/line_monitor/line_monitor_window.h"
+#include "console/records_window.h"
 
 namespace volmar {
 
@@ -65,6 +66,7 @@ TForm1::TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialog
 TForm1::~TForm1() {
   // The monitor watches the link, which goes before the window's children.
   line_monitor_.reset();
+  records_window_.reset();
   link_.set_listener(nullptr);
 }
 
@@ -143,7 +145,7 @@ void TForm1::StatusChanged(const char* text) {
   ui.STATUS->setText(QString::fromUtf8(text));
 }
 
-void TForm1::ConnectionChanged(const char* port_name, const volmar::ConnectionState& state) {
+QStatusBar* TForm1::StatusBarBelowDesign() {
   if (!connection_bar_) {
     // Below the design, which keeps its size.
     connection_bar_ = statusBar();
@@ -151,7 +153,11 @@ void TForm1::ConnectionChanged(const char* port_name, const volmar::ConnectionSt
     connection_bar_->setSizeGripEnabled(false);
     resize(width(), height() + connection_bar_->sizeHint().height());
   }
-  connection_bar_->showMessage(ConnectionText(port_name, state));
+  return connection_bar_;
+}
+
+void TForm1::ConnectionChanged(const char* port_name, const volmar::ConnectionState& state) {
+  StatusBarBelowDesign()->showMessage(ConnectionText(port_name, state));
 }
 
 void TForm1::MotorChanged(uint8_t value) {

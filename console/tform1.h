@@ -9,6 +9,7 @@
 #include <QTime>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "console/event_gate.h"
@@ -22,6 +23,7 @@
 #include "link/port/baud_items.h"
 #include "procedures/operator.h"
 #include "procedures/pattern_random.h"
+#include "procedures/procedure_result.h"
 
 class QAction;
 class QLabel;
@@ -31,6 +33,8 @@ class QStatusBar;
 namespace volmar {
 
 class LineMonitorWindow;
+class RecordsWindow;
+class WindowRecording;
 
 class TForm1 final : public QMainWindow, public volmar::LinkListener, public volmar::Operator {
   Q_OBJECT
@@ -48,6 +52,14 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void ShowLineMonitor();
   // nullptr until the monitor was first opened.
   LineMonitorWindow* line_monitor() const { return line_monitor_.get(); }
+
+  // Records every service procedure run from now on through `recording`
+  // (tform1_records.cpp), which outlives the window; Ctrl+R opens its
+  // "Records" window.
+  void AttachRecording(WindowRecording* recording);
+  void ShowRecordsWindow();
+  // nullptr until the Records window was first opened.
+  RecordsWindow* records_window() const { return records_window_.get(); }
 
   // Sets the terminal's clock from the PC's; bound to no control.
   void ssaatClick();
@@ -138,6 +150,15 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // br0 to br4, in the order of the baud items.
   std::array<QAction*, kBaudItemCount> BaudActions() const;
   volmar::ComPort MarkedPort() const;
+  // The status bar below the design, made the first time it is needed.
+  QStatusBar* StatusBarBelowDesign();
+  // Runs a service procedure, recorded as a run of `procedure` when records
+  // are kept.
+  void RunRecorded(const char* procedure,
+                   const std::function<volmar::ProcedureResult(volmar::Operator&)>& run);
+  void ShowRecordingStatus();
+  // The line's device and baud rate go into the records of the runs on it.
+  void NoteLineForRecords(const volmar::PortSetupResult& setup, uint32_t baud);
 
   volmar::Link link_;
   OperatorDialogs& dialogs_;
@@ -153,6 +174,11 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // Where the window tells that a port's device went or came back; none
   // until that first happens.
   QStatusBar* connection_bar_ = nullptr;
+  WindowRecording* recording_ = nullptr;
+  std::unique_ptr<RecordsWindow> records_window_;
+  // In the status bar: the unit's label in force, the records waiting for
+  // the server, why records are not kept.
+  QLabel* recording_status_ = nullptr;
 
   // The value fields: the line edit that shows each DeviceField but the
   // version, which has a label of its own.

@@ -83,6 +83,7 @@ void TForm1::pr2Click() {
 void TForm1::cominiClick() {
   const uint32_t baud = MarkedBaud();
   const volmar::PortSetupResult result = link_.SetupMainPort(MarkedPort(), baud);
+  NoteLineForRecords(result, baud);
   ShowSetupMessage(result, baud);
   // Whatever the outcome: port and baud rate stay as they are for this run.
   ui.COM->menuAction()->setEnabled(false);

@@ -8,29 +8,37 @@
 #include "procedures/nvram_check.h"
 #include "procedures/rs232_download.h"
 #include "procedures/rs232_loop_check.h"
+#include "records/record.h"
 
 namespace volmar {
 
 void TForm1::SETUPClick() {
-  volmar::ProgramFirmware(link_, *this);
+  RunRecorded(records::procedure::kProgram,
+              [this](Operator& op) { return volmar::ProgramFirmware(link_, op); });
 }
 void TForm1::FLASHClick() {
-  volmar::DownloadToEeprom(link_, *this);
+  RunRecorded(records::procedure::kEeprom,
+              [this](Operator& op) { return volmar::DownloadToEeprom(link_, op); });
 }
 void TForm1::RS232Click() {
-  volmar::DownloadOverRs232(link_, *this);
+  RunRecorded(records::procedure::kRs232,
+              [this](Operator& op) { return volmar::DownloadOverRs232(link_, op); });
 }
 void TForm1::TUSTClick() {
-  volmar::RunKeypadTest(link_, *this);
+  RunRecorded(records::procedure::kKeypadTest,
+              [this](Operator& op) { return volmar::RunKeypadTest(link_, op); });
 }
 void TForm1::NVRAMTClick() {
-  volmar::RunNvramTest(link_, *this, pattern_random_);
+  RunRecorded(records::procedure::kNvramTest,
+              [this](Operator& op) { return volmar::RunNvramTest(link_, op, pattern_random_); });
 }
 void TForm1::FLASHTClick() {
-  volmar::RunFlashTest(link_, *this, pattern_random_);
+  RunRecorded(records::procedure::kFlashTest,
+              [this](Operator& op) { return volmar::RunFlashTest(link_, op, pattern_random_); });
 }
 void TForm1::RS232TClick() {
-  volmar::RunRs232LoopTest(link_, *this);
+  RunRecorded(records::procedure::kLoopTest,
+              [this](Operator& op) { return volmar::RunRs232LoopTest(link_, op); });
 }
 
 void TForm1::WaitingForKey(bool waiting) {

@@ -1,0 +1,79 @@
+#include "console/records_csv.h"
+
+#include <array>
+#include <string_view>
+
+namespace volmar {
+namespace {
+
+constexpr std::array<const char*, 20> kColumns = {
+    "uuid",    "unit",      "address",         "version",     "procedure",
+    "outcome", "messages",  "started_utc",     "ended_utc",   "duration_ms",
+    "station", "login",     "program_version", "port_device", "port_adapter",
+    "baud",    "file_name", "file_size",       "file_sha256", "retried_blocks",
+};
+
+// One line, field by field.
+class CsvLine {
+ public:
+  // Quoted when it holds a separator, a quote or a line break; a quote doubled.
+  void Add(std::string_view value) {
+    if (fields_++ > 0) line_ += ',';
+    if (value.find_first_of(",\"\r\n") == std::string_view::npos) {
+      line_ += value;
+      return;
+    }
+    line_ += '"';
+    for (const char c : value) {
+      if (c == '"') line_ += '"';
+      line_ += c;
+    }
+    line_ += '"';
+  }
+  std::string End() { return line_ + "\r\n"; }
+
+ private:
+  std::string line_;
+  int fields_ = 0;
+};
+
+}  // namespace
+
+std::string RecordsCsvHeader() {
+  CsvLine line;
+  for (const char* column : kColumns) line.Add(column);
+  return line.End();
+}
+
+std::string RecordCsvLine(const records::Record& record) {
+  std::string messages;
+  for (const std::string& message : record.messages) {
+    if (!messages.empty()) messages += '\n';
+    messages += message;
+  }
+  const auto number = [](auto value) { return std::to_string(value); };
+  CsvLine line;
+  line.Add(record.uuid);
+  line.Add(record.unit);
+  line.Add(number(record.address));
+  line.Add(record.version);
+  line.Add(record.procedure);
+  line.Add(records::RecordOutcomeName(record.outcome));
+  line.Add(messages);
+  line.Add(records::UtcText(record.started_us));
+  line.Add(record.ended_us ? records::UtcText(*record.ended_us) : std::string());
+  line.Add(record.duration_ms ? number(*record.duration_ms) : std::string());
+  line.Add(record.station);
+  line.Add(record.login);
+  line.Add(record.program_version);
+  line.Add(record.port_device);
+  line.Add(record.port_adapter);
+  line.Add(number(record.baud));
+  line.Add(record.file ? record.file->name : std::string());
+  line.Add(record.file ? number(record.file->size) : std::string());
+  line.Add(record.file ? record.file->sha256 : std::string());
+  line.Add(number(record.retried_blocks));
+  return line.End();
+}
+
+}  // namespace volmar

@@ -1,0 +1,141 @@
+#include "console/records_model.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QStringList>
+#include <exception>
+
+namespace volmar {
+namespace {
+
+const char* const kHeaders[kRecordColumnsShown] = {
+    QT_TRANSLATE_NOOP("RecordsModel", "Started"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Unit"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Address"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Procedure"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Outcome"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Duration (ms)"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Version"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Station"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Login"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Port"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Baud"),
+    QT_TRANSLATE_NOOP("RecordsModel", "File"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Messages"),
+};
+
+QString Utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+QString RecordCellText(const records::Record& record, RecordColumn column) {
+  switch (column) {
+    case RecordColumn::Started:
+      // The operator's local time; the records keep UTC.
+      return QDateTime::fromMSecsSinceEpoch(record.started_us / 1000, Qt::UTC)
+          .toLocalTime()
+          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case RecordColumn::Unit:
+      return Utf8(record.unit);
+    case RecordColumn::Address:
+      return QString::number(record.address);
+    case RecordColumn::Procedure:
+      return Utf8(record.procedure);
+    case RecordColumn::Outcome:
+      return QString::fromLatin1(records::RecordOutcomeName(record.outcome));
+    case RecordColumn::Duration:
+      return record.duration_ms ? QString::number(*record.duration_ms) : QString();
+    case RecordColumn::Version:
+      return Utf8(record.version);
+    case RecordColumn::Station:
+      return Utf8(record.station);
+    case RecordColumn::Login:
+      return Utf8(record.login);
+    case RecordColumn::Port:
+      return QFile::decodeName(record.port_device.c_str());
+    case RecordColumn::Baud:
+      return record.baud != 0 ? QString::number(record.baud) : QString();
+    case RecordColumn::File:
+      return record.file ? QFile::decodeName(record.file->name.c_str()) : QString();
+    case RecordColumn::Messages: {
+      QStringList messages;
+      for (const std::string& message : record.messages) messages << Utf8(message);
+      return messages.join(QStringLiteral(" / "));
+    }
+  }
+  return {};
+}
+
+RecordsModel::RecordsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+RecordsModel::~RecordsModel() = default;
+
+void RecordsModel::Show(records::RecordStore* store, const records::RecordFilter& filter) {
+  store_ = store;
+  filter_ = filter;
+  Reload();
+}
+
+void RecordsModel::Reload() {
+  beginResetModel();
+  rows_.clear();
+  problem_.clear();
+  pager_ = store_ != nullptr ? std::make_unique<RecordPager>(*store_, filter_) : nullptr;
+  rows_ = NextPage();
+  endResetModel();
+  emit Fetched();
+}
+
+std::vector<records::Record> RecordsModel::NextPage() {
+  if (!pager_ || pager_->done()) return {};
+  try {
+    return pager_->Next(kPageRows);
+  } catch (const std::exception& error) {
+    // Shown in the window; the rows read so far stay.
+    problem_ = QString::fromUtf8(error.what());
+    pager_.reset();
+    return {};
+  }
+}
+
+bool RecordsModel::canFetchMore(const QModelIndex& parent) const {
+  return !parent.isValid() && !complete();
+}
+
+void RecordsModel::fetchMore(const QModelIndex& parent) {
+  if (parent.isValid()) return;
+  std::vector<records::Record> page = NextPage();
+  if (!page.empty()) {
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(page.size()) - 1);
+    rows_.insert(rows_.end(), std::make_move_iterator(page.begin()),
+                 std::make_move_iterator(page.end()));
+    endInsertRows();
+  }
+  emit Fetched();
+}
+
+int RecordsModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int RecordsModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kRecordColumnsShown;
+}
+
+QVariant RecordsModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || role != Qt::DisplayRole) return {};
+  return RecordCellText(RecordAt(index.row()), static_cast<RecordColumn>(index.column()));
+}
+
+QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 ||
+      section >= kRecordColumnsShown)
+    return {};
+  return QCoreApplication::translate("RecordsModel", kHeaders[section]);
+}
+
+}  // namespace volmar

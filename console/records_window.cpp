@@ -1,0 +1,272 @@
+#include "console/records_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <exception>
+
+#include "console/record_pager.h"
+#include "console/records_csv.h"
+#include "console/window_recording.h"
+
+namespace volmar {
+namespace {
+
+constexpr const char* kProcedures[] = {
+    records::procedure::kKeypadTest, records::procedure::kNvramTest, records::procedure::kFlashTest,
+    records::procedure::kLoopTest,   records::procedure::kProgram,   records::procedure::kEeprom,
+    records::procedure::kRs232,      records::procedure::kVersion,
+};
+
+constexpr records::RecordOutcome kOutcomes[] = {
+    records::RecordOutcome::Passed,      records::RecordOutcome::Failed,
+    records::RecordOutcome::NoAnswer,    records::RecordOutcome::FileError,
+    records::RecordOutcome::NoFile,      records::RecordOutcome::Stopped,
+    records::RecordOutcome::Interrupted,
+};
+
+// A field's text, or nothing when it is empty.
+std::optional<std::string> TextOrNone(const QLineEdit* field) {
+  const QString text = field->text().trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  return text.toStdString();
+}
+
+int64_t UtcMicroseconds(const QDateTimeEdit* edit) {
+  return edit->dateTime().toMSecsSinceEpoch() * 1000;
+}
+
+}  // namespace
+
+RecordsWindow::RecordsWindow(WindowRecording& recording, QWidget* parent)
+    : QWidget(parent, Qt::Window), recording_(recording) {
+  setObjectName(QStringLiteral("Records"));
+  setWindowTitle(tr("Records"));
+
+  unit_label = new QLineEdit(this);
+  unit_label->setObjectName(QStringLiteral("unit_label"));
+  unit_label->setPlaceholderText(tr("Scan or type, then Enter"));
+  unit_in_force = new QLabel(this);
+  auto* label_row = new QHBoxLayout;
+  label_row->addWidget(new QLabel(tr("Unit label for the next tests:"), this));
+  label_row->addWidget(unit_label, 1);
+  label_row->addWidget(unit_in_force, 1);
+
+  auto* filters = new QGridLayout;
+  BuildFilters(filters);
+
+  view = new QTableView(this);
+  view->setModel(&model_);
+  view->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view->setWordWrap(false);
+  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  // Rows of one height: the view never measures the rows one by one.
+  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+  view->verticalHeader()->hide();
+  QHeaderView* header = view->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::Interactive);
+  header->setStretchLastSection(true);
+  const int digit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  const int widths[kRecordColumnsShown] = {20, 14, 8, 12, 11, 10, 16, 12, 10, 14, 7, 20, 40};
+  for (int column = 0; column < kRecordColumnsShown; ++column)
+    header->resizeSection(column, widths[column] * digit);
+
+  export_csv = new QPushButton(tr("Export CSV…"), this);
+  counts = new QLabel(this);
+  result = new QLabel(this);
+  result->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(export_csv);
+  buttons->addWidget(counts, 1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(label_row);
+  layout->addLayout(filters);
+  layout->addWidget(view, 1);
+  layout->addLayout(buttons);
+  layout->addWidget(result);
+  resize(150 * digit, 30 * view->verticalHeader()->defaultSectionSize());
+
+  connect(unit_label, &QLineEdit::returnPressed, this, &RecordsWindow::TakeUnitLabel);
+  connect(&recording_, &WindowRecording::StatusChanged, this, &RecordsWindow::ShowUnitInForce);
+  connect(&recording_, &WindowRecording::Recorded, this, [this] {
+    if (!isVisible()) {
+      stale_ = true;
+      return;
+    }
+    // After the handler that recorded, not within it.
+    QTimer::singleShot(0, this, [this] { model_.Reload(); });
+  });
+  connect(&model_, &RecordsModel::Fetched, this, &RecordsWindow::ShowCounts);
+  connect(export_csv, &QPushButton::clicked, this, &RecordsWindow::ChooseFileAndExport);
+  ShowUnitInForce();
+  unit_label->setFocus();
+}
+
+RecordsWindow::~RecordsWindow() = default;
+
+void RecordsWindow::BuildFilters(QGridLayout* grid) {
+  unit = new QLineEdit(this);
+  address = new QLineEdit(this);
+  address->setValidator(new QIntValidator(0, 255, address));
+  address->setMaximumWidth(address->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
+  procedure = new QComboBox(this);
+  procedure->addItem(tr("all"));
+  for (const char* name : kProcedures) procedure->addItem(QString::fromLatin1(name));
+  outcome = new QComboBox(this);
+  outcome->addItem(tr("all"));
+  for (const records::RecordOutcome value : kOutcomes)
+    outcome->addItem(QString::fromLatin1(records::RecordOutcomeName(value)));
+  station = new QLineEdit(this);
+  since_on = new QCheckBox(tr("Since"), this);
+  since = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(0, 0)), this);
+  until_on = new QCheckBox(tr("Until"), this);
+  until = new QDateTimeEdit(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)), this);
+  for (QDateTimeEdit* edit : {since, until}) {
+    edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    edit->setCalendarPopup(true);
+    edit->setEnabled(false);
+  }
+
+  grid->addWidget(new QLabel(tr("Unit"), this), 0, 0);
+  grid->addWidget(unit, 0, 1);
+  grid->addWidget(new QLabel(tr("Address"), this), 0, 2);
+  grid->addWidget(address, 0, 3);
+  grid->addWidget(new QLabel(tr("Procedure"), this), 0, 4);
+  grid->addWidget(procedure, 0, 5);
+  grid->addWidget(new QLabel(tr("Outcome"), this), 0, 6);
+  grid->addWidget(outcome, 0, 7);
+  grid->addWidget(new QLabel(tr("Station"), this), 1, 0);
+  grid->addWidget(station, 1, 1);
+  grid->addWidget(since_on, 1, 2);
+  grid->addWidget(since, 1, 3, 1, 2);
+  grid->addWidget(until_on, 1, 5);
+  grid->addWidget(until, 1, 6, 1, 2);
+
+  for (QLineEdit* field : {unit, address, station})
+    connect(field, &QLineEdit::editingFinished, this, &RecordsWindow::ApplyFilter);
+  for (QComboBox* box : {procedure, outcome})
+    connect(box, &QComboBox::currentIndexChanged, this, &RecordsWindow::ApplyFilter);
+  const std::pair<QCheckBox*, QDateTimeEdit*> times[] = {{since_on, since}, {until_on, until}};
+  for (const auto& [on, edit] : times) {
+    connect(on, &QCheckBox::toggled, edit, &QWidget::setEnabled);
+    connect(on, &QCheckBox::toggled, this, &RecordsWindow::ApplyFilter);
+    connect(edit, &QDateTimeEdit::editingFinished, this, &RecordsWindow::ApplyFilter);
+  }
+}
+
+records::RecordFilter RecordsWindow::Filter() const {
+  records::RecordFilter filter;
+  filter.unit = TextOrNone(unit);
+  filter.station = TextOrNone(station);
+  if (!address->text().isEmpty()) filter.address = static_cast<uint8_t>(address->text().toInt());
+  if (procedure->currentIndex() > 0) filter.procedure = kProcedures[procedure->currentIndex() - 1];
+  if (outcome->currentIndex() > 0) filter.outcome = kOutcomes[outcome->currentIndex() - 1];
+  if (since_on->isChecked()) filter.since_us = UtcMicroseconds(since);
+  if (until_on->isChecked()) filter.until_us = UtcMicroseconds(until);
+  return filter;
+}
+
+records::RecordStore* RecordsWindow::Store() {
+  records::Recorder* recorder = recording_.recorder();
+  return recorder != nullptr ? &recorder->local() : nullptr;
+}
+
+void RecordsWindow::ApplyFilter() {
+  stale_ = false;
+  model_.Show(Store(), Filter());
+}
+
+void RecordsWindow::TakeUnitLabel() {
+  recording_.SetUnit(unit_label->text());
+  unit_label->setText(recording_.unit());
+  // The next scan replaces the label rather than adding to it.
+  unit_label->selectAll();
+}
+
+void RecordsWindow::ShowUnitInForce() {
+  unit_in_force->setText(recording_.unit().isEmpty()
+                             ? tr("No unit label: records carry address and version.")
+                             : tr("In force: %1").arg(recording_.unit()));
+}
+
+void RecordsWindow::ShowCounts() {
+  if (Store() == nullptr) {
+    counts->setText(recording_.problem());
+    return;
+  }
+  if (!model_.problem().isEmpty()) {
+    counts->setText(tr("The records cannot be read: %1").arg(model_.problem()));
+    return;
+  }
+  counts->setText(model_.complete() ? tr("%1 records").arg(model_.rowCount())
+                                    : tr("%1 records shown, more below").arg(model_.rowCount()));
+}
+
+bool RecordsWindow::ExportCsv(const QString& path) {
+  QSaveFile file(path);
+  size_t written = 0;
+  QString error;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (records::RecordStore* store = Store(); store == nullptr) {
+    error = recording_.problem();
+  } else if (!file.open(QIODevice::WriteOnly)) {
+    error = file.errorString();
+  } else {
+    try {
+      RecordPager pager(*store, Filter());
+      std::string text = RecordsCsvHeader();
+      bool ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
+                static_cast<qint64>(text.size());
+      while (ok && !pager.done()) {
+        text.clear();
+        for (const records::Record& record : pager.Next(kExportPageRows)) {
+          text += RecordCsvLine(record);
+          ++written;
+        }
+        ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
+             static_cast<qint64>(text.size());
+      }
+      if (!ok || !file.commit()) error = file.errorString();
+    } catch (const std::exception& failure) {
+      error = QString::fromUtf8(failure.what());
+    }
+  }
+  QApplication::restoreOverrideCursor();
+  result->setText(error.isEmpty() ? tr("%1 records exported to %2").arg(written).arg(path)
+                                  : tr("Not exported to %1: %2").arg(path, error));
+  return error.isEmpty();
+}
+
+void RecordsWindow::ChooseFileAndExport() {
+  // Opened without a loop of its own, as the line monitor's "Save as…".
+  export_dialog = new QFileDialog(this, tr("Export CSV…"));
+  export_dialog->setAttribute(Qt::WA_DeleteOnClose);
+  export_dialog->setOption(QFileDialog::DontUseNativeDialog);
+  export_dialog->setAcceptMode(QFileDialog::AcceptSave);
+  export_dialog->setNameFilter(tr("CSV (*.csv)"));
+  export_dialog->setDefaultSuffix(QStringLiteral("csv"));
+  connect(export_dialog, &QFileDialog::fileSelected, this, &RecordsWindow::ExportCsv);
+  export_dialog->open();
+}
+
+void RecordsWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (stale_) ApplyFilter();
+}
+
+}  // namespace volmar

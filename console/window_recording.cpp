@@ -1,0 +1,161 @@
+#include "console/window_recording.h"
+
+#include <QFile>
+#include <QStringList>
+#include <exception>
+
+#include "console/record_forwarding.h"
+#include "records/record_store.h"
+
+namespace volmar {
+namespace {
+
+// What the line's device is, in one line that stays the same whatever the
+// language: the driver and, for an adapter, its maker, product, ids, serial
+// number and where it is plugged in.
+std::string AdapterText(const SerialPortFacts& facts) {
+  std::string text = facts.driver;
+  if (!facts.usb) return text;
+  const UsbFacts& usb = facts.usb_facts;
+  const auto add = [&text](const std::string& part) {
+    if (part.empty()) return;
+    if (!text.empty()) text += ", ";
+    text += part;
+  };
+  add(usb.manufacturer);
+  add(usb.product);
+  add(usb.vendor_id + ":" + usb.product_id);
+  if (!usb.serial.empty()) add("serial " + usb.serial);
+  if (!usb.usb_path.empty()) add("usb " + usb.usb_path);
+  if (usb.interface_number >= 0) add("interface " + std::to_string(usb.interface_number));
+  return text;
+}
+
+QString ReasonText(const records::RecordStoreError& error) {
+  using Kind = records::RecordStoreError::Kind;
+  switch (error.kind()) {
+    case Kind::Corrupt:
+      return WindowRecording::tr("not a records database, or damaged");
+    case Kind::Locked:
+      return WindowRecording::tr("held by another program for too long");
+    case Kind::NewerSchema:
+      return WindowRecording::tr("written by a newer version of the program");
+    case Kind::NotWritable:
+      return WindowRecording::tr("cannot be written");
+    case Kind::Unreachable:
+      return WindowRecording::tr("cannot be reached");
+    case Kind::Other:
+      break;
+  }
+  return QString::fromStdString(error.reason());
+}
+
+}  // namespace
+
+WindowRecording::WindowRecording(records::RecorderOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)) {
+  Open();
+}
+
+WindowRecording::~WindowRecording() = default;
+
+bool WindowRecording::Open() {
+  if (recorder_) return true;
+  try {
+    recorder_ = records::OpenRecorder(options_);
+  } catch (const records::RecordStoreError& error) {
+    SetProblem(tr("Records are not kept: %1: %2")
+                   .arg(QFile::decodeName(error.store().c_str()), ReasonText(error)));
+    return false;
+  } catch (const std::exception& error) {
+    SetProblem(tr("Records are not kept: %1").arg(QString::fromUtf8(error.what())));
+    return false;
+  }
+  if (recorder_->has_server() && !forwarding_) {
+    SetWaiting(recorder_->CountPending(), {});
+    // Reported on the forwarding thread, shown on the window's.
+    forwarding_ =
+        std::make_unique<RecordForwarding>(options_, [this](const records::ForwardResult& result) {
+          QMetaObject::invokeMethod(
+              this,
+              [this, waiting = result.waiting, error = QString::fromStdString(result.error)] {
+                SetWaiting(waiting, error);
+              },
+              Qt::QueuedConnection);
+        });
+  }
+  return true;
+}
+
+ProcedureResult WindowRecording::Run(const char* procedure_name, uint8_t address,
+                                     const std::string& version, Link& link, Operator& op,
+                                     const records::Recorder::Procedure& procedure) {
+  if (!Open()) return procedure(op);
+  records::RunFacts facts;
+  facts.unit = unit_.toStdString();
+  facts.address = address;
+  facts.version = version;
+  facts.procedure = procedure_name;
+  facts.port_device = port_device_;
+  facts.port_adapter = port_adapter_;
+  facts.baud = baud_;
+  // The procedure runs once whatever the records do: what it returned is
+  // kept here in case the recorder fails after it.
+  std::optional<ProcedureResult> result;
+  const auto run = [&](Operator& noting) {
+    result = procedure(noting);
+    return *result;
+  };
+  try {
+    const records::RecordedRun recorded = recorder_->Run(facts, link, op, run);
+    SetProblem(recorded.error.empty()
+                   ? QString()
+                   : tr("Records are not kept: %1").arg(QString::fromStdString(recorded.error)));
+  } catch (const std::exception& error) {
+    SetProblem(tr("Records are not kept: %1").arg(QString::fromUtf8(error.what())));
+  }
+  if (!result) return procedure(op);
+  if (forwarding_) forwarding_->Poke();
+  emit Recorded();
+  return *result;
+}
+
+void WindowRecording::SetUnit(const QString& label) {
+  const QString trimmed = label.trimmed();
+  if (trimmed == unit_) return;
+  unit_ = trimmed;
+  emit StatusChanged();
+}
+
+void WindowRecording::SetLine(const PortSetupResult& setup, uint32_t baud) {
+  port_device_ = setup.facts ? setup.facts->path : setup.device;
+  port_adapter_ = setup.facts ? AdapterText(*setup.facts) : std::string();
+  baud_ = baud;
+}
+
+QString WindowRecording::StatusText() const {
+  QStringList parts;
+  if (!unit_.isEmpty()) parts << tr("Unit: %1").arg(unit_);
+  if (waiting_ && *waiting_ > 0) {
+    parts << (forward_error_.isEmpty()
+                  ? tr("Waiting for the server: %1").arg(*waiting_)
+                  : tr("Waiting for the server: %1 (%2)").arg(*waiting_).arg(forward_error_));
+  }
+  if (!problem_.isEmpty()) parts << problem_;
+  return parts.join(QStringLiteral("   "));
+}
+
+void WindowRecording::SetProblem(const QString& problem) {
+  if (problem == problem_) return;
+  problem_ = problem;
+  emit StatusChanged();
+}
+
+void WindowRecording::SetWaiting(std::optional<size_t> waiting, const QString& error) {
+  if (waiting == waiting_ && error == forward_error_) return;
+  waiting_ = waiting;
+  forward_error_ = error;
+  emit StatusChanged();
+}
+
+}  // namespace volmar

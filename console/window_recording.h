@@ -1,0 +1,79 @@
+// The window's records: every service procedure started from the menus runs
+// through the records layer's Recorder, with what the window knows of the
+// run: the unit's label in force, the line's device and baud rate. A
+// database that cannot be used never stops a test: the window tells it in
+// its status bar and tests on, and tries the database again at the next run.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <optional>
+
+#include "link/link.h"
+#include "procedures/operator.h"
+#include "procedures/procedure_result.h"
+#include "records/recorder.h"
+
+namespace volmar {
+
+class RecordForwarding;
+
+class WindowRecording final : public QObject {
+  Q_OBJECT
+
+ public:
+  // Opens the database `options` name (the user's own by default); a server
+  // configured for the line is forwarded to in the background.
+  explicit WindowRecording(records::RecorderOptions options, QObject* parent = nullptr);
+  ~WindowRecording() override;
+
+  // Runs `procedure` as a run of `procedure_name` (records::procedure::k...)
+  // on the terminal at `address` that last reported `version`, and returns
+  // its result. The record is started before the procedure's first request
+  // and completed when it ends; when it cannot be, the run goes on alone.
+  ProcedureResult Run(const char* procedure_name, uint8_t address, const std::string& version,
+                      Link& link, Operator& op, const records::Recorder::Procedure& procedure);
+
+  // The unit's label for the runs that follow; empty for none.
+  void SetUnit(const QString& label);
+  const QString& unit() const { return unit_; }
+  // The line as "Kosulla" set it up: its device and what it is, its baud.
+  void SetLine(const PortSetupResult& setup, uint32_t baud);
+
+  // The open database; nullptr while it cannot be used.
+  records::Recorder* recorder() { return recorder_.get(); }
+  // Why the last run was not recorded; empty when it was.
+  const QString& problem() const { return problem_; }
+  // Records that wait for the line's server; none when no server is set.
+  std::optional<size_t> waiting() const { return waiting_; }
+  // What the status bar shows: the label in force, the records waiting for
+  // the server, why records are not kept. Empty when there is nothing to tell.
+  QString StatusText() const;
+
+ signals:
+  // The label, the waiting count or the problem changed.
+  void StatusChanged();
+  // A run was recorded.
+  void Recorded();
+
+ private:
+  // Opens the database when it is not open; false, with the problem set,
+  // when it cannot be used.
+  bool Open();
+  void SetProblem(const QString& problem);
+  void SetWaiting(std::optional<size_t> waiting, const QString& error);
+
+  records::RecorderOptions options_;
+  std::unique_ptr<records::Recorder> recorder_;
+  std::unique_ptr<RecordForwarding> forwarding_;
+  QString unit_;
+  std::string port_device_;
+  std::string port_adapter_;
+  uint32_t baud_ = 0;
+  QString problem_;
+  std::optional<size_t> waiting_;
+  QString forward_error_;  // why the last forwarding stopped early
+};
+
+}  // namespace volmar
