@@ -6,8 +6,10 @@
 #include <thread>
 
 // Xlib's macros (Bool, Status, None) clash with Qt's names: after Qt.
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 namespace volmar::testing {
 
@@ -48,6 +50,22 @@ void XOperator::Key(const char* name) {
   const KeyCode code = XKeysymToKeycode(display_, XStringToKeysym(name));
   XTestFakeKeyEvent(display_, code, True, CurrentTime);
   XTestFakeKeyEvent(display_, code, False, CurrentTime);
+  XSync(display_, False);
+}
+
+void XOperator::Type(std::string_view text) {
+  const KeyCode shift = XKeysymToKeycode(display_, XK_Shift_L);
+  for (const char c : text) {
+    // Printable ASCII characters are keysyms of their own code.
+    const KeySym sym = c == '\n' ? XK_Return : static_cast<KeySym>(static_cast<unsigned char>(c));
+    const KeyCode code = XKeysymToKeycode(display_, sym);
+    const bool shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != sym &&
+                         XkbKeycodeToKeysym(display_, code, 0, 1) == sym;
+    if (shifted) XTestFakeKeyEvent(display_, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    if (shifted) XTestFakeKeyEvent(display_, shift, False, CurrentTime);
+  }
   XSync(display_, False);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 // Xlib's connection, declared as Xlib declares it.
 struct _XDisplay;
@@ -33,6 +34,9 @@ class XOperator {
   void Wheel(QPoint global, int notches);
   // A key by its X name ("Escape", "7").
   void Key(const char* name);
+  // Types printable ASCII text, with Shift where a character needs it, and
+  // "\n" as Return: as a keyboard, or a barcode scanner, does.
+  void Type(std::string_view text);
   // Gives a window the keyboard focus (there is no window manager to do it).
   void Focus(uint64_t window);
   // The window's close box, as a window manager reports it: WM_DELETE_WINDOW.

@@ -1,0 +1,210 @@
+// Measures the window's records against a database of a million records:
+// how long the Records window takes to open and to read on, the process's
+// memory while it shows them, and what recording adds to a procedure run.
+// The database is filled by a child process first, so that the figures are
+// those of a console that starts on a full file.
+//
+//   volmar50-records-window-bench [DATABASE]   (a scratch file when none is named)
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/records_window.h"
+#include "console/window_recording.h"
+#include "link/clock.h"
+#include "link/link.h"
+#include "procedures/operator.h"
+#include "records/record_columns.h"
+#include "records/sqlite_store.h"
+#include "sim/in_memory_ports.h"
+#include "sim/simulated_line.h"
+
+namespace {
+
+constexpr int kRecords = 1'000'000;
+constexpr int kRecordedRuns = 200;
+using Clock = std::chrono::steady_clock;
+
+double MsSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_maxrss) / 1024.0;
+}
+
+bool Check(int code, sqlite3* db) {
+  if (code == SQLITE_OK || code == SQLITE_DONE || code == SQLITE_ROW) return true;
+  std::fprintf(stderr, "sqlite: %s\n", sqlite3_errmsg(db));
+  return false;
+}
+
+// A million records of 200,000 units, five runs each, one a second.
+bool Fill(const std::string& path) {
+  { volmar::records::SqliteStore schema(path); }
+  sqlite3* db = nullptr;
+  if (!Check(sqlite3_open(path.c_str(), &db), db)) return false;
+  const std::string sql = std::string("INSERT INTO records (") + volmar::records::kRecordColumns +
+                          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
+                          "?15, ?16, ?17, ?18, ?19, ?20)";
+  sqlite3_stmt* insert = nullptr;
+  bool ok = Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db) &&
+            Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr), db);
+  const char* procedures[] = {"program", "nvram-test", "flash-test", "keypad-test", "loop-test"};
+  const int64_t base_us = 1'800'000'000'000'000;
+  for (int i = 0; ok && i < kRecords; ++i) {
+    char uuid[37];
+    std::snprintf(uuid, sizeof uuid, "00000000-0000-4000-8000-%012d", i);
+    char unit[16];
+    std::snprintf(unit, sizeof unit, "U%06d", i / 5);
+    const int64_t started = base_us + int64_t{i} * 1'000'000;
+    const std::string started_text = volmar::records::UtcText(started);
+    const std::string ended_text = volmar::records::UtcText(started + 812'000);
+    const auto text = [&](int column, const std::string& value) {
+      sqlite3_bind_text(insert, column, value.c_str(), static_cast<int>(value.size()),
+                        SQLITE_TRANSIENT);
+    };
+    text(1, uuid);
+    text(2, unit);
+    sqlite3_bind_int(insert, 3, i % 32 + 1);
+    text(4, "QTN VOLMAR TERMINAL V3.12 2026");
+    text(5, procedures[i % 5]);
+    text(6, i % 50 == 0 ? "failed" : "passed");
+    text(7, "[\"NVRAM Test Tamam!\"]");
+    text(8, started_text);
+    text(9, ended_text);
+    sqlite3_bind_int(insert, 10, 812);
+    text(11, "jig" + std::to_string(i % 8));
+    text(12, "tester");
+    text(13, "10.0");
+    text(14, "/dev/ttyUSB0");
+    text(15, "ftdi_sio, FTDI, FT232R USB UART, 0403:6001");
+    sqlite3_bind_int(insert, 16, 57600);
+    sqlite3_bind_null(insert, 17);
+    sqlite3_bind_null(insert, 18);
+    sqlite3_bind_null(insert, 19);
+    sqlite3_bind_int(insert, 20, 0);
+    ok = Check(sqlite3_step(insert), db) && Check(sqlite3_reset(insert), db);
+  }
+  sqlite3_finalize(insert);
+  ok = ok && Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db);
+  sqlite3_close(db);
+  return ok;
+}
+
+// The operator of a run that ends at once.
+class QuietOperator final : public volmar::Operator {
+ public:
+  uint8_t Address() override { return 1; }
+  uint16_t EepromAddress() override { return 0; }
+  void ShowMessage(std::string_view) override {}
+  std::string ChooseFile(volmar::FileDialog) override { return {}; }
+  void SetProgress(int) override {}
+  void ShowNvramText(const volmar::ByteText<16>&) override {}
+  void WaitingForKey(bool) override {}
+  bool AbandonRequested() override { return false; }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string path;
+  std::filesystem::path scratch;
+  if (argc > 1) {
+    path = argv[1];
+  } else {
+    std::string pattern = (std::filesystem::temp_directory_path() / "volmar-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return 1;
+    scratch = pattern;
+    path = (scratch / "records.sqlite").string();
+  }
+  if (!std::filesystem::exists(path)) {
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) _exit(Fill(path) ? 0 : 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+    std::printf("filled %s with %d records in %.1f s\n", path.c_str(), kRecords,
+                MsSince(start) / 1000);
+  }
+
+  QApplication application(argc, argv);
+  volmar::records::RecorderOptions options;
+  options.database_path = path;
+  auto start = Clock::now();
+  volmar::WindowRecording recording(options);
+  const double open_database_ms = MsSince(start);
+  if (recording.recorder() == nullptr) {
+    std::fprintf(stderr, "%s\n", recording.problem().toStdString().c_str());
+    return 1;
+  }
+
+  start = Clock::now();
+  volmar::RecordsWindow window(recording);
+  window.show();
+  const bool exposed = QTest::qWaitForWindowExposed(&window);
+  QCoreApplication::processEvents();
+  const double open_window_ms = MsSince(start);
+  const int first_rows = window.model().rowCount();
+
+  // Reading on: fifty pages further down.
+  std::vector<double> page_ms;
+  for (int page = 0; page < 50; ++page) {
+    start = Clock::now();
+    window.model().fetchMore({});
+    page_ms.push_back(MsSince(start));
+  }
+  std::sort(page_ms.begin(), page_ms.end());
+
+  start = Clock::now();
+  window.unit->setText(QStringLiteral("U123456"));
+  window.ApplyFilter();
+  const double unit_filter_ms = MsSince(start);
+  const int unit_rows = window.model().rowCount();
+  QCoreApplication::processEvents();
+  const double peak_mb = PeakMegabytes();
+
+  // What recording adds to a run: a procedure that ends at once, recorded.
+  volmar::VirtualClock time;
+  volmar::sim::SimulatedLine line;
+  volmar::sim::InMemoryPorts ports(time, line);
+  volmar::Link link(time, ports);
+  QuietOperator op;
+  std::vector<double> run_ms;
+  for (int run = 0; run < kRecordedRuns; ++run) {
+    start = Clock::now();
+    recording.Run(volmar::records::procedure::kNvramTest, 1, "V3.12", link, op,
+                  [](volmar::Operator&) { return volmar::ProcedureResult{}; });
+    run_ms.push_back(MsSince(start));
+  }
+  std::sort(run_ms.begin(), run_ms.end());
+
+  std::printf("\n%-52s %10s %10s\n", "figure", "measured", "target");
+  std::printf("%-52s %10.1f\n", "open the records database (ms)", open_database_ms);
+  std::printf("%-52s %10.1f %10s  (%d rows, %s)\n", "open the Records window (ms)", open_window_ms,
+              "< 300", first_rows, exposed ? "exposed" : "NOT exposed");
+  std::printf("%-52s %10.1f\n", "read on one page, median (ms)", page_ms[page_ms.size() / 2]);
+  std::printf("%-52s %10.1f\n", "read on one page, slowest (ms)", page_ms.back());
+  std::printf("%-52s %10.1f %10s  (%d rows)\n", "filter by unit (ms)", unit_filter_ms, "",
+              unit_rows);
+  std::printf("%-52s %10.1f %10s\n", "peak memory of the process (MB)", peak_mb, "< 100");
+  std::printf("%-52s %10.2f %10s\n", "recording a run, median (ms)", run_ms[run_ms.size() / 2],
+              "< 2");
+  std::printf("%-52s %10.2f\n", "recording a run, 95th percentile (ms)",
+              run_ms[run_ms.size() * 95 / 100]);
+  if (!scratch.empty()) std::filesystem::remove_all(scratch);
+  return 0;
+}

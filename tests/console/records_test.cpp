@@ -1,0 +1,362 @@
+// The window's records on a real SQLite file in a scratch data folder: a
+// procedure run from the menus leaves its record with the window's context,
+// the unit label taken from the Records window goes into the runs that
+// follow, a database that cannot be used leaves the tests running, and the
+// Records window lists, filters, pages and exports what the file holds.
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStatusBar>
+#include <QTest>
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "console/records_window.h"
+#include "console/window_recording.h"
+#include "records/records_config.h"
+#include "records/sqlite_store.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/records_fixture.h"
+
+namespace volmar::testing {
+namespace {
+
+using records::Record;
+using records::RecordOutcome;
+
+constexpr int64_t kNoonUs = 1'800'000'000'000'000;  // a whole minute, UTC
+
+std::vector<Record> StoredRecords(const std::string& path) {
+  records::SqliteStore store(path);
+  return store.Find({});
+}
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// --- Runs from the window ----------------------------------------------------
+
+class WindowRecordsTest : public ConsoleTest {
+ protected:
+  WindowRecordsTest() {
+    recording =
+        std::make_unique<WindowRecording>(records::RecorderOptions{.program_version = "10.0"});
+    form.AttachRecording(recording.get());
+    form.show();
+    Kosulla();
+    if (records::Recorder* recorder = recording->recorder())
+      recorder->set_utc_clock([this] { return kNoonUs + static_cast<int64_t>(time.NowUs()); });
+  }
+
+  // The scanner: types the label into the Records window's field and Enter.
+  void Scan(const QString& label) {
+    form.ShowRecordsWindow();
+    QLineEdit* field = form.records_window()->unit_label;
+    QTest::keyClicks(field, label);
+    QTest::keyClick(field, Qt::Key_Return);
+  }
+  QString StatusShown() const {
+    const auto* status = form.findChild<QLabel*>(QStringLiteral("recording_status"));
+    return status != nullptr ? status->text() : QString();
+  }
+
+  ScratchDataHome home;
+  std::unique_ptr<WindowRecording> recording;
+};
+
+TEST_F(WindowRecordsTest, AnNvramTestLeavesItsRecordWithTheWindowsContext) {
+  terminal.state().version = "QTN-50 V3.2";
+  Tick(form.Timer2);  // the version query
+  Scan(QStringLiteral("U-0042"));
+  const int64_t started_us = kNoonUs + static_cast<int64_t>(time.NowUs());
+  form.NVRAMT->trigger();
+  const int64_t ended_us = kNoonUs + static_cast<int64_t>(time.NowUs());
+
+  const std::vector<Record> stored = StoredRecords(home.DatabasePath());
+  ASSERT_EQ(stored.size(), 1u);
+  Record expected = stored[0];  // the UUID is the store's own
+  expected.unit = "U-0042";
+  expected.address = 1;
+  expected.version = QString("QTN-50 V3.2").leftJustified(40, ' ').toStdString();
+  expected.procedure = "nvram-test";
+  expected.outcome = RecordOutcome::Passed;
+  expected.messages = {"NVRAM Test Tamam!"};
+  expected.started_us = started_us;
+  expected.ended_us = ended_us;
+  expected.duration_ms = (ended_us - started_us) / 1000;
+  expected.station = records::StationName(records::ReadRecordsConfig());
+  expected.login = records::LoginName();
+  expected.program_version = "10.0";
+  expected.port_device = "";  // the in-memory line has no device
+  expected.port_adapter = "";
+  expected.baud = 57600;
+  expected.file.reset();
+  expected.retried_blocks = 0;
+  EXPECT_EQ(stored[0], expected);
+  EXPECT_EQ(stored[0].uuid.size(), 36u);
+  EXPECT_GT(*stored[0].duration_ms, 0);
+  EXPECT_EQ(StatusShown(), "Unit: U-0042");
+}
+
+TEST_F(WindowRecordsTest, ProgrammingRecordsTheFileItSent) {
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("image.qtn"));
+  std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary)
+      << std::string(0x2000, 'A');
+  dialogs.files.push_back(path);
+  form.SETUP->trigger();
+
+  const std::vector<Record> stored = StoredRecords(home.DatabasePath());
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].procedure, "program");
+  EXPECT_EQ(stored[0].outcome, RecordOutcome::Passed);
+  EXPECT_EQ(stored[0].messages, std::vector<std::string>{"QTN Programlandı"});
+  ASSERT_TRUE(stored[0].file.has_value());
+  EXPECT_EQ(
+      *stored[0].file,
+      (records::SentFile{QFile::encodeName(path).toStdString(), 0x2000,
+                         "f8ca02c69621dd84cd1212ebfd7d6cdc9ba6ad658854f29567723531912d1a35"}));
+  EXPECT_EQ(stored[0].retried_blocks, 0u);
+}
+
+// Each menu's procedure under its own name.
+TEST_F(WindowRecordsTest, EveryMenuProcedureIsRecordedUnderItsName) {
+  const std::pair<QAction * TForm1::*, const char*> items[] = {
+      {&TForm1::SETUP, "program"},     {&TForm1::FLASH, "eeprom"},
+      {&TForm1::RS232, "rs232"},       {&TForm1::TUST, "keypad-test"},
+      {&TForm1::NVRAMT, "nvram-test"}, {&TForm1::FLASHT, "flash-test"},
+      {&TForm1::RS232T, "loop-test"},
+  };
+  form.INIRS232->trigger();
+  terminal.faults().no_answer.Always();  // every procedure ends at once
+  std::vector<std::string> procedures;
+  for (const auto& [item, name] : items) {
+    (form.*item)->trigger();
+    procedures.push_back(name);
+  }
+  std::vector<std::string> stored;
+  for (const Record& record : StoredRecords(home.DatabasePath()))
+    stored.push_back(record.procedure);
+  // Runs that take no time start together: in no particular order.
+  std::sort(stored.begin(), stored.end());
+  std::sort(procedures.begin(), procedures.end());
+  EXPECT_EQ(stored, procedures);
+}
+
+TEST_F(WindowRecordsTest, TheLabelHoldsUntilTheNextScanReplacesIt) {
+  Scan(QStringLiteral("U-1"));
+  form.NVRAMT->trigger();
+  // Typed without Enter: not in force; it replaces the label shown.
+  QTest::keyClicks(form.records_window()->unit_label, QStringLiteral("U-2"));
+  form.NVRAMT->trigger();
+  QTest::keyClick(form.records_window()->unit_label, Qt::Key_Return);
+  form.NVRAMT->trigger();
+  Scan(QStringLiteral("U-3"));  // replaces the label shown, not added to it
+  form.NVRAMT->trigger();
+  // Deleted, then Enter: no label.
+  QTest::keyClick(form.records_window()->unit_label, Qt::Key_Delete);
+  QTest::keyClick(form.records_window()->unit_label, Qt::Key_Return);
+  form.NVRAMT->trigger();
+
+  std::vector<std::string> units;
+  for (const Record& record : StoredRecords(home.DatabasePath())) units.push_back(record.unit);
+  EXPECT_EQ(units, (std::vector<std::string>{"U-1", "U-1", "U-2", "U-3", ""}));
+  EXPECT_EQ(form.records_window()->unit_in_force->text(),
+            "No unit label: records carry address and version.");
+}
+
+TEST_F(WindowRecordsTest, TheOpenRecordsWindowShowsANewRunAtTheTop) {
+  form.ShowRecordsWindow();
+  RecordsWindow& window = *form.records_window();
+  ASSERT_EQ(window.model().rowCount(), 0);
+  form.NVRAMT->trigger();
+  QCoreApplication::sendPostedEvents(&window);
+  QCoreApplication::sendPostedEvents();
+  ASSERT_EQ(window.model().rowCount(), 1);
+  EXPECT_EQ(window.model().RecordAt(0).procedure, "nvram-test");
+  EXPECT_EQ(window.counts->text(), "1 records");
+}
+
+// --- A database that cannot be used -----------------------------------------
+
+class UnusableDatabaseTest : public ConsoleTest {
+ protected:
+  ScratchDataHome home;
+};
+
+TEST_F(UnusableDatabaseTest, TheStatusBarWarnsAndTestingGoesOn) {
+  const std::string path = home.DatabasePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const std::string garbage(4096, 'x');
+  std::ofstream(path, std::ios::binary) << garbage;
+
+  WindowRecording recording({});
+  form.AttachRecording(&recording);
+  form.show();
+  Kosulla();
+  form.NVRAMT->trigger();
+
+  EXPECT_EQ(dialogs.messages.back(), "NVRAM Test Tamam!");
+  const auto* status = form.findChild<QLabel*>(QStringLiteral("recording_status"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text(), QString::fromStdString("Records are not kept: " + path +
+                                                   ": not a records database, or damaged"));
+  EXPECT_TRUE(status->isVisible());
+  EXPECT_EQ(FileBytes(path), garbage);
+}
+
+// --- The Records window on a file of records --------------------------------
+
+class RecordsWindowTest : public ::testing::Test {
+ protected:
+  void Put(const std::vector<Record>& records) {
+    records::SqliteStore store(home.DatabasePath());
+    for (const Record& record : records) store.Put(record);
+  }
+  std::vector<std::string> UuidsShown(RecordsWindow& window) {
+    std::vector<std::string> uuids;
+    for (int row = 0; row < window.model().rowCount(); ++row)
+      uuids.push_back(window.model().RecordAt(row).uuid);
+    return uuids;
+  }
+  static int64_t Minute(int minute) { return kNoonUs + int64_t{minute} * 60'000'000; }
+
+  ScratchDataHome home;
+};
+
+struct FilterCase {
+  const char* name;
+  std::function<void(RecordsWindow&)> set;
+  std::vector<std::string> shown;
+};
+
+TEST_F(RecordsWindowTest, FiltersShowTheRecordsTheyWantNewestFirst) {
+  using O = RecordOutcome;
+  Put({
+      MakeRecord("a", Minute(1), "U1", 1, records::procedure::kNvramTest, O::Passed, "jig1"),
+      MakeRecord("b", Minute(2), "U2", 2, records::procedure::kFlashTest, O::Failed, "jig1"),
+      MakeRecord("c", Minute(3), "U1", 1, records::procedure::kProgram, O::Passed, "jig2"),
+      MakeRecord("d", Minute(4), "", 3, records::procedure::kKeypadTest, O::Stopped, "jig2"),
+      MakeRecord("e", Minute(5), "U1", 1, records::procedure::kNvramTest, O::Interrupted, "jig1"),
+  });
+  const auto at = [](int minute) {
+    return QDateTime::fromMSecsSinceEpoch(Minute(minute) / 1000, Qt::UTC).toLocalTime();
+  };
+  const FilterCase cases[] = {
+      {"none", [](RecordsWindow&) {}, {"e", "d", "c", "b", "a"}},
+      {"unit", [](RecordsWindow& w) { w.unit->setText("U1"); }, {"e", "c", "a"}},
+      {"address", [](RecordsWindow& w) { w.address->setText("2"); }, {"b"}},
+      {"procedure",
+       [](RecordsWindow& w) { w.procedure->setCurrentText("nvram-test"); },
+       {"e", "a"}},
+      {"outcome", [](RecordsWindow& w) { w.outcome->setCurrentText("failed"); }, {"b"}},
+      {"station", [](RecordsWindow& w) { w.station->setText("jig2"); }, {"d", "c"}},
+      {"since and until",
+       [&](RecordsWindow& w) {
+         w.since_on->setChecked(true);
+         w.since->setDateTime(at(2));
+         w.until_on->setChecked(true);
+         w.until->setDateTime(at(4));
+       },
+       {"c", "b"}},
+      {"unit and station",
+       [](RecordsWindow& w) {
+         w.unit->setText("U1");
+         w.station->setText("jig1");
+       },
+       {"e", "a"}},
+  };
+  for (const FilterCase& filter : cases) {
+    WindowRecording recording({});
+    RecordsWindow window(recording);
+    window.show();
+    filter.set(window);
+    window.ApplyFilter();
+    EXPECT_EQ(UuidsShown(window), filter.shown) << filter.name;
+    EXPECT_TRUE(window.model().complete()) << filter.name;
+  }
+}
+
+// Pages end in the middle of runs that started in the same microsecond:
+// each record is shown once, in the store's order turned round.
+TEST_F(RecordsWindowTest, PagesShowEveryRecordOnceNewestFirst) {
+  std::vector<Record> records;
+  for (int i = 0; i < 450; ++i) {
+    char uuid[37];
+    std::snprintf(uuid, sizeof uuid, "00000000-0000-4000-8000-%012d", i);
+    records.push_back(MakeRecord(uuid, kNoonUs + i / 150));
+  }
+  Put(records);
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+
+  RecordsModel& model = window.model();
+  EXPECT_EQ(model.rowCount(), 200);
+  EXPECT_EQ(window.counts->text(), "200 records shown, more below");
+  ASSERT_TRUE(model.canFetchMore({}));
+  model.fetchMore({});
+  EXPECT_EQ(model.rowCount(), 400);
+  model.fetchMore({});
+  EXPECT_EQ(model.rowCount(), 450);
+  EXPECT_FALSE(model.canFetchMore({}));
+  EXPECT_EQ(window.counts->text(), "450 records");
+  for (int row = 0; row < 450; ++row)
+    ASSERT_EQ(model.RecordAt(row).uuid, records[static_cast<size_t>(449 - row)].uuid) << row;
+}
+
+TEST_F(RecordsWindowTest, ExportWritesEveryRecordTheFilterWantsAsCsv) {
+  Record programmed = MakeRecord("p", Minute(1), "U1", 7, records::procedure::kProgram);
+  programmed.messages = {"QTN Programlandı", "say \"hi\", then\nstop"};
+  programmed.file = records::SentFile{"/tmp/a,b.qtn", 8192, std::string(64, 'f')};
+  programmed.retried_blocks = 2;
+  Record other = MakeRecord("q", Minute(2), "U2");
+  Record unfinished = MakeRecord("r", Minute(3), "U1");
+  unfinished.outcome = RecordOutcome::Interrupted;
+  unfinished.ended_us.reset();
+  unfinished.duration_ms.reset();
+  Put({programmed, other, unfinished});
+
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+  window.unit->setText("U1");
+  window.ApplyFilter();
+  const std::string path = home.folder().Path("records.csv");
+  ASSERT_TRUE(window.ExportCsv(QString::fromStdString(path)));
+
+  EXPECT_EQ(FileBytes(path),
+            "uuid,unit,address,version,procedure,outcome,messages,started_utc,ended_utc,"
+            "duration_ms,station,login,program_version,port_device,port_adapter,baud,file_name,"
+            "file_size,file_sha256,retried_blocks\r\n"
+            "r,U1,1,QTN-50 V3.2,nvram-test,interrupted,,2027-01-15T08:03:00.000000Z,,,jig1,"
+            "tester,10.0,/dev/ttyUSB0,,57600,,,,0\r\n"
+            "p,U1,7,QTN-50 V3.2,program,passed,\"QTN Programlandı\nsay \"\"hi\"\", then\nstop\","
+            "2027-01-15T08:01:00.000000Z,2027-01-15T08:01:00.812000Z,812,jig1,tester,10.0,"
+            "/dev/ttyUSB0,,57600,\"/tmp/a,b.qtn\",8192," +
+                std::string(64, 'f') + ",2\r\n");
+  EXPECT_EQ(window.result->text(), QString::fromStdString("2 records exported to " + path));
+}
+
+TEST_F(RecordsWindowTest, AnExportThatCannotBeWrittenSaysWhy) {
+  Put({MakeRecord("a", Minute(1))});
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  const std::string path = home.folder().Path("no-such-folder/records.csv");
+  EXPECT_FALSE(window.ExportCsv(QString::fromStdString(path)));
+  EXPECT_TRUE(
+      window.result->text().startsWith(QString::fromStdString("Not exported to " + path + ": ")))
+      << window.result->text().toStdString();
+  EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+}  // namespace
+}  // namespace volmar::testing
