@@ -408,6 +408,61 @@ Nedeni: %2</translation>
     </message>
 </context>
 <context>
+    <name>RecordsModel</name>
+    <message>
+        <source>Started</source>
+        <translation>Başlangıç</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Birim</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adres</translation>
+    </message>
+    <message>
+        <source>Procedure</source>
+        <translation>İşlem</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Sonuç</translation>
+    </message>
+    <message>
+        <source>Duration (ms)</source>
+        <translation>Süre (ms)</translation>
+    </message>
+    <message>
+        <source>Version</source>
+        <translation>Sürüm</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>İstasyon</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>Kullanıcı</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Baud</source>
+        <translation>Baud</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Dosya</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>Mesajlar</translation>
+    </message>
+</context>
+<context>
     <name>volmar::KeyWaitAbandonButton</name>
     <message>
         <source>Abandon</source>
@@ -455,6 +510,89 @@ Nedeni: %2</translation>
     <message>
         <source>pcapng capture for Wireshark (*.pcapng)</source>
         <translation>Wireshark için pcapng kaydı (*.pcapng)</translation>
+    </message>
+</context>
+<context>
+    <name>volmar::RecordsWindow</name>
+    <message>
+        <source>Records</source>
+        <translation>Kayıtlar</translation>
+    </message>
+    <message>
+        <source>Scan or type, then Enter</source>
+        <translation>Okutun ya da yazın, sonra Enter</translation>
+    </message>
+    <message>
+        <source>Unit label for the next tests:</source>
+        <translation>Sonraki testlerin birim etiketi:</translation>
+    </message>
+    <message>
+        <source>Export CSV…</source>
+        <translation>CSV olarak dışa aktar…</translation>
+    </message>
+    <message>
+        <source>all</source>
+        <translation>tümü</translation>
+    </message>
+    <message>
+        <source>Since</source>
+        <translation>Başlangıç</translation>
+    </message>
+    <message>
+        <source>Until</source>
+        <translation>Bitiş</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Birim</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adres</translation>
+    </message>
+    <message>
+        <source>Procedure</source>
+        <translation>İşlem</translation>
+    </message>
+    <message>
+        <source>Outcome</source>
+        <translation>Sonuç</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>İstasyon</translation>
+    </message>
+    <message>
+        <source>No unit label: records carry address and version.</source>
+        <translation>Birim etiketi yok: kayıtlar adresi ve sürümü taşır.</translation>
+    </message>
+    <message>
+        <source>In force: %1</source>
+        <translation>Geçerli: %1</translation>
+    </message>
+    <message>
+        <source>The records cannot be read: %1</source>
+        <translation>Kayıtlar okunamıyor: %1</translation>
+    </message>
+    <message>
+        <source>%1 records</source>
+        <translation>%1 kayıt</translation>
+    </message>
+    <message>
+        <source>%1 records shown, more below</source>
+        <translation>%1 kayıt gösteriliyor, aşağıda devamı var</translation>
+    </message>
+    <message>
+        <source>%1 records exported to %2</source>
+        <translation>%1 kayıt %2 dosyasına aktarıldı</translation>
+    </message>
+    <message>
+        <source>Not exported to %1: %2</source>
+        <translation>%1 dosyasına aktarılamadı: %2</translation>
+    </message>
+    <message>
+        <source>CSV (*.csv)</source>
+        <translation>CSV (*.csv)</translation>
     </message>
 </context>
 <context>
@@ -542,6 +680,49 @@ Nedeni: %2</translation>
     <message>
         <source>Keys waiting: %1</source>
         <translation>Bekleyen tuşlar: %1</translation>
+    </message>
+</context>
+<context>
+    <name>volmar::WindowRecording</name>
+    <message>
+        <source>not a records database, or damaged</source>
+        <translation>kayıt veritabanı değil ya da bozuk</translation>
+    </message>
+    <message>
+        <source>held by another program for too long</source>
+        <translation>başka bir program tarafından çok uzun süre tutuluyor</translation>
+    </message>
+    <message>
+        <source>written by a newer version of the program</source>
+        <translation>programın daha yeni bir sürümüyle yazılmış</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>yazılamıyor</translation>
+    </message>
+    <message>
+        <source>cannot be reached</source>
+        <translation>ulaşılamıyor</translation>
+    </message>
+    <message>
+        <source>Records are not kept: %1: %2</source>
+        <translation>Kayıt tutulmuyor: %1: %2</translation>
+    </message>
+    <message>
+        <source>Records are not kept: %1</source>
+        <translation>Kayıt tutulmuyor: %1</translation>
+    </message>
+    <message>
+        <source>Unit: %1</source>
+        <translation>Birim: %1</translation>
+    </message>
+    <message>
+        <source>Waiting for the server: %1</source>
+        <translation>Sunucuyu bekleyen: %1</translation>
+    </message>
+    <message>
+        <source>Waiting for the server: %1 (%2)</source>
+        <translation>Sunucuyu bekleyen: %1 (%2)</translation>
     </message>
 </context>
 </TS>
