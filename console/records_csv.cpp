@@ -1,5 +1,7 @@
 #include "console/records_csv.h"
 
+#include "records/record_columns.h"
+
 #include <array>
 #include <string_view>
 
@@ -8,7 +10,7 @@ namespace {
 
 constexpr std::array<const char*, 20> kColumns = {
     "uuid",    "unit",      "address",         "version",     "procedure",
-    "outcome", "messages",  "started_utc",     "ended_utc",   "duration_ms",
+    "outcome", "messages",  "started",         "ended",       "duration_ms",
     "station", "login",     "program_version", "port_device", "port_adapter",
     "baud",    "file_name", "file_size",       "file_sha256", "retried_blocks",
 };
@@ -46,11 +48,6 @@ std::string RecordsCsvHeader() {
 }
 
 std::string RecordCsvLine(const records::Record& record) {
-  std::string messages;
-  for (const std::string& message : record.messages) {
-    if (!messages.empty()) messages += '\n';
-    messages += message;
-  }
   const auto number = [](auto value) { return std::to_string(value); };
   CsvLine line;
   line.Add(record.uuid);
@@ -59,7 +56,7 @@ std::string RecordCsvLine(const records::Record& record) {
   line.Add(record.version);
   line.Add(record.procedure);
   line.Add(records::RecordOutcomeName(record.outcome));
-  line.Add(messages);
+  line.Add(records::MessagesToJson(record.messages));
   line.Add(records::UtcText(record.started_us));
   line.Add(record.ended_us ? records::UtcText(*record.ended_us) : std::string());
   line.Add(record.duration_ms ? number(*record.duration_ms) : std::string());

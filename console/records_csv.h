@@ -13,7 +13,8 @@ namespace volmar {
 // The first line, ending in CRLF.
 std::string RecordsCsvHeader();
 // One record's line, ending in CRLF. The message box texts go into one
-// field, one a line.
+// field as a JSON array. The columns are those of `volmar50-cli records
+// --csv`.
 std::string RecordCsvLine(const records::Record& record);
 
 }  // namespace volmar

@@ -39,7 +39,9 @@ void TForm1::RunRecorded(const char* procedure,
     run(*this);
     return;
   }
-  const QString version = DeviceFieldText(DeviceField::VersionText, link_.DeviceState);
+  // The terminal pads its version with blanks to the record's 40 bytes.
+  QString version = DeviceFieldText(DeviceField::VersionText, link_.DeviceState);
+  while (version.endsWith(QLatin1Char(' '))) version.chop(1);
   recording_->Run(procedure, Address(), version.toStdString(), link_, *this, run);
 }
 

@@ -5,31 +5,11 @@
 #include <exception>
 
 #include "console/record_forwarding.h"
+#include "records/port_identity.h"
 #include "records/record_store.h"
 
 namespace volmar {
 namespace {
-
-// What the line's device is, in one line that stays the same whatever the
-// language: the driver and, for an adapter, its maker, product, ids, serial
-// number and where it is plugged in.
-std::string AdapterText(const SerialPortFacts& facts) {
-  std::string text = facts.driver;
-  if (!facts.usb) return text;
-  const UsbFacts& usb = facts.usb_facts;
-  const auto add = [&text](const std::string& part) {
-    if (part.empty()) return;
-    if (!text.empty()) text += ", ";
-    text += part;
-  };
-  add(usb.manufacturer);
-  add(usb.product);
-  add(usb.vendor_id + ":" + usb.product_id);
-  if (!usb.serial.empty()) add("serial " + usb.serial);
-  if (!usb.usb_path.empty()) add("usb " + usb.usb_path);
-  if (usb.interface_number >= 0) add("interface " + std::to_string(usb.interface_number));
-  return text;
-}
 
 QString ReasonText(const records::RecordStoreError& error) {
   using Kind = records::RecordStoreError::Kind;
@@ -129,7 +109,7 @@ void WindowRecording::SetUnit(const QString& label) {
 
 void WindowRecording::SetLine(const PortSetupResult& setup, uint32_t baud) {
   port_device_ = setup.facts ? setup.facts->path : setup.device;
-  port_adapter_ = setup.facts ? AdapterText(*setup.facts) : std::string();
+  port_adapter_ = setup.facts ? records::AdapterIdentity(*setup.facts) : std::string();
   baud_ = baud;
 }
 

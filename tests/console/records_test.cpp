@@ -85,7 +85,7 @@ TEST_F(WindowRecordsTest, AnNvramTestLeavesItsRecordWithTheWindowsContext) {
   Record expected = stored[0];  // the UUID is the store's own
   expected.unit = "U-0042";
   expected.address = 1;
-  expected.version = QString("QTN-50 V3.2").leftJustified(40, ' ').toStdString();
+  expected.version = "QTN-50 V3.2";  // without the blanks that pad it
   expected.procedure = "nvram-test";
   expected.outcome = RecordOutcome::Passed;
   expected.messages = {"NVRAM Test Tamam!"};
@@ -334,12 +334,13 @@ TEST_F(RecordsWindowTest, ExportWritesEveryRecordTheFilterWantsAsCsv) {
   ASSERT_TRUE(window.ExportCsv(QString::fromStdString(path)));
 
   EXPECT_EQ(FileBytes(path),
-            "uuid,unit,address,version,procedure,outcome,messages,started_utc,ended_utc,"
+            "uuid,unit,address,version,procedure,outcome,messages,started,ended,"
             "duration_ms,station,login,program_version,port_device,port_adapter,baud,file_name,"
             "file_size,file_sha256,retried_blocks\r\n"
-            "r,U1,1,QTN-50 V3.2,nvram-test,interrupted,,2027-01-15T08:03:00.000000Z,,,jig1,"
+            "r,U1,1,QTN-50 V3.2,nvram-test,interrupted,[],2027-01-15T08:03:00.000000Z,,,jig1,"
             "tester,10.0,/dev/ttyUSB0,,57600,,,,0\r\n"
-            "p,U1,7,QTN-50 V3.2,program,passed,\"QTN Programlandı\nsay \"\"hi\"\", then\nstop\","
+            "p,U1,7,QTN-50 V3.2,program,passed,"
+            "\"[\"\"QTN Programlandı\"\",\"\"say \\\"\"hi\\\"\", then\\nstop\"\"]\","
             "2027-01-15T08:01:00.000000Z,2027-01-15T08:01:00.812000Z,812,jig1,tester,10.0,"
             "/dev/ttyUSB0,,57600,\"/tmp/a,b.qtn\",8192," +
                 std::string(64, 'f') + ",2\r\n");
