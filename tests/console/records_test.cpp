@@ -17,9 +17,11 @@
 
 #include "console/records_window.h"
 #include "console/window_recording.h"
+#include "records/postgres_store.h"
 #include "records/records_config.h"
 #include "records/sqlite_store.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/postgres_server.h"
 #include "tests/support/records_fixture.h"
 
 namespace volmar::testing {
@@ -183,6 +185,47 @@ TEST_F(WindowRecordsTest, TheOpenRecordsWindowShowsANewRunAtTheTop) {
   ASSERT_EQ(window.model().rowCount(), 1);
   EXPECT_EQ(window.model().RecordAt(0).procedure, "nvram-test");
   EXPECT_EQ(window.counts->text(), "1 records");
+}
+
+// --- The line's server ------------------------------------------------------
+
+class ServerRecordsTest : public ConsoleTest {
+ protected:
+  QString StatusShown() const {
+    const auto* status = form.findChild<QLabel*>(QStringLiteral("recording_status"));
+    return status != nullptr ? status->text() : QString();
+  }
+
+  ScratchDataHome home;
+  PostgresServer server;
+};
+
+// What waits for a server that is down shows in the status bar, and goes
+// once the server has taken it.
+TEST_F(ServerRecordsTest, TheStatusBarShowsWhatWaitsForTheServer) {
+  ASSERT_TRUE(server.ok());
+  const std::string url = server.Url();
+  ASSERT_TRUE(server.Stop());
+  WindowRecording recording({.server_url = url});
+  form.AttachRecording(&recording);
+  form.show();
+  Kosulla();
+
+  form.NVRAMT->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return StatusShown().startsWith("Waiting for the server: 1 (");
+  })) << StatusShown().toStdString();
+  // Shown once the event loop turns, as a widget laid out in a shown window is.
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return form.findChild<QLabel*>(QStringLiteral("recording_status"))->isVisible(); }));
+
+  ASSERT_TRUE(server.Start());
+  form.NVRAMT->trigger();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return StatusShown().isEmpty(); }))
+      << StatusShown().toStdString();
+  records::PostgresStore shared(url);
+  EXPECT_EQ(shared.Find({}), StoredRecords(home.DatabasePath()));
+  EXPECT_EQ(shared.Find({}).size(), 2u);
 }
 
 // --- A database that cannot be used -----------------------------------------
