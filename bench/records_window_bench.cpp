@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "console/records_window.h"
-#include "console/window_recording.h"
+#include "console/recording/records_window.h"
+#include "console/recording/window_recording.h"
 #include "link/clock.h"
 #include "link/link.h"
 #include "procedures/operator.h"

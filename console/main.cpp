@@ -2,10 +2,10 @@
 #include <QApplication>
 
 #include "console/event_loop_clock.h"
+#include "console/recording/window_recording.h"
 #include "console/tform1.h"
 #include "console/translations.h"
 #include "console/widget_dialogs.h"
-#include "console/window_recording.h"
 #include "link/port/host_port_provider.h"
 
 int main(int argc, char* argv[]) {

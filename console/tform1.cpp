@@ -20,7 +20,7 @@
 #include "console/field_text.h"
 #include "console/int_spin_field.h"
 #include "console/line_monitor/line_monitor_window.h"
-#include "console/records_window.h"
+#include "console/recording/records_window.h"
 
 namespace volmar {
 

@@ -7,9 +7,9 @@
 #include <QStatusBar>
 
 #include "console/field_text.h"
-#include "console/records_window.h"
+#include "console/recording/records_window.h"
+#include "console/recording/window_recording.h"
 #include "console/tform1.h"
-#include "console/window_recording.h"
 
 namespace volmar {
 

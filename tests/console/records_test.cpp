@@ -15,8 +15,8 @@
 #include <memory>
 #include <sstream>
 
-#include "console/records_window.h"
-#include "console/window_recording.h"
+#include "console/recording/records_window.h"
+#include "console/recording/window_recording.h"
 #include "records/postgres_store.h"
 #include "records/records_config.h"
 #include "records/sqlite_store.h"
@@ -76,10 +76,10 @@ class WindowRecordsTest : public ConsoleTest {
 
 TEST_F(WindowRecordsTest, AnNvramTestLeavesItsRecordWithTheWindowsContext) {
   terminal.state().version = "QTN-50 V3.2";
-  Tick(form.Timer2);  // the version query
+  Tick(form.ui.Timer2);  // the version query
   Scan(QStringLiteral("U-0042"));
   const int64_t started_us = kNoonUs + static_cast<int64_t>(time.NowUs());
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   const int64_t ended_us = kNoonUs + static_cast<int64_t>(time.NowUs());
 
   const std::vector<Record> stored = StoredRecords(home.DatabasePath());
@@ -114,7 +114,7 @@ TEST_F(WindowRecordsTest, ProgrammingRecordsTheFileItSent) {
   std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary)
       << std::string(0x2000, 'A');
   dialogs.files.push_back(path);
-  form.SETUP->trigger();
+  form.ui.SETUP->trigger();
 
   const std::vector<Record> stored = StoredRecords(home.DatabasePath());
   ASSERT_EQ(stored.size(), 1u);
@@ -131,17 +131,17 @@ TEST_F(WindowRecordsTest, ProgrammingRecordsTheFileItSent) {
 
 // Each menu's procedure under its own name.
 TEST_F(WindowRecordsTest, EveryMenuProcedureIsRecordedUnderItsName) {
-  const std::pair<QAction * TForm1::*, const char*> items[] = {
-      {&TForm1::SETUP, "program"},     {&TForm1::FLASH, "eeprom"},
-      {&TForm1::RS232, "rs232"},       {&TForm1::TUST, "keypad-test"},
-      {&TForm1::NVRAMT, "nvram-test"}, {&TForm1::FLASHT, "flash-test"},
-      {&TForm1::RS232T, "loop-test"},
+  const std::pair<QAction * TForm1Ui::*, const char*> items[] = {
+      {&TForm1Ui::SETUP, "program"},     {&TForm1Ui::FLASH, "eeprom"},
+      {&TForm1Ui::RS232, "rs232"},       {&TForm1Ui::TUST, "keypad-test"},
+      {&TForm1Ui::NVRAMT, "nvram-test"}, {&TForm1Ui::FLASHT, "flash-test"},
+      {&TForm1Ui::RS232T, "loop-test"},
   };
-  form.INIRS232->trigger();
+  form.ui.INIRS232->trigger();
   terminal.faults().no_answer.Always();  // every procedure ends at once
   std::vector<std::string> procedures;
   for (const auto& [item, name] : items) {
-    (form.*item)->trigger();
+    (form.ui.*item)->trigger();
     procedures.push_back(name);
   }
   std::vector<std::string> stored;
@@ -155,18 +155,18 @@ TEST_F(WindowRecordsTest, EveryMenuProcedureIsRecordedUnderItsName) {
 
 TEST_F(WindowRecordsTest, TheLabelHoldsUntilTheNextScanReplacesIt) {
   Scan(QStringLiteral("U-1"));
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   // Typed without Enter: not in force; it replaces the label shown.
   QTest::keyClicks(form.records_window()->unit_label, QStringLiteral("U-2"));
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   QTest::keyClick(form.records_window()->unit_label, Qt::Key_Return);
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   Scan(QStringLiteral("U-3"));  // replaces the label shown, not added to it
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   // Deleted, then Enter: no label.
   QTest::keyClick(form.records_window()->unit_label, Qt::Key_Delete);
   QTest::keyClick(form.records_window()->unit_label, Qt::Key_Return);
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
 
   std::vector<std::string> units;
   for (const Record& record : StoredRecords(home.DatabasePath())) units.push_back(record.unit);
@@ -179,7 +179,7 @@ TEST_F(WindowRecordsTest, TheOpenRecordsWindowShowsANewRunAtTheTop) {
   form.ShowRecordsWindow();
   RecordsWindow& window = *form.records_window();
   ASSERT_EQ(window.model().rowCount(), 0);
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   QCoreApplication::sendPostedEvents(&window);
   QCoreApplication::sendPostedEvents();
   ASSERT_EQ(window.model().rowCount(), 1);
@@ -211,7 +211,7 @@ TEST_F(ServerRecordsTest, TheStatusBarShowsWhatWaitsForTheServer) {
   form.show();
   Kosulla();
 
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] {
     return StatusShown().startsWith("Waiting for the server: 1 (");
   })) << StatusShown().toStdString();
@@ -220,7 +220,7 @@ TEST_F(ServerRecordsTest, TheStatusBarShowsWhatWaitsForTheServer) {
       [&] { return form.findChild<QLabel*>(QStringLiteral("recording_status"))->isVisible(); }));
 
   ASSERT_TRUE(server.Start());
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   ASSERT_TRUE(QTest::qWaitFor([&] { return StatusShown().isEmpty(); }))
       << StatusShown().toStdString();
   records::PostgresStore shared(url);
@@ -245,7 +245,7 @@ TEST_F(UnusableDatabaseTest, TheStatusBarWarnsAndTestingGoesOn) {
   form.AttachRecording(&recording);
   form.show();
   Kosulla();
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
 
   EXPECT_EQ(dialogs.messages.back(), "NVRAM Test Tamam!");
   const auto* status = form.findChild<QLabel*>(QStringLiteral("recording_status"));

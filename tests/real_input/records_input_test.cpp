@@ -5,8 +5,8 @@
 #include <QLineEdit>
 #include <memory>
 
-#include "console/records_window.h"
-#include "console/window_recording.h"
+#include "console/recording/records_window.h"
+#include "console/recording/window_recording.h"
 #include "records/sqlite_store.h"
 #include "tests/real_input/real_input_fixture.h"
 #include "tests/support/records_fixture.h"
@@ -34,8 +34,8 @@ class RecordsInputTest : public RealInputTest {
 };
 
 TEST_F(RecordsInputTest, AScannedLabelLandsInTheNextTestsRecord) {
-  SetUpLine(form.br3);
-  form.NVRAMT->trigger();  // before any scan: no label
+  SetUpLine(form.ui.br3);
+  form.ui.NVRAMT->trigger();  // before any scan: no label
   form.ShowRecordsWindow();
   RecordsWindow* window = form.records_window();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -47,12 +47,12 @@ TEST_F(RecordsInputTest, AScannedLabelLandsInTheNextTestsRecord) {
   }));
   ASSERT_TRUE(TurnUntil([&] { return recording->unit() == "QTN-0042"; }, 10000))
       << recording->unit().toStdString();
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
   // The next scan replaces the label; the scanner's Enter puts it in force.
   ASSERT_TRUE(Operate([&](XOperator& scanner) { scanner.Type("QTN-0043\n"); }));
   ASSERT_TRUE(TurnUntil([&] { return recording->unit() == "QTN-0043"; }, 10000))
       << recording->unit().toStdString();
-  form.NVRAMT->trigger();
+  form.ui.NVRAMT->trigger();
 
   EXPECT_EQ(UnitsRecorded(), (std::vector<std::string>{"", "QTN-0042", "QTN-0043"}));
   EXPECT_EQ(dialogs.messages.back(), "NVRAM Test Tamam!");

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "console/window_recording.h"
+#include "console/recording/window_recording.h"
 #include "records/record.h"
 #include "records/sqlite_store.h"
 #include "tests/support/console_fixture.h"

@@ -1,4 +1,4 @@
-#include "console/records_window.h"
+#include "console/recording/records_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,9 +18,9 @@
 #include <QVBoxLayout>
 #include <exception>
 
-#include "console/record_pager.h"
-#include "console/records_csv.h"
-#include "console/window_recording.h"
+#include "console/recording/record_pager.h"
+#include "console/recording/records_csv.h"
+#include "console/recording/window_recording.h"
 
 namespace volmar {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/record_forwarding.h"
+#include "console/recording/record_forwarding.h"
 
 #include <chrono>
 #include <exception>

@@ -1,10 +1,10 @@
-#include "console/window_recording.h"
+#include "console/recording/window_recording.h"
 
 #include <QFile>
 #include <QStringList>
 #include <exception>
 
-#include "console/record_forwarding.h"
+#include "console/recording/record_forwarding.h"
 #include "records/port_identity.h"
 #include "records/record_store.h"
 

@@ -1,4 +1,4 @@
-#include "console/records_csv.h"
+#include "console/recording/records_csv.h"
 
 #include "records/record_columns.h"
 

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "console/records_model.h"
+#include "console/recording/records_model.h"
 #include "records/record_store.h"
 
 class QCheckBox;

@@ -1,4 +1,4 @@
-#include "console/records_model.h"
+#include "console/recording/records_model.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

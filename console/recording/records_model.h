@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "console/record_pager.h"
+#include "console/recording/record_pager.h"
 #include "records/record.h"
 #include "records/record_store.h"
 

@@ -1,4 +1,4 @@
-#include "console/record_pager.h"
+#include "console/recording/record_pager.h"
 
 #include <algorithm>
 
