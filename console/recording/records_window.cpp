@@ -108,8 +108,9 @@ RecordsWindow::RecordsWindow(WindowRecording& recording, QWidget* parent)
       stale_ = true;
       return;
     }
-    // After the handler that recorded, not within it.
-    QTimer::singleShot(0, this, [this] { model_.Reload(); });
+    // After the handler that recorded, not within it; from the database as
+    // it is now, which may have become usable with this run.
+    QTimer::singleShot(0, this, &RecordsWindow::ApplyFilter);
   });
   connect(&model_, &RecordsModel::Fetched, this, &RecordsWindow::ShowCounts);
   connect(export_csv, &QPushButton::clicked, this, &RecordsWindow::ChooseFileAndExport);

@@ -256,6 +256,29 @@ TEST_F(UnusableDatabaseTest, TheStatusBarWarnsAndTestingGoesOn) {
   EXPECT_EQ(FileBytes(path), garbage);
 }
 
+// A file that was in the way and is gone: the next run is recorded, and the
+// open Records window shows it.
+TEST_F(UnusableDatabaseTest, TheNextRunTriesTheDatabaseAgain) {
+  const std::string path = home.DatabasePath();
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << std::string(4096, 'x');
+  WindowRecording recording({});
+  form.AttachRecording(&recording);
+  form.show();
+  Kosulla();
+  form.ShowRecordsWindow();
+  RecordsWindow& window = *form.records_window();
+  EXPECT_EQ(window.counts->text(), QString::fromStdString("Records are not kept: " + path +
+                                                          ": not a records database, or damaged"));
+
+  std::filesystem::remove(path);
+  form.ui.NVRAMT->trigger();
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(StoredRecords(path).size(), 1u);
+  EXPECT_EQ(window.model().rowCount(), 1);
+  EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("recording_status"))->text(), "");
+}
+
 // --- The Records window on a file of records --------------------------------
 
 class RecordsWindowTest : public ::testing::Test {
