@@ -11,6 +11,7 @@
 
 #include "records/postgres_store.h"
 #include "records/record_columns.h"
+#include "records/records_csv.h"
 #include "records/sqlite_store.h"
 #include "records/unit_report.h"
 
@@ -47,10 +48,6 @@ std::vector<Record> ReadRecords(const CliOptions& options, const records::Record
   return waiting;
 }
 
-std::string Ended(const Record& r) {
-  return r.ended_us ? records::UtcText(*r.ended_us) : std::string();
-}
-
 void PrintTable(std::ostream& out, const std::vector<Record>& found) {
   const std::array<std::string, 8> header = {_("started (UTC)"), _("unit"),   _("address"),
                                              _("procedure"),     _("result"), _("ms"),
@@ -78,16 +75,6 @@ void PrintTable(std::ostream& out, const std::vector<Record>& found) {
   };
   print(header);
   for (const auto& row : rows) print(row);
-}
-
-std::string CsvCell(const std::string& text) {
-  if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
 }
 
 }  // namespace
@@ -119,43 +106,6 @@ void PrintRecordJson(std::ostream& out, const Record& r) {
   out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }
 
-void PrintCsvHeader(std::ostream& out) {
-  out << "uuid,unit,address,version,procedure,outcome,messages,started,ended,duration_ms,"
-         "station,login,program_version,port_device,port_adapter,baud,file_name,file_size,"
-         "file_sha256,retried_blocks\n";
-}
-
-void PrintRecordCsv(std::ostream& out, const Record& r) {
-  const std::string cells[] = {
-      r.uuid,
-      r.unit,
-      std::to_string(r.address),
-      r.version,
-      r.procedure,
-      records::RecordOutcomeName(r.outcome),
-      records::MessagesToJson(r.messages),
-      records::UtcText(r.started_us),
-      Ended(r),
-      r.duration_ms ? std::to_string(*r.duration_ms) : "",
-      r.station,
-      r.login,
-      r.program_version,
-      r.port_device,
-      r.port_adapter,
-      std::to_string(r.baud),
-      r.file ? r.file->name : "",
-      r.file ? std::to_string(r.file->size) : "",
-      r.file ? r.file->sha256 : "",
-      std::to_string(r.retried_blocks),
-  };
-  std::string line;
-  for (const std::string& cell : cells) {
-    if (!line.empty()) line += ',';
-    line += CsvCell(cell);
-  }
-  out << line << "\r\n";
-}
-
 ExitCode ListRecords(const CliOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<Record> found;
   try {
@@ -167,8 +117,8 @@ ExitCode ListRecords(const CliOptions& options, std::ostream& out, std::ostream&
   if (options.json) {
     for (const Record& r : found) PrintRecordJson(out, r);
   } else if (options.csv) {
-    PrintCsvHeader(out);
-    for (const Record& r : found) PrintRecordCsv(out, r);
+    out << records::RecordsCsvHeader();
+    for (const Record& r : found) out << records::RecordCsvLine(r);
   } else {
     PrintTable(out, found);
   }

@@ -19,9 +19,7 @@ ExitCode ListRecords(const CliOptions& options, std::ostream& out, std::ostream&
 // 0 when it did, 1 when it did not, 3 when the records cannot be read.
 ExitCode ReportUnit(const CliOptions& options, std::ostream& out, std::ostream& err);
 
-// One record as a JSON object on one line; as a CSV row under its header.
+// One record as a JSON object on one line.
 void PrintRecordJson(std::ostream& out, const records::Record& record);
-void PrintCsvHeader(std::ostream& out);
-void PrintRecordCsv(std::ostream& out, const records::Record& record);
 
 }  // namespace volmar::cli

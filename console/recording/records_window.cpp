@@ -19,8 +19,8 @@
 #include <exception>
 
 #include "console/recording/record_pager.h"
-#include "console/recording/records_csv.h"
 #include "console/recording/window_recording.h"
+#include "records/records_csv.h"
 
 namespace volmar {
 namespace {
@@ -230,13 +230,13 @@ bool RecordsWindow::ExportCsv(const QString& path) {
   } else {
     try {
       RecordPager pager(*store, Filter());
-      std::string text = RecordsCsvHeader();
+      std::string text = records::RecordsCsvHeader();
       bool ok = file.write(text.data(), static_cast<qint64>(text.size())) ==
                 static_cast<qint64>(text.size());
       while (ok && !pager.done()) {
         text.clear();
         for (const records::Record& record : pager.Next(kExportPageRows)) {
-          text += RecordCsvLine(record);
+          text += records::RecordCsvLine(record);
           ++written;
         }
         ok = file.write(text.data(), static_cast<qint64>(text.size())) ==

@@ -1,11 +1,11 @@
-#include "console/recording/records_csv.h"
+#include "records/records_csv.h"
 
 #include "records/record_columns.h"
 
 #include <array>
 #include <string_view>
 
-namespace volmar {
+namespace volmar::records {
 namespace {
 
 constexpr std::array<const char*, 20> kColumns = {
@@ -47,7 +47,7 @@ std::string RecordsCsvHeader() {
   return line.End();
 }
 
-std::string RecordCsvLine(const records::Record& record) {
+std::string RecordCsvLine(const Record& record) {
   const auto number = [](auto value) { return std::to_string(value); };
   CsvLine line;
   line.Add(record.uuid);
@@ -55,10 +55,10 @@ std::string RecordCsvLine(const records::Record& record) {
   line.Add(number(record.address));
   line.Add(record.version);
   line.Add(record.procedure);
-  line.Add(records::RecordOutcomeName(record.outcome));
-  line.Add(records::MessagesToJson(record.messages));
-  line.Add(records::UtcText(record.started_us));
-  line.Add(record.ended_us ? records::UtcText(*record.ended_us) : std::string());
+  line.Add(RecordOutcomeName(record.outcome));
+  line.Add(MessagesToJson(record.messages));
+  line.Add(UtcText(record.started_us));
+  line.Add(record.ended_us ? UtcText(*record.ended_us) : std::string());
   line.Add(record.duration_ms ? number(*record.duration_ms) : std::string());
   line.Add(record.station);
   line.Add(record.login);
@@ -73,4 +73,4 @@ std::string RecordCsvLine(const records::Record& record) {
   return line.End();
 }
 
-}  // namespace volmar
+}  // namespace volmar::records
