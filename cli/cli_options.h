@@ -11,13 +11,14 @@
 #include "cli/exit_code.h"
 #include "cli/steps.h"
 #include "link/port/baud_items.h"
+#include "link/port/com_port.h"
 #include "records/record_store.h"
 
 namespace volmar::cli {
 
 struct CliOptions {
-  // "com1:", "com2:", a device path or a name in /dev/serial/by-id.
-  std::string port = "com1:";
+  // A com port, a device path or a name in /dev/serial/by-id or by-path.
+  std::string port = PortName(ComPort::Com1);
   uint32_t baud = StartBaudItem().rate;
   AddressRange addresses;
   bool json = false;

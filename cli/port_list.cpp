@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/messages.h"
+#include "link/port/com_port.h"
 #include "link/port/lock_file.h"
 #include "link/port/port_holders.h"
 
@@ -30,7 +31,7 @@ Holders HoldersOf(const SerialHost& host, const std::string& path) {
 }
 
 const char* NameAt(size_t index) {
-  return index == 0 ? "com1:" : index == 1 ? "com2:" : "";
+  return index == 0 ? PortName(ComPort::Com1) : index == 1 ? PortName(ComPort::Com2) : "";
 }
 
 std::string UsbText(const UsbFacts& usb) {

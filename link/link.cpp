@@ -13,14 +13,6 @@
 
 namespace volmar {
 
-const char* PortName(ComPort port) {
-  return port == ComPort::Com1 ? "com1:" : "com2:";
-}
-
-ComPort OtherPort(ComPort port) {
-  return port == ComPort::Com1 ? ComPort::Com2 : ComPort::Com1;
-}
-
 Link::Link(Clock& clock, PortProvider& ports, LinkListener* listener)
     : clock_(clock), ports_(ports), listener_(listener) {}
 

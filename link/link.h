@@ -11,6 +11,7 @@
 
 #include "link/clock.h"
 #include "link/exchange_outcome.h"
+#include "link/port/com_port.h"
 #include "link/port/port.h"
 #include "link/protocol/device_state.h"
 #include "link/protocol/frame_codec.h"
@@ -29,11 +30,6 @@ struct LinkCounters {
   int32_t HPS = 0;  // attempts that ended without an accepted reply
 };
 
-enum class ComPort { Com1, Com2 };
-
-// "com1:" or "com2:", as the operator's messages write them.
-const char* PortName(ComPort port);
-ComPort OtherPort(ComPort port);
 
 struct PortSetupResult {
   const char* port_name = "";

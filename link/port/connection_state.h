@@ -27,6 +27,10 @@ struct ConnectionState {
   // Held for longer than the device's pause for its permissions and probes:
   // no longer a passing state.
   bool lasting = false;
+  // Connected: an adapter without a serial number, found again in another
+  // socket: the USB paths it was known at and is at now; empty otherwise.
+  std::string moved_from;
+  std::string moved_to;
 };
 
 }  // namespace volmar

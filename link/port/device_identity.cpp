@@ -28,8 +28,8 @@ std::vector<const SerialPortFacts*> Ports(const SerialPortScan& scan, Fits fits)
 
 DeviceMatch Decide(const std::vector<const SerialPortFacts*>& fitting) {
   if (fitting.empty()) return {};
-  if (fitting.size() == 1) return {MatchOutcome::Found, fitting.front()->path, {}};
-  DeviceMatch match{MatchOutcome::Ambiguous, {}, {}};
+  if (fitting.size() == 1) return {MatchOutcome::Found, fitting.front()->path, {}, false};
+  DeviceMatch match{MatchOutcome::Ambiguous, {}, {}, false};
   for (const SerialPortFacts* port : fitting) match.matches.push_back(port->path);
   return match;
 }
@@ -40,11 +40,11 @@ DeviceIdentity IdentityOf(const SerialPortFacts& facts) {
   return {facts.path, facts.usb, facts.usb ? facts.usb_facts : UsbFacts{}};
 }
 
-DeviceMatch FindDevice(const DeviceIdentity& identity, const SerialPortScan& scan) {
-  if (!identity.usb) return {MatchOutcome::Found, identity.path, {}};
+DeviceMatch FindDevice(const DeviceIdentity& identity, const SerialPortScan& scan, Moves moves) {
+  if (!identity.usb) return {MatchOutcome::Found, identity.path, {}, false};
   const UsbFacts& wanted = identity.usb_facts;
   const auto same_interface = [&](const UsbFacts& usb) {
-    return usb.interface_number == wanted.interface_number;
+    return usb.interface_number == wanted.interface_number && usb.port_number == wanted.port_number;
   };
 
   if (!wanted.serial.empty()) {
@@ -73,9 +73,16 @@ DeviceMatch FindDevice(const DeviceIdentity& identity, const SerialPortScan& sca
     return Decide(Ports(
         scan, [&](const UsbFacts& usb) { return SameSerial(usb, wanted) && same_interface(usb); }));
   }
-  return Decide(Ports(scan, [&](const UsbFacts& usb) {
+  const DeviceMatch at_place = Decide(Ports(scan, [&](const UsbFacts& usb) {
     return usb.serial.empty() && SamePlace(usb, wanted) && same_interface(usb);
   }));
+  if (at_place.outcome != MatchOutcome::Absent || moves == Moves::NotAllowed) return at_place;
+  // Nothing tells two such adapters apart: only a single one is taken.
+  DeviceMatch elsewhere = Decide(Ports(scan, [&](const UsbFacts& usb) {
+    return usb.serial.empty() && SameModel(usb, wanted) && same_interface(usb);
+  }));
+  elsewhere.moved = elsewhere.ok();
+  return elsewhere;
 }
 
 std::string DeviceMatchText(const DeviceMatch& match) {

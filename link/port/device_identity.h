@@ -32,14 +32,25 @@ struct DeviceMatch {
   MatchOutcome outcome = MatchOutcome::Absent;
   std::string path;                  // Found: the node to open
   std::vector<std::string> matches;  // Ambiguous: the nodes that fit
+  // Found: an adapter without a serial number, taken in another socket than
+  // the one it was known in.
+  bool moved = false;
   bool ok() const { return outcome == MatchOutcome::Found; }
 };
+
+// Whether an adapter without a serial number that is not at its place may
+// be looked for in the other sockets.
+enum class Moves : uint8_t { Allowed, NotAllowed };
 
 // Where the device of `identity` is among the ports of `scan`. An adapter
 // is known by its USB serial number when it has one that no other adapter
 // present shares; otherwise by its physical USB path, vendor and product.
-// Within one adapter, the interface tells its ports apart.
-DeviceMatch FindDevice(const DeviceIdentity& identity, const SerialPortScan& scan);
+// Within one adapter, the interface and the port of the interface tell its
+// ports apart. An adapter without a serial number that is not at its place
+// is taken where exactly one port of the scan fits its vendor, product,
+// interface and port: it was moved to another socket.
+DeviceMatch FindDevice(const DeviceIdentity& identity, const SerialPortScan& scan,
+                       Moves moves = Moves::Allowed);
 
 // Why a match found nothing, in English ("2 adapters fit: /dev/ttyUSB0,
 // /dev/ttyUSB1").

@@ -50,9 +50,12 @@ struct OpenedPort {
   std::optional<SerialPortFacts> facts;
   // The host's serial nodes passed over on the way to this one, or to none.
   std::vector<PassedOverPort> passed_over;
+  // An adapter without a serial number found in another socket: the USB
+  // path it was known at (`facts` tell the new one); empty otherwise.
+  std::string moved_from;
 };
 
-// Opens the ports "com1:" and "com2:" by name.
+// Opens the console's com ports by name (com_port.h).
 class PortProvider {
  public:
   virtual ~PortProvider() = default;

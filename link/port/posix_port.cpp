@@ -6,12 +6,12 @@
 #include "link/port/posix_port.h"
 
 #include <fcntl.h>
+#include <linux/major.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <linux/major.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -214,18 +214,23 @@ PortStatus PosixPort::Write(const uint8_t* data, size_t count) {
   return {};
 }
 
+OpenedPort PosixPort::OpenDevice(const std::string& path, Clock& clock,
+                                 const std::string& lock_directory) {
+  OpenedPort opened;
+  opened.device = path;
+  opened.port = Open(path, clock, &opened.status, lock_directory);
+  if (!IsPseudoTerminalNode(path)) {
+    opened.reopen = [path, &clock, lock_directory] {
+      return OpenDevice(path, clock, lock_directory);
+    };
+  }
+  return opened;
+}
+
 OpenedPort PosixPortProvider::Open(std::string_view name) {
   const auto device = devices_.find(name);
   if (device == devices_.end()) return {nullptr, {PortError::Missing, 0}};
-  return OpenPath(device->second);
-}
-
-OpenedPort PosixPortProvider::OpenPath(const std::string& path) {
-  OpenedPort opened;
-  opened.device = path;
-  opened.port = PosixPort::Open(path, clock_, &opened.status, lock_directory_);
-  if (!IsPseudoTerminalNode(path)) opened.reopen = [this, path] { return OpenPath(path); };
-  return opened;
+  return PosixPort::OpenDevice(device->second, clock_, lock_directory_);
 }
 
 }  // namespace volmar

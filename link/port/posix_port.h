@@ -21,6 +21,12 @@ class PosixPort final : public Port {
   static std::unique_ptr<PosixPort> Open(const std::string& path, Clock& clock,
                                          PortStatus* status = nullptr,
                                          const std::string& lock_directory = kLockDirectory);
+  // Opens `path` as Open does, with how to open it again after its device
+  // vanished: at the same path, which a terminal device there is the same
+  // device. Not for a pseudo-terminal's own node (/dev/pts/N), whose number
+  // goes to an unrelated terminal once its far side has closed.
+  static OpenedPort OpenDevice(const std::string& path, Clock& clock,
+                               const std::string& lock_directory = kLockDirectory);
   ~PosixPort() override;
   PosixPort(const PosixPort&) = delete;
   PosixPort& operator=(const PosixPort&) = delete;
@@ -54,14 +60,10 @@ class PosixPortProvider final : public PortProvider {
   PosixPortProvider(std::map<std::string, std::string, std::less<>> devices, Clock& clock,
                     std::string lock_directory = kLockDirectory)
       : devices_(std::move(devices)), clock_(clock), lock_directory_(std::move(lock_directory)) {}
-  // The port's `reopen` opens the same path again: a terminal device there is
-  // the same device. Not for a pseudo-terminal's own node (/dev/pts/N), whose
-  // name goes to an unrelated terminal once its far side has closed.
+  // Opens the mapped path with PosixPort::OpenDevice.
   OpenedPort Open(std::string_view name) override;
 
  private:
-  OpenedPort OpenPath(const std::string& path);
-
   std::map<std::string, std::string, std::less<>> devices_;
   Clock& clock_;
   std::string lock_directory_;

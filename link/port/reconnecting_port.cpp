@@ -81,7 +81,13 @@ void ReconnectingPort::TryReopen(uint64_t now_us) {
       port_ = std::move(opened.port);
       if (opened.reopen) reopen_ = std::move(opened.reopen);
       if (!opened.device.empty()) state_.device = std::move(opened.device);
+      state_.moved_from = std::move(opened.moved_from);
+      state_.moved_to = state_.moved_from.empty() || !opened.facts
+                            ? std::string()
+                            : opened.facts->usb_facts.usb_path;
       Change(Connection::Connected, {}, 0, false);
+      state_.moved_from.clear();
+      state_.moved_to.clear();
       return;
     }
     opened.status = opened.port->Lost();

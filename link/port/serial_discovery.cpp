@@ -1,5 +1,6 @@
-// Facts come from sysfs as the kernel writes them: no table of vendor ids is
-// kept here, and nothing but the on-board nodes is opened to look.
+// Facts come from sysfs as the kernel writes them: no table of vendor ids or
+// node names is kept here, and nothing is opened to look but an on-board node
+// whose sysfs entry does not tell its UART.
 #include "link/port/serial_discovery.h"
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -21,11 +23,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Kind : uint8_t { OnBoard, Usb, Cdc, Other };
-
-struct NodeName {
-  Kind kind = Kind::Other;
-  long number = -1;  // the number after the prefix; -1 when there is none
+// What sysfs says a node is; the order of the values is the mapping's.
+enum class Kind : uint8_t {
+  OnBoard,     // the serial core's `type` says a UART is there (or none: a placeholder)
+  Adapter,     // a USB ancestor
+  Unverified,  // an on-board node whose `type` cannot be read: opened to ask
+  Other,
 };
 
 std::optional<long> Number(std::string_view digits) {
@@ -36,14 +39,11 @@ std::optional<long> Number(std::string_view digits) {
   return value;
 }
 
-NodeName ParseName(std::string_view name) {
-  constexpr std::pair<std::string_view, Kind> kPrefixes[] = {
-      {"ttyUSB", Kind::Usb}, {"ttyACM", Kind::Cdc}, {"ttyS", Kind::OnBoard}};
-  for (const auto& [prefix, kind] : kPrefixes) {
-    if (name.substr(0, prefix.size()) != prefix) continue;
-    if (const auto number = Number(name.substr(prefix.size()))) return {kind, *number};
-  }
-  return {};
+// A node's name as prefix and number, so that ttyS10 comes after ttyS9.
+std::pair<std::string, long> NameOrder(const std::string& name) {
+  size_t digits = name.size();
+  while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+  return {name.substr(0, digits), Number(std::string_view(name).substr(digits)).value_or(-1)};
 }
 
 // A sysfs attribute's first line; empty when it cannot be read.
@@ -70,6 +70,10 @@ bool Within(const fs::path& path, const fs::path& root) {
 void ReadUsbFacts(const fs::path& device, const fs::path& sys_root, SerialPortFacts& facts) {
   for (fs::path dir = device; dir.has_relative_path() && Within(dir, sys_root) && dir != sys_root;
        dir = dir.parent_path()) {
+    // The usb-serial port level, below the interface.
+    if (facts.usb_facts.interface_number < 0 && Exists(dir / "port_number"))
+      facts.usb_facts.port_number =
+          static_cast<int>(Number(Attribute(dir / "port_number")).value_or(-1));
     if (facts.usb_facts.interface_number < 0 && Exists(dir / "bInterfaceNumber")) {
       const std::string text = Attribute(dir / "bInterfaceNumber");
       int number = -1;
@@ -84,6 +88,7 @@ void ReadUsbFacts(const fs::path& device, const fs::path& sys_root, SerialPortFa
     facts.usb_facts.product = Attribute(dir / "product");
     facts.usb_facts.serial = Attribute(dir / "serial");
     facts.usb_facts.usb_path = dir.filename().string();
+    facts.usb_facts.built_in = Attribute(dir / "removable") == "fixed";
     return;
   }
 }
@@ -106,21 +111,45 @@ std::vector<long> UsbPlace(const UsbFacts& usb) {
 
 struct Found {
   SerialPortFacts facts;
-  NodeName node;
+  Kind kind = Kind::Other;
+  bool uart_present = false;  // OnBoard: sysfs `type` is not 0 (PORT_UNKNOWN)
 };
 
 bool TakenBefore(const Found& a, const Found& b) {
-  const bool a_board = a.node.kind == Kind::OnBoard;
-  const bool b_board = b.node.kind == Kind::OnBoard;
-  if (a_board != b_board) return a_board;
-  if (a_board) return a.node.number < b.node.number;
-  // An adapter whose USB device could not be found goes after those placed.
   const auto key = [](const Found& f) {
-    return std::make_tuple(!f.facts.usb, UsbPlace(f.facts.usb_facts),
-                           f.facts.usb_facts.interface_number, f.node.kind, f.node.number,
-                           f.facts.name);
+    const bool adapter = f.kind == Kind::Adapter;
+    const UsbFacts& usb = f.facts.usb_facts;
+    return std::make_tuple(f.kind, adapter && usb.built_in,
+                           adapter ? UsbPlace(usb) : std::vector<long>{},
+                           adapter ? usb.interface_number : -1, adapter ? usb.port_number : -1,
+                           NameOrder(f.facts.name));
   };
   return key(a) < key(b);
+}
+
+// The lines the kernel writes its console to: never one of the console's ports.
+std::vector<std::string> ConsoleLines(const fs::path& sys) {
+  std::ifstream in(sys / "class" / "tty" / "console" / "active");
+  std::vector<std::string> names;
+  for (std::string name; in >> name;) names.push_back(name);
+  return names;
+}
+
+// What sysfs says the node of the class entry `entry` is.
+void Classify(const fs::path& entry, Found& port) {
+  if (port.facts.usb) {
+    port.kind = Kind::Adapter;
+    return;
+  }
+  // The serial core's attributes sit on the tty's own entry.
+  const std::string type = Exists(entry / "type") ? Attribute(entry / "type") : std::string();
+  if (const std::optional<long> number = Number(type)) {
+    port.kind = Kind::OnBoard;
+    port.uart_present = *number != PORT_UNKNOWN;
+  } else if (Exists(entry / "type") || Exists(entry / "uartclk") ||
+             NameOrder(port.facts.name).first == "ttyS") {
+    port.kind = Kind::Unverified;
+  }
 }
 
 void FindByIdNames(const std::string& dev, std::vector<Found>& found) {
@@ -165,12 +194,12 @@ UartProbeResult ProbeUart(const std::string& path) {
   return result;
 }
 
-SerialPortScan ScanSerialPorts(const SerialHost& host) {
+SerialPortScan ScanSerialPorts(const SerialHost& host, ScanScope scope) {
   std::error_code error;
   const fs::path sys_root = fs::weakly_canonical(host.sys, error);
   const fs::path classes = fs::path(host.sys) / "class" / "tty";
+  const std::vector<std::string> console = ConsoleLines(host.sys);
   std::vector<Found> found;
-  std::vector<Found> other;
   for (const auto& entry : fs::directory_iterator(classes, error)) {
     std::error_code device_error;
     const fs::path device = fs::canonical(entry.path() / "device", device_error);
@@ -178,24 +207,36 @@ SerialPortScan ScanSerialPorts(const SerialHost& host) {
     Found port;
     port.facts.name = entry.path().filename().string();
     port.facts.path = (fs::path(host.dev) / port.facts.name).string();
-    port.node = ParseName(port.facts.name);
+    ReadUsbFacts(device, sys_root, port.facts);
+    if (scope == ScanScope::AdaptersOnly && !port.facts.usb) continue;
     std::error_code driver_error;
     port.facts.driver = fs::read_symlink(device / "driver", driver_error).filename().string();
-    ReadUsbFacts(device, sys_root, port.facts);
-    (port.node.kind == Kind::Other ? other : found).push_back(std::move(port));
+    Classify(entry.path(), port);
+    found.push_back(std::move(port));
   }
   std::sort(found.begin(), found.end(), TakenBefore);
-  std::sort(other.begin(), other.end(),
-            [](const Found& a, const Found& b) { return a.facts.name < b.facts.name; });
   FindByIdNames(host.dev, found);
 
   SerialPortScan scan;
+  std::vector<PassedOverPort> other;
   for (Found& port : found) {
+    if (std::find(console.begin(), console.end(), port.facts.name) != console.end()) {
+      scan.passed_over.push_back({std::move(port.facts), PassReason::SystemConsole});
+      continue;
+    }
+    if (port.kind == Kind::Other) {
+      other.push_back({std::move(port.facts), PassReason::OtherKind});
+      continue;
+    }
+    if (port.kind == Kind::OnBoard && !port.uart_present) {
+      scan.passed_over.push_back({std::move(port.facts), PassReason::Placeholder});
+      continue;
+    }
     if (!Exists(port.facts.path)) {
       scan.passed_over.push_back({std::move(port.facts), PassReason::NoNode, ENOENT});
       continue;
     }
-    if (port.node.kind == Kind::OnBoard) {
+    if (port.kind == Kind::Unverified) {
       const UartProbeResult probed = host.probe(port.facts.path);
       PassReason reason = PassReason::Placeholder;
       switch (probed.answer) {
@@ -218,8 +259,7 @@ SerialPortScan ScanSerialPorts(const SerialHost& host) {
     }
     scan.ports.push_back(std::move(port.facts));
   }
-  for (Found& port : other)
-    scan.passed_over.push_back({std::move(port.facts), PassReason::OtherKind});
+  std::move(other.begin(), other.end(), std::back_inserter(scan.passed_over));
   return scan;
 }
 

@@ -1,8 +1,14 @@
 // The host's serial ports, found in sysfs and /dev, in the order that maps
-// them onto "com1:" and "com2:": first the on-board ports (ttyS0, ttyS1, ...)
-// where a UART is really there, then USB and CDC adapters (ttyUSB*, ttyACM*)
-// by their physical USB path (bus, port chain, interface), never by node
-// number, so that an adapter keeps its place however the kernel numbered it.
+// them onto the console's com ports: first the on-board UARTs that sysfs says
+// are really there, then USB and CDC adapters by their physical USB path
+// (bus, port chain, interface, port of the interface), never by node number,
+// so that an adapter keeps its place however the kernel numbered it;
+// removable adapters before built-in ones; last the on-board nodes whose
+// UART sysfs does not tell, which alone are opened to ask.
+//
+// What a node is comes from sysfs, never from its name: a USB ancestor makes
+// an adapter (ttyUSB, ttyACM, ttyXRUSB, ...), the serial core's attributes
+// (`type`, `uartclk`) an on-board UART (ttyS, ttyAMA, ttymxc, ...).
 #pragma once
 
 #include <functional>
@@ -36,7 +42,9 @@ struct UartProbeResult {
 using UartProbe = std::function<UartProbeResult(const std::string& path)>;
 
 // Opens the node without waiting for a carrier and without any modem-line
-// call, asks TIOCGSERIAL for the port type and closes it again.
+// call, asks TIOCGSERIAL for the port type and closes it again. Only for a
+// node whose sysfs `type` cannot be read: an open of a real UART raises its
+// DTR and RTS lines, and the close drops them.
 UartProbeResult ProbeUart(const std::string& path);
 
 // Where the host's serial ports are looked for. The running program uses the
@@ -49,9 +57,17 @@ struct SerialHost {
   UartProbe probe = ProbeUart;
 };
 
+// How much of the host a scan looks at.
+enum class ScanScope : uint8_t {
+  Everything,
+  // Adapters alone, as when looking for one that was unplugged: nothing else
+  // is read further, and no node is ever opened.
+  AdaptersOnly,
+};
+
 // Lists the host's serial ports in the mapping's order. Entries of
 // /sys/class/tty without a `device` link (virtual consoles, pseudo-terminals)
 // are not serial ports and are not mentioned.
-SerialPortScan ScanSerialPorts(const SerialHost& host);
+SerialPortScan ScanSerialPorts(const SerialHost& host, ScanScope scope = ScanScope::Everything);
 
 }  // namespace volmar

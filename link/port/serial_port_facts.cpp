@@ -16,10 +16,14 @@ const char* PassReasonText(PassReason reason) {
       return VOLMAR_TRANSLATABLE("PassReason", "could not be opened to look");
     case PassReason::OtherKind:
       return VOLMAR_TRANSLATABLE("PassReason", "neither an on-board port nor a USB or CDC adapter");
+    case PassReason::SystemConsole:
+      return VOLMAR_TRANSLATABLE("PassReason", "the system console");
     case PassReason::Ambiguous:
       return VOLMAR_TRANSLATABLE("PassReason", "another port fits as well");
     case PassReason::IsCom1:
       return VOLMAR_TRANSLATABLE("PassReason", "it is com1:");
+    case PassReason::IsCom2:
+      return VOLMAR_TRANSLATABLE("PassReason", "it is com2:");
   }
   return VOLMAR_TRANSLATABLE("PassReason", "passed over");
 }
@@ -36,10 +40,14 @@ const char* PassReasonKey(PassReason reason) {
       return "not-opened";
     case PassReason::OtherKind:
       return "other-kind";
+    case PassReason::SystemConsole:
+      return "console";
     case PassReason::Ambiguous:
       return "ambiguous";
     case PassReason::IsCom1:
       return "com1";
+    case PassReason::IsCom2:
+      return "com2";
   }
   return "passed-over";
 }

@@ -20,6 +20,10 @@ struct UsbFacts {
   // writes it ("1-2.3": bus 1, port 3 of the hub in port 2).
   std::string usb_path;
   int interface_number = -1;  // bInterfaceNumber of the port's interface
+  // A usb-serial port's `port_number`: which port of a chip that puts several
+  // on one interface; -1 where the driver has no such level (CDC-ACM).
+  int port_number = -1;
+  bool built_in = false;  // the USB device's `removable` says "fixed": a laptop's modem
 };
 
 struct SerialPortFacts {
@@ -33,13 +37,15 @@ struct SerialPortFacts {
 
 // Why a serial node was not taken as one of the host's ports.
 enum class PassReason : uint8_t {
-  Placeholder,   // an on-board node with no UART behind it
-  NoNode,        // sysfs knows the port, but there is no node for it
-  NotATerminal,  // the node is there but is no terminal device
-  NotOpened,     // the node could not be opened to look (system_error says why)
-  OtherKind,     // neither an on-board port nor a USB or CDC adapter
-  Ambiguous,     // fits a device sought as well as another port does
-  IsCom1,        // the host's first port, taken by "com1:"
+  Placeholder,    // an on-board node with no UART behind it
+  NoNode,         // sysfs knows the port, but there is no node for it
+  NotATerminal,   // the node is there but is no terminal device
+  NotOpened,      // the node could not be opened to look (system_error says why)
+  OtherKind,      // neither an on-board port nor a USB or CDC adapter
+  SystemConsole,  // the system console's line (/sys/class/tty/console/active)
+  Ambiguous,      // fits a device sought as well as another port does
+  IsCom1,         // the device the console's first port holds
+  IsCom2,         // the device the console's second port holds
 };
 
 // The reason in a few English words ("no UART behind the node").

@@ -100,13 +100,19 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"ttyS0"},
                                     {"ttyS1: not-a-terminal", "ttyS2: no-node"}},
                       DiscoveryCase{"NothingAtAll", [](FakeSerialTree&) {}, {}, {}},
-                      DiscoveryCase{"OtherKindsOfPortArePassedOver",
+                      DiscoveryCase{"UnverifiedAfterAdaptersAndOtherKindsPassedOver",
                                     [](FakeSerialTree& tree) {
-                                      tree.AddOnBoard("ttyAMA0", UartAnswer::Present);
+                                      // No serial core attributes and no USB:
+                                      // a gadget's line is no port to take.
+                                      tree.AddOnBoardEntry("ttyGS0");
+                                      std::ofstream{tree.node("ttyGS0")};
+                                      // No readable `type`: opened to ask, and
+                                      // taken after the adapters.
                                       tree.AddOnBoard("ttyS0", UartAnswer::Guarded);
+                                      tree.AddUsb("ttyUSB0", {.usb_path = "1-2"});
                                     },
-                                    {"ttyS0"},
-                                    {"ttyAMA0: other-kind"}}),
+                                    {"ttyUSB0", "ttyS0"},
+                                    {"ttyGS0: other-kind"}}),
     RowName<DiscoveryCase>);
 
 TEST(SerialDiscoveryFacts, FromSysfsAndDevSerialById) {

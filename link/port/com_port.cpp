@@ -1,0 +1,19 @@
+#include "link/port/com_port.h"
+
+namespace volmar {
+
+const char* PortName(ComPort port) {
+  return port == ComPort::Com1 ? "com1:" : "com2:";
+}
+
+ComPort OtherPort(ComPort port) {
+  return port == ComPort::Com1 ? ComPort::Com2 : ComPort::Com1;
+}
+
+std::optional<ComPort> ComPortNamed(std::string_view name) {
+  for (const ComPort port : {ComPort::Com1, ComPort::Com2})
+    if (name == PortName(port)) return port;
+  return std::nullopt;
+}
+
+}  // namespace volmar
