@@ -142,7 +142,7 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
 
   app.add_option("--port", options.port,
                  _("Serial port of the terminals' line: com1:, com2:, a device path or a "
-                   "/dev/serial/by-id name"))
+                   "/dev/serial/by-id or /dev/serial/by-path name"))
       ->capture_default_str();
   app.add_option("--baud", options.baud, _("Baud rate of the line"))
       ->check(CLI::IsMember(BaudRates()))

@@ -32,6 +32,10 @@ std::string Sentence(const ConnectionState& state) {
   const std::string seconds = std::to_string(state.retry_ms / 1000);
   switch (state.connection) {
     case Connection::Connected:
+      if (!state.moved_from.empty()) {
+        return Fill(_("%1 is back, moved from USB %2 to USB %3, and set up as before"),
+                    {state.device, state.moved_from, state.moved_to});
+      }
       return Fill(_("%1 is back and set up as before"), {state.device});
     case Connection::Gone:
       return state.retry_ms != 0
@@ -47,11 +51,31 @@ std::string Sentence(const ConnectionState& state) {
   return {};
 }
 
+// Which program most likely took the device, and the fix; empty for none.
+std::string Holder(LikelyHolder holder) {
+  switch (holder) {
+    case LikelyHolder::ModemManager:
+      return _(
+          "ModemManager most likely probes it; the README's udev rule keeps it off, or: "
+          "sudo systemctl stop ModemManager");
+    case LikelyHolder::Brltty:
+      return _(
+          "If it was not unplugged, brltty most likely took it for a braille display: "
+          "sudo apt remove brltty");
+    case LikelyHolder::None:
+      break;
+  }
+  return {};
+}
+
 }  // namespace
 
 void LinkWatcher::ConnectionChanged(const char* /*port_name*/, const ConnectionState& state) {
   if (notes_ == nullptr) return;
-  *notes_ << "volmar50-cli: " << Sentence(state) << '\n' << std::flush;
+  *notes_ << "volmar50-cli: " << Sentence(state) << '\n';
+  if (const std::string holder = Holder(state.likely_holder); !holder.empty())
+    *notes_ << "volmar50-cli: " << holder << '\n';
+  *notes_ << std::flush;
 }
 
 }  // namespace volmar::cli

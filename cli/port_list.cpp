@@ -30,6 +30,12 @@ Holders HoldersOf(const SerialHost& host, const std::string& path) {
   return holders;
 }
 
+// A by-id name made without a serial number: udev gives every adapter of
+// that kind the same one, and keeps the last plugged in.
+bool ByIdNameShared(const SerialPortFacts& port) {
+  return port.usb && port.usb_facts.serial.empty();
+}
+
 const char* NameAt(size_t index) {
   return index == 0 ? PortName(ComPort::Com1) : index == 1 ? PortName(ComPort::Com2) : "";
 }
@@ -54,6 +60,12 @@ void WriteText(const SerialPortScan& scan, const std::vector<Holders>& held, std
     if (!port.driver.empty()) out << kIndent << Fill(_("driver: %1"), {port.driver}) << '\n';
     if (port.usb) out << kIndent << Fill(_("USB: %1"), {UsbText(port.usb_facts)}) << '\n';
     for (const std::string& id : port.by_id) out << kIndent << Fill(_("by-id: %1"), {id}) << '\n';
+    if (!port.by_id.empty() && ByIdNameShared(port)) {
+      out << kIndent
+          << _("warning: the adapter has no serial number, so another of its kind gets the "
+               "same by-id name; name it by its by-path name instead")
+          << '\n';
+    }
     if (held[i].lock_owner != 0) {
       out << kIndent
           << Fill(_("held by process %1, by its lock file %2"),
@@ -79,7 +91,8 @@ nlohmann::json UsbJson(const UsbFacts& usb) {
           {"product", usb.product},
           {"serial", usb.serial},
           {"usb_path", usb.usb_path},
-          {"interface", usb.interface_number}};
+          {"interface", usb.interface_number},
+          {"port", usb.port_number < 0 ? nlohmann::json() : nlohmann::json(usb.port_number)}};
 }
 
 void WriteJson(const SerialPortScan& scan, const std::vector<Holders>& held, std::ostream& out) {
@@ -93,6 +106,7 @@ void WriteJson(const SerialPortScan& scan, const std::vector<Holders>& held, std
          {"driver", port.driver},
          {"usb", port.usb ? UsbJson(port.usb_facts) : nlohmann::json()},
          {"by_id", port.by_id},
+         {"by_id_shared", !port.by_id.empty() && ByIdNameShared(port)},
          {"lock_file", held[i].lock_owner == 0 ? nlohmann::json()
                                                : nlohmann::json{{"path", held[i].lock_file},
                                                                 {"process", held[i].lock_owner}}},

@@ -21,6 +21,7 @@
 #include "link/link.h"
 #include "link/port/host_port_provider.h"
 #include "link/port/lock_file.h"
+#include "link/port/port_advice.h"
 #include "link/port/port_error.h"
 #include "link/port/port_holders.h"
 #include "procedures/data_file.h"
@@ -43,8 +44,8 @@ bool CheckFile(const CliOptions& options, std::ostream& err) {
 }
 
 // The line's ports as the command line names them: the link's "com1:" is
-// --port, its "com2:" --aux, each of them "com1:", "com2:", a path or a
-// /dev/serial/by-id name.
+// --port, its "com2:" --aux, each of them a com port, a path or a
+// /dev/serial/by-id or by-path name.
 class NamedPorts final : public PortProvider {
  public:
   NamedPorts(PortProvider& host, const CliOptions& options) : host_(host), options_(options) {}
@@ -73,6 +74,25 @@ std::string PortFailureReason(const PortSetupResult& result, const SerialHost& h
     return Fill(_("held by another program: process %1"), {std::to_string(holders.front())});
   }
   const char* reason = _(PortErrorText(status.error));
+  if (status.error == PortError::PermissionDenied) {
+    const NodeGroup group = GroupOfNode(result.device, ThisAccount());
+    if (group.standing == GroupStanding::Outside) {
+      return Fill(_("permission denied: the device belongs to the group %1; add your account to "
+                    "it, then log out and in again: sudo usermod -aG %1 $USER"),
+                  {group.name});
+    }
+    if (group.standing == GroupStanding::NotInThisLogin) {
+      return Fill(_("permission denied: your account is in the group %1, but not in this login; "
+                    "log out and in again"),
+                  {group.name});
+    }
+  }
+  if (status.error == PortError::Busy && result.facts &&
+      LikelyHolderWhenBusy(*result.facts) == LikelyHolder::ModemManager) {
+    return Fill(_("%1 (%2)"),
+                {reason, _("ModemManager most likely probes it; the README's udev rule keeps it "
+                           "off, or: sudo systemctl stop ModemManager")});
+  }
   const std::string system_text = status.SystemText();
   return system_text.empty() ? std::string(reason) : Fill(_("%1 (%2)"), {reason, system_text});
 }

@@ -20,23 +20,57 @@ QString SystemText(int system_error) {
   return QString::fromStdString(std::generic_category().message(system_error));
 }
 
-QString PortReason(const PortStatus& status, const std::string& device, uint32_t baud) {
+// A refused open: what this account lacks, by the node's own group.
+QString PermissionReason(const QString& system, const std::string& device, const Account& account) {
+  const NodeGroup group = GroupOfNode(device, account);
+  const QString name = QString::fromStdString(group.name);
+  switch (group.standing) {
+    case GroupStanding::Outside:
+      return FailureDetails::tr(
+                 "permission denied (%1)\n"
+                 "The device belongs to the group %2. Add your account to it, then log out and "
+                 "in again:\n"
+                 "sudo usermod -aG %2 $USER")
+          .arg(system, name);
+    case GroupStanding::NotInThisLogin:
+      return FailureDetails::tr(
+                 "permission denied (%1)\n"
+                 "Your account is in the group %2, but not in this login: log out and in "
+                 "again.")
+          .arg(system, name);
+    case GroupStanding::Unknown:
+    case GroupStanding::Member:
+      break;
+  }
+  return FailureDetails::tr(
+             "permission denied (%1)\n"
+             "Serial devices belong to the group dialout. Add your account to it, then log "
+             "out and in again:\n"
+             "sudo usermod -aG dialout $USER")
+      .arg(system);
+}
+
+QString PortReason(const PortSetupResult& result, uint32_t baud, const Account& account) {
+  const PortStatus& status = result.status;
+  const std::string& device = result.device;
   const QString system = SystemText(status.system_error);
   switch (status.error) {
     case PortError::Missing:
       return FailureDetails::tr("the device does not exist (%1)").arg(system);
     case PortError::PermissionDenied:
-      return FailureDetails::tr(
-                 "permission denied (%1)\n"
-                 "Serial devices belong to the group dialout. Add your account to it, then log "
-                 "out and in again:\n"
-                 "sudo usermod -aG dialout $USER")
-          .arg(system);
+      return PermissionReason(system, device, account);
     case PortError::Busy:
       if (status.lock_owner != 0)
         return FailureDetails::tr("held by another program: process %1, by its lock file %2")
             .arg(status.lock_owner)
             .arg(QFile::decodeName(LockFileName(device).c_str()));
+      if (result.facts && LikelyHolderWhenBusy(*result.facts) == LikelyHolder::ModemManager)
+        return FailureDetails::tr(
+                   "held by another program (%1), most likely ModemManager, which probes "
+                   "CDC-ACM devices as modems. Keep it off the adapter with a udev rule "
+                   "(ENV{ID_MM_DEVICE_IGNORE}=\"1\", see the README), or stop it:\n"
+                   "sudo systemctl stop ModemManager")
+            .arg(system);
       return FailureDetails::tr("held by another program (%1)").arg(system);
     case PortError::NotATerminal:
       return FailureDetails::tr("not a serial device (%1)").arg(system);
@@ -65,8 +99,8 @@ QString FileFailureDetails(const std::string& path, int system_error) {
       .arg(QFile::decodeName(path.c_str()), SystemText(system_error));
 }
 
-QString PortFailureDetails(const PortSetupResult& result, uint32_t baud) {
-  const QString reason = PortReason(result.status, result.device, baud);
+QString PortFailureDetails(const PortSetupResult& result, uint32_t baud, const Account& account) {
+  const QString reason = PortReason(result, baud, account);
   QString details;
   if (result.facts) {
     details = PortDeviceDetails(*result.facts) + QLatin1Char('\n') +

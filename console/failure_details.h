@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/link.h"
+#include "link/port/port_advice.h"
 
 namespace volmar {
 
@@ -16,6 +17,8 @@ QString FileFailureDetails(const std::string& path, int system_error);
 // "Device: <path>" (and what the device is, when known) and "Reason: ..."
 // for a port that could not be set up at `baud`, with what to do about it
 // where there is one thing to do, and the serial nodes passed over.
-QString PortFailureDetails(const PortSetupResult& result, uint32_t baud);
+// `account` is who the program runs as: whether it is in the device's group.
+QString PortFailureDetails(const PortSetupResult& result, uint32_t baud,
+                           const Account& account = ThisAccount());
 
 }  // namespace volmar

@@ -22,11 +22,15 @@ QString ReasonText(const PassedOverPort& port) {
     case PassReason::OtherKind:
       return QCoreApplication::translate("PortDetails",
                                          "neither an on-board port nor a USB or CDC adapter");
+    case PassReason::SystemConsole:
+      return QCoreApplication::translate("PortDetails", "the system console");
     case PassReason::Ambiguous:
       return QCoreApplication::translate("PortDetails",
                                          "fits as well as another port; none is taken");
     case PassReason::IsCom1:
       return QCoreApplication::translate("PortDetails", "it is com1:");
+    case PassReason::IsCom2:
+      return QCoreApplication::translate("PortDetails", "it is com2:");
   }
   return {};
 }

@@ -27,7 +27,9 @@ PortSetupResult Link::OpenAndConfigure(ComPort port, uint32_t baud, std::unique_
     return result;
   }
   slot = std::make_unique<ReconnectingPort>(
-      std::move(opened), clock_, [this, name = result.port_name](const ConnectionState& state) {
+      std::move(opened), clock_,
+      [this, port, name = result.port_name](const ConnectionState& state) {
+        if (tap_) tap_->DeviceChanged(port, state);
         if (listener_) listener_->ConnectionChanged(name, state);
       });
   result.status = slot->Configure(baud);

@@ -126,6 +126,18 @@
         <source>%1 %2 is back but cannot be opened yet: %3. Trying again in %4 s.</source>
         <translation>%1 %2 geri geldi ama henüz açılamıyor: %3. %4 saniye sonra yeniden denenecek.</translation>
     </message>
+    <message>
+        <source>ModemManager most likely probes it; the README&apos;s udev rule keeps it off, or: sudo systemctl stop ModemManager</source>
+        <translation>Büyük olasılıkla ModemManager onu yokluyor; README&apos;deki udev kuralı onu uzak tutar, ya da: sudo systemctl stop ModemManager</translation>
+    </message>
+    <message>
+        <source>If it was not unplugged, brltty most likely took it for a braille display: sudo apt remove brltty</source>
+        <translation>Çıkarılmadıysa büyük olasılıkla brltty onu bir Braille ekranı sanıp aldı: sudo apt remove brltty</translation>
+    </message>
+    <message>
+        <source>%1 %2 is back, moved from USB %3 to USB %4, and set up as before.</source>
+        <translation>%1 %2 geri geldi, USB %3 yuvasından USB %4 yuvasına taşınmış; önceki gibi kuruldu.</translation>
+    </message>
 </context>
 <context>
     <name>Demo</name>
@@ -191,6 +203,26 @@ Nedeni: %2</translation>
     <message>
         <source>Reason: %1</source>
         <translation>Neden: %1</translation>
+    </message>
+    <message>
+        <source>permission denied (%1)
+The device belongs to the group %2. Add your account to it, then log out and in again:
+sudo usermod -aG %2 $USER</source>
+        <translation>erişim izni yok (%1)
+Aygıt %2 grubuna ait. Hesabınızı bu gruba ekleyin, sonra oturumu kapatıp yeniden açın:
+sudo usermod -aG %2 $USER</translation>
+    </message>
+    <message>
+        <source>permission denied (%1)
+Your account is in the group %2, but not in this login: log out and in again.</source>
+        <translation>erişim izni yok (%1)
+Hesabınız %2 grubunda, ama bu oturumda değil: oturumu kapatıp yeniden açın.</translation>
+    </message>
+    <message>
+        <source>held by another program (%1), most likely ModemManager, which probes CDC-ACM devices as modems. Keep it off the adapter with a udev rule (ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;, see the README), or stop it:
+sudo systemctl stop ModemManager</source>
+        <translation>başka bir program tutuyor (%1), büyük olasılıkla CDC-ACM aygıtlarını modem diye yoklayan ModemManager. Bir udev kuralıyla (ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;, README&apos;ye bakın) onu dönüştürücüden uzak tutun ya da durdurun:
+sudo systemctl stop ModemManager</translation>
     </message>
 </context>
 <context>
@@ -405,6 +437,14 @@ Nedeni: %2</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>the system console</source>
+        <translation>sistem konsolu</translation>
+    </message>
+    <message>
+        <source>it is com2:</source>
+        <translation>com2: bu</translation>
     </message>
 </context>
 <context>

@@ -31,7 +31,8 @@ std::optional<LineRow> LineLog::Row(uint64_t number) const {
                  slot.command,
                  slot.attempt,
                  slot.verdict,
-                 {bytes_.get() + slot.offset, slot.length}};
+                 {bytes_.get() + slot.offset, slot.length},
+                 slot.port};
 }
 
 void LineLog::Clear() {
@@ -65,8 +66,16 @@ void LineLog::AuxRead(std::span<const uint8_t> bytes) {
   Take(LineRowKind::AuxIn, bytes, 0, ReplyVerdict::Accepted, false);
 }
 
+void LineLog::DeviceChanged(ComPort port, const ConnectionState& state) {
+  LineRowKind kind = LineRowKind::DeviceBack;
+  if (state.connection == Connection::Gone) kind = LineRowKind::DeviceGone;
+  if (state.connection == Connection::Held) kind = LineRowKind::DeviceHeld;
+  const auto* path = reinterpret_cast<const uint8_t*>(state.device.data());
+  Take(kind, {path, state.device.size()}, 0, ReplyVerdict::Accepted, false, port);
+}
+
 void LineLog::Take(LineRowKind kind, std::span<const uint8_t> bytes, int attempt,
-                   ReplyVerdict verdict, bool of_exchange) {
+                   ReplyVerdict verdict, bool of_exchange, ComPort port) {
   if (paused_) {
     ++dropped_;
     return;
@@ -90,7 +99,8 @@ void LineLog::Take(LineRowKind kind, std::span<const uint8_t> bytes, int attempt
                                   of_exchange ? address_ : uint8_t{0},
                                   of_exchange ? command_ : uint8_t{0},
                                   static_cast<uint8_t>(attempt),
-                                  verdict};
+                                  verdict,
+                                  port};
   ++end_;
   ++count_;
 }

@@ -23,6 +23,10 @@ enum class LineRowKind : uint8_t {
   LeftOver,  // bytes that waited before a frame was written, thrown away
   AuxOut,    // written to the auxiliary port
   AuxIn,     // read from the auxiliary port
+  // The device behind a com port: its bytes are the device's path.
+  DeviceGone,
+  DeviceHeld,  // back, but cannot be opened yet
+  DeviceBack,
 };
 
 struct LineRow {
@@ -34,6 +38,7 @@ struct LineRow {
   uint8_t attempt = 0;
   ReplyVerdict verdict = ReplyVerdict::Accepted;  // replies only
   std::span<const uint8_t> bytes;
+  ComPort port = ComPort::Com1;  // device rows: whose device it is
 };
 
 class LineLog final : public LineTap {
@@ -72,6 +77,7 @@ class LineLog final : public LineTap {
   void LeftOverDiscarded(std::span<const uint8_t> bytes) override;
   void AuxWritten(std::span<const uint8_t> bytes) override;
   void AuxRead(std::span<const uint8_t> bytes) override;
+  void DeviceChanged(ComPort port, const ConnectionState& state) override;
 
  private:
   struct Slot {
@@ -83,10 +89,11 @@ class LineLog final : public LineTap {
     uint8_t command;
     uint8_t attempt;
     ReplyVerdict verdict;
+    ComPort port;
   };
 
   void Take(LineRowKind kind, std::span<const uint8_t> bytes, int attempt, ReplyVerdict verdict,
-            bool of_exchange);
+            bool of_exchange, ComPort port = ComPort::Com1);
   void DropOldest();
 
   Clock& clock_;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "link/port/port_advice.h"
 #include "link/port/port_error.h"
 
 namespace volmar {
@@ -31,6 +32,8 @@ struct ConnectionState {
   // socket: the USB paths it was known at and is at now; empty otherwise.
   std::string moved_from;
   std::string moved_to;
+  // Gone, Held: the program that most likely took the device, by what it is.
+  LikelyHolder likely_holder = LikelyHolder::None;
 };
 
 }  // namespace volmar

@@ -17,6 +17,7 @@ bool Held(PortError error) {
 ReconnectingPort::ReconnectingPort(OpenedPort opened, Clock& clock, Observer observer)
     : port_(std::move(opened.port)),
       reopen_(std::move(opened.reopen)),
+      facts_(std::move(opened.facts)),
       clock_(clock),
       observer_(std::move(observer)) {
   state_.device = std::move(opened.device);
@@ -113,6 +114,11 @@ void ReconnectingPort::TryReopen(uint64_t now_us) {
 
 void ReconnectingPort::Change(Connection connection, const PortStatus& reason, uint32_t retry_ms,
                               bool lasting) {
+  state_.likely_holder = LikelyHolder::None;
+  if (facts_ && connection == Connection::Gone)
+    state_.likely_holder = LikelyHolderWhenGone(*facts_);
+  if (facts_ && connection == Connection::Held && reason.error == PortError::Busy)
+    state_.likely_holder = LikelyHolderWhenBusy(*facts_);
   state_.connection = connection;
   state_.reason = reason;
   state_.retry_ms = retry_ms;

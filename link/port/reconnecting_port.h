@@ -53,6 +53,7 @@ class ReconnectingPort final : public Port {
 
   std::unique_ptr<Port> port_;  // nullptr while the device is gone
   std::function<OpenedPort()> reopen_;
+  std::optional<SerialPortFacts> facts_;  // what the device is, when its provider told
   Clock& clock_;
   Observer observer_;
   std::optional<uint32_t> baud_;  // of the last Configure

@@ -96,7 +96,8 @@ TEST_F(CliPorts, ListsThePortsAsJson) {
                                     {"product", "USB serial cable"},
                                     {"serial", "A1"},
                                     {"usb_path", "1-4"},
-                                    {"interface", 0}};
+                                    {"interface", 0},
+                                    {"port", 0}};
   nlohmann::json second_interface = usb_cable;
   second_interface["interface"] = 1;
   const nlohmann::json expected = {
@@ -106,6 +107,7 @@ TEST_F(CliPorts, ListsThePortsAsJson) {
          {"driver", "serial8250"},
          {"usb", nullptr},
          {"by_id", nlohmann::json::array()},
+         {"by_id_shared", false},
          {"lock_file", nullptr},
          {"held_by", nlohmann::json::array()}},
         {{"name", "com2:"},
@@ -118,8 +120,10 @@ TEST_F(CliPorts, ListsThePortsAsJson) {
            {"product", "CDC line"},
            {"serial", ""},
            {"usb_path", "1-2"},
-           {"interface", 0}}},
+           {"interface", 0},
+           {"port", nullptr}}},
          {"by_id", nlohmann::json::array()},
+         {"by_id_shared", false},
          {"lock_file", nullptr},
          {"held_by", {4321}}},
         {{"name", nullptr},
@@ -127,6 +131,7 @@ TEST_F(CliPorts, ListsThePortsAsJson) {
          {"driver", "usbserial_generic"},
          {"usb", usb_cable},
          {"by_id", {"usb-Example_Devices_USB_serial_cable_A1-if00-port0"}},
+         {"by_id_shared", false},
          {"lock_file",
           {{"path", tree.lock_directory() + "/LCK..ttyUSB0"}, {"process", ::getppid()}}},
          {"held_by", nlohmann::json::array()}},
@@ -135,6 +140,7 @@ TEST_F(CliPorts, ListsThePortsAsJson) {
          {"driver", "usbserial_generic"},
          {"usb", second_interface},
          {"by_id", nlohmann::json::array()},
+         {"by_id_shared", false},
          {"lock_file", nullptr},
          {"held_by", nlohmann::json::array()}}}},
       {"passed_over",
@@ -142,6 +148,39 @@ TEST_F(CliPorts, ListsThePortsAsJson) {
   ASSERT_EQ(run.out.back(), '\n');
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1);
   EXPECT_EQ(nlohmann::json::parse(run.out), expected);
+}
+
+TEST(CliPortsWithoutSerial, WarnsThatTheByIdNameIsShared) {
+  // Two CH340s without serial numbers: udev gives both one by-id name and
+  // keeps the last plugged in.
+  FakeSerialTree tree;
+  const FakeAdapter ch340{.usb_path = "1-1",
+                          .vendor_id = "1a86",
+                          .product_id = "7523",
+                          .manufacturer = "",
+                          .product = "USB Serial",
+                          .driver = "ch341-uart"};
+  tree.AddUsb("ttyUSB0", ch340);
+  FakeAdapter twin = ch340;
+  twin.usb_path = "1-3";
+  tree.AddUsb("ttyUSB1", twin);
+  tree.AddById("usb-1a86_USB_Serial-if00-port0", "ttyUSB1");
+  const InProcessRun run = RunOn(tree, {"ports"});
+  EXPECT_EQ(run.out, "com1: " + tree.node("ttyUSB0") +
+                         "\n"
+                         "      driver: ch341-uart\n"
+                         "      USB: 1a86:7523 USB Serial, no serial number, at 1-1 interface 0\n"
+                         "com2: " +
+                         tree.node("ttyUSB1") +
+                         "\n"
+                         "      driver: ch341-uart\n"
+                         "      USB: 1a86:7523 USB Serial, no serial number, at 1-3 interface 0\n"
+                         "      by-id: usb-1a86_USB_Serial-if00-port0\n"
+                         "      warning: the adapter has no serial number, so another of its kind "
+                         "gets the same by-id name; name it by its by-path name instead\n");
+  const nlohmann::json ports = nlohmann::json::parse(RunOn(tree, {"--json", "ports"}).out)["ports"];
+  EXPECT_EQ(ports[0]["by_id_shared"], false);
+  EXPECT_EQ(ports[1]["by_id_shared"], true);
 }
 
 TEST(CliPortsEmpty, NoSerialPorts) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "console/failure_details.h"
 #include "link/port/host_port_provider.h"
 #include "link/port/lock_file.h"
 #include "link/port/posix_port.h"
@@ -21,6 +22,7 @@
 #include "tests/support/fake_serial_tree.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/row_name.h"
+#include "tests/support/scratch_folder.h"
 
 namespace volmar::testing {
 namespace {
@@ -259,6 +261,79 @@ TEST_F(HostPortDetails, AnAdapterThatCannotBeOpenedIsNamedWithTheReason) {
                                "Passed over:\n"
                                "%2, %3: no UART behind the node")
                     .arg(Node("ttyUSB0"), Node("ttyS0"), Node("ttyS1"))});
+}
+
+// A refused open names the node's own group (uucp here, as on Arch), and
+// tells an account that is in it but whose login started before.
+struct GroupCase {
+  const char* name;
+  bool in_this_login;
+  std::vector<std::string> members;  // of the group, as the group file lists them
+  const char* advice;
+};
+
+void PrintTo(const GroupCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class PermissionAdvice : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(PermissionAdvice, NamesTheNodesGroup) {
+  ScratchFolder folder;
+  const std::string node = folder.Path("ttyUSB0");
+  std::ofstream{node};
+  struct stat made {};
+  ASSERT_EQ(::stat(node.c_str(), &made), 0);
+  const gid_t group = made.st_gid;
+  Account account{"tekniker", {}, [group](gid_t id) -> std::optional<Account::Group> {
+                    if (id != group) return std::nullopt;
+                    return Account::Group{"uucp", GetParam().members};
+                  }};
+  if (GetParam().in_this_login) account.groups.push_back(group);
+  PortSetupResult result{"com1:", {PortError::PermissionDenied, EACCES}, node, {}, {}};
+
+  EXPECT_EQ(PortFailureDetails(result, 57600, account),
+            QStringLiteral("Device: %1\nReason: permission denied (Permission denied)\n%2")
+                .arg(QString::fromStdString(node), QString::fromUtf8(GetParam().advice)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Accounts, PermissionAdvice,
+    ::testing::Values(
+        GroupCase{"OutsideTheGroup",
+                  false,
+                  {"someone"},
+                  "The device belongs to the group uucp. Add your account to it, then log out "
+                  "and in again:\nsudo usermod -aG uucp $USER"},
+        GroupCase{"AddedButNotInThisLogin",
+                  false,
+                  {"someone", "tekniker"},
+                  "Your account is in the group uucp, but not in this login: log out and in "
+                  "again."},
+        // The group is not what refuses: the general advice.
+        GroupCase{"InTheGroup",
+                  true,
+                  {"tekniker"},
+                  "Serial devices belong to the group dialout. Add your account to it, then log "
+                  "out and in again:\nsudo usermod -aG dialout $USER"}),
+    RowName<GroupCase>);
+
+TEST(BusyAdvice, ABusyCdcAcmAdapterNamesModemManagerAndTheFix) {
+  SerialPortFacts facts;
+  facts.name = "ttyACM0";
+  facts.path = "/dev/ttyACM0";
+  facts.driver = "cdc_acm";
+  facts.usb = true;
+  facts.usb_facts = {"2e8a", "000a", "Example", "Pico", "", "1-2", 0};
+  PortSetupResult result{"com1:", {PortError::Busy, EBUSY}, facts.path, facts, {}};
+  EXPECT_EQ(PortFailureDetails(result, 57600),
+            "Device: /dev/ttyACM0\n"
+            "Driver: cdc_acm\n"
+            "USB adapter: Example Pico (2e8a:000a), no serial number, at USB 1-2 interface 0\n"
+            "Reason: held by another program (Device or resource busy), most likely "
+            "ModemManager, which probes CDC-ACM devices as modems. Keep it off the adapter with a "
+            "udev rule (ENV{ID_MM_DEVICE_IGNORE}=\"1\", see the README), or stop it:\n"
+            "sudo systemctl stop ModemManager");
 }
 
 }  // namespace

@@ -130,3 +130,126 @@ TEST_F(HostPorts, APathOrADevSerialByIdName) {
 
 }  // namespace
 }  // namespace volmar::testing
+
+namespace volmar::testing {
+namespace {
+
+TEST_F(HostPorts, Com2NeverTakesTheDeviceCom1Holds) {
+  // com1: is set up on the only adapter, in socket 1-2; then a second one is
+  // plugged into the lower socket 1-1, and comes first in the mapping's order.
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-2", .serial = "A1"});
+  tree.BindTerminal("ttyUSB0");
+  OpenedPort com1 = ports.Open("com1:");
+  ASSERT_TRUE(com1.status.ok());
+  tree.AddUsb("ttyUSB1", {.usb_path = "1-1", .serial = "B2"});
+  tree.BindTerminal("ttyUSB1");
+
+  const OpenedPort com2 = ports.Open("com2:");
+  ASSERT_TRUE(com2.status.ok()) << PortErrorText(com2.status.error);
+  EXPECT_EQ(com2.device, tree.node("ttyUSB1"));
+  EXPECT_EQ(PassedOver(com2), std::vector<std::string>{"ttyUSB0: com1"});
+
+  // com1:'s adapter goes and comes back: com2:'s is never taken for it,
+  // even though nothing else fits.
+  com1.port.reset();
+  tree.Remove("ttyUSB0");
+  EXPECT_EQ(com1.reopen().status.error, PortError::Missing);
+}
+
+TEST_F(HostPorts, AMovedAdapterWithoutSerialIsNotTheOneTheOtherPortHolds) {
+  // Two identical adapters without serial numbers: com1: in 1-2, com2: in 1-3.
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-2"});
+  tree.BindTerminal("ttyUSB0");
+  tree.AddUsb("ttyUSB1", {.usb_path = "1-3"});
+  tree.BindTerminal("ttyUSB1");
+  OpenedPort com1 = ports.Open("com1:");
+  const OpenedPort com2 = ports.Open("com2:");
+  ASSERT_TRUE(com1.status.ok());
+  ASSERT_TRUE(com2.status.ok());
+  EXPECT_EQ(com2.device, tree.node("ttyUSB1"));
+
+  // com1:'s goes, and comes back in socket 1-4: the only one of its kind
+  // that com2: does not hold.
+  com1.port.reset();
+  tree.Remove("ttyUSB0");
+  const OpenedPort gone = com1.reopen();
+  EXPECT_EQ(gone.status.error, PortError::Missing);
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-4"});
+  tree.BindTerminal("ttyUSB0");
+  OpenedPort back = gone.reopen();
+  ASSERT_TRUE(back.status.ok()) << PortErrorText(back.status.error);
+  EXPECT_EQ(back.device, tree.node("ttyUSB0"));
+  EXPECT_EQ(back.moved_from, "1-2");
+  ASSERT_TRUE(back.facts.has_value());
+  EXPECT_EQ(back.facts->usb_facts.usb_path, "1-4");
+
+  // Known at its new place from now on: back there again, it has not moved.
+  back.port.reset();
+  tree.BindTerminal("ttyUSB0");
+  const OpenedPort again = back.reopen();
+  ASSERT_TRUE(again.status.ok());
+  EXPECT_EQ(again.moved_from, "");
+}
+
+TEST_F(HostPorts, RescansForAMissingAdapterOpenNoOtherNode) {
+  // An on-board node whose UART sysfs does not tell is opened once, at the
+  // set-up; the rescans while the adapter is away never open it.
+  tree.AddOnBoard("ttyS0", UartAnswer::Guarded);
+  tree.AddOnBoard("ttyS1", UartAnswer::Present);
+  tree.BindTerminal("ttyS1");
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-2", .serial = "A1"});
+  tree.BindTerminal("ttyUSB0");
+  OpenedPort com1 = ports.Open("com1:");
+  ASSERT_TRUE(com1.status.ok());
+  EXPECT_EQ(com1.device, tree.node("ttyS1"));
+  OpenedPort com2 = ports.Open("com2:");
+  ASSERT_TRUE(com2.status.ok());
+  EXPECT_EQ(com2.device, tree.node("ttyUSB0"));
+  const int at_set_up = tree.probes();
+  EXPECT_EQ(at_set_up, 2);
+
+  com2.port.reset();
+  tree.Remove("ttyUSB0");
+  OpenedPort missing = com2.reopen();
+  for (int rescan = 0; rescan < 5; ++rescan) missing = missing.reopen();
+  EXPECT_EQ(missing.status.error, PortError::Missing);
+  EXPECT_EQ(tree.probes(), at_set_up);
+}
+
+TEST_F(HostPorts, AnAdapterNamedByItsPathIsFoundAgainByWhatItIs) {
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-2", .serial = "A1"});
+  tree.BindTerminal("ttyUSB0");
+  tree.AddByPath("pci-0000:00:14.0-usb-0:2:1.0-port0", "ttyUSB0");
+  OpenedPort named = ports.Open("pci-0000:00:14.0-usb-0:2:1.0-port0");
+  ASSERT_TRUE(named.status.ok());
+  EXPECT_EQ(named.device, tree.dev() + "/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
+  OpenedPort by_node = ports.Open(tree.node("ttyUSB0"));
+  EXPECT_EQ(by_node.status.error, PortError::Busy);
+
+  // Unplugged; another adapter takes ttyUSB0, ours comes back as ttyUSB1.
+  named.port.reset();
+  tree.Remove("ttyUSB0");
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-3", .serial = "B2"});
+  tree.BindTerminal("ttyUSB0");
+  tree.AddUsb("ttyUSB1", {.usb_path = "1-2", .serial = "A1"});
+  tree.BindTerminal("ttyUSB1");
+  ASSERT_TRUE(by_node.reopen);
+  const OpenedPort back = by_node.reopen();
+  EXPECT_EQ(back.status.error, PortError::None);
+  EXPECT_EQ(back.device, tree.node("ttyUSB1"));
+}
+
+TEST_F(HostPorts, APseudoTerminalsNumberIsNeverOpenedAgain) {
+  int master = -1;
+  int slave = -1;
+  char path[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, path, nullptr, nullptr), 0);
+  const OpenedPort opened = ports.Open(path);
+  EXPECT_TRUE(opened.status.ok());
+  EXPECT_FALSE(opened.reopen);
+  ::close(slave);
+  ::close(master);
+}
+
+}  // namespace
+}  // namespace volmar::testing

@@ -174,6 +174,60 @@ TEST_F(LineTapTest, AuxiliaryTrafficIsShownBothWays) {
                         {LineRowKind::AuxIn, 0, ReplyVerdict::Accepted, {1, 2, 3, 4}, 0, 0}}));
 }
 
+// A device that can be unplugged, and its provider, which finds it again.
+class UnpluggablePort final : public Port {
+ public:
+  PortStatus Configure(uint32_t) override { return lost; }
+  size_t Waiting() override { return 0; }
+  long Read(uint8_t*, size_t) override { return lost.ok() ? 0 : -1; }
+  PortStatus Write(const uint8_t*, size_t) override { return lost; }
+  PortStatus Lost() const override { return lost; }
+  PortStatus lost;
+};
+
+class UnpluggablePorts final : public PortProvider {
+ public:
+  OpenedPort Open(std::string_view) override {
+    if (!plugged) return {nullptr, {PortError::Missing, ENOENT}, "/dev/ttyUSB0", {}};
+    auto port = std::make_unique<UnpluggablePort>();
+    last = port.get();
+    return {std::move(port), {}, "/dev/ttyUSB0", [this] { return Open("com1:"); }};
+  }
+  bool plugged = true;
+  UnpluggablePort* last = nullptr;
+};
+
+TEST(LineTapDevices, TheDeviceGoingAndComingBackAreRowsOfTheirOwn) {
+  VirtualClock clock;
+  UnpluggablePorts ports;
+  Link link(clock, ports);
+  LineLog log(clock, 16);
+  link.set_tap(&log);
+  ASSERT_TRUE(link.SetupMainPort(ComPort::Com2, 57600).ok());
+  const auto poll = [&link] {
+    link.RequestBuffer[0] = 70;
+    link.Transact(1, 1);
+  };
+
+  ports.last->lost = {PortError::Gone, EIO};
+  ports.plugged = false;
+  poll();
+  clock.AdvanceUs(1'000'000);
+  ports.plugged = true;
+  poll();
+
+  std::vector<std::string> rows;
+  for (uint64_t n = log.first(); n < log.end(); ++n) {
+    const LineRow row = *log.Row(n);
+    if (row.kind == LineRowKind::Request || row.kind == LineRowKind::Reply) continue;
+    rows.push_back(std::to_string(int(row.kind)) + ' ' + PortName(row.port) + ' ' +
+                   std::string(row.bytes.begin(), row.bytes.end()));
+  }
+  EXPECT_EQ(rows, (std::vector<std::string>{
+                      std::to_string(int(LineRowKind::DeviceGone)) + " com2: /dev/ttyUSB0",
+                      std::to_string(int(LineRowKind::DeviceBack)) + " com2: /dev/ttyUSB0"}));
+}
+
 TEST_F(LineTapTest, WithoutATapTheExchangeTellsNoOne) {
   link->set_tap(nullptr);
   Poll();

@@ -205,5 +205,49 @@ INSTANTIATE_TEST_SUITE_P(Tries, BackOff,
                                                         {Connection::Connected, 0, false}}}),
                          RowName<BackOffCase>);
 
+// A CH340 without a serial number: gone, it may be brltty's; back in another
+// socket, it says where it was and where it is.
+TEST(ReconnectWhatItIs, TellsTheLikelyHolderAndTheMove) {
+  std::vector<std::string> log;
+  VirtualClock clock;
+  SerialPortFacts ch340;
+  ch340.name = "ttyUSB0";
+  ch340.path = "/dev/ttyUSB0";
+  ch340.driver = "ch341-uart";
+  ch340.usb = true;
+  ch340.usb_facts = {"1a86", "7523", "", "USB Serial", "", "1-2", 0};
+  OpenedPort opened;
+  auto device = std::make_unique<FakeDevice>(log, "first");
+  FakeDevice* first = device.get();
+  opened.port = std::move(device);
+  opened.device = ch340.path;
+  opened.facts = ch340;
+  opened.reopen = [&log, ch340] {
+    OpenedPort back{std::make_unique<FakeDevice>(log, "again"), {}, "/dev/ttyUSB0", {}};
+    back.facts = ch340;
+    back.facts->usb_facts.usb_path = "1-4";
+    back.moved_from = "1-2";
+    return back;
+  };
+  std::vector<ConnectionState> told;
+  ReconnectingPort port(std::move(opened), clock,
+                        [&told](const ConnectionState& state) { told.push_back(state); });
+
+  first->lost = {PortError::Gone, EIO};
+  port.Write(reinterpret_cast<const uint8_t*>("x"), 1);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0].connection, Connection::Gone);
+  EXPECT_EQ(told[0].likely_holder, LikelyHolder::Brltty);
+
+  clock.SleepMs(ReconnectingPort::kRetryMs);
+  port.Write(reinterpret_cast<const uint8_t*>("x"), 1);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_EQ(told[1].connection, Connection::Connected);
+  EXPECT_EQ(told[1].likely_holder, LikelyHolder::None);
+  EXPECT_EQ(told[1].moved_from, "1-2");
+  EXPECT_EQ(told[1].moved_to, "1-4");
+  EXPECT_EQ(port.state().moved_from, "");
+}
+
 }  // namespace
 }  // namespace volmar::testing
