@@ -11,8 +11,8 @@ ComPort OtherPort(ComPort port) {
 }
 
 std::optional<ComPort> ComPortNamed(std::string_view name) {
-  for (const ComPort port : {ComPort::Com1, ComPort::Com2})
-    if (name == PortName(port)) return port;
+  if (name == PortName(ComPort::Com1)) return ComPort::Com1;
+  if (name == PortName(ComPort::Com2)) return ComPort::Com2;
   return std::nullopt;
 }
 

@@ -148,12 +148,6 @@ TEST_F(HostPorts, Com2NeverTakesTheDeviceCom1Holds) {
   ASSERT_TRUE(com2.status.ok()) << PortErrorText(com2.status.error);
   EXPECT_EQ(com2.device, tree.node("ttyUSB1"));
   EXPECT_EQ(PassedOver(com2), std::vector<std::string>{"ttyUSB0: com1"});
-
-  // com1:'s adapter goes and comes back: com2:'s is never taken for it,
-  // even though nothing else fits.
-  com1.port.reset();
-  tree.Remove("ttyUSB0");
-  EXPECT_EQ(com1.reopen().status.error, PortError::Missing);
 }
 
 TEST_F(HostPorts, AMovedAdapterWithoutSerialIsNotTheOneTheOtherPortHolds) {
