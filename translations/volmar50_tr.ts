@@ -375,6 +375,18 @@ sudo systemctl stop ModemManager</translation>
         <source>motor %1</source>
         <translation>motor %1</translation>
     </message>
+    <message>
+        <source>device gone</source>
+        <translation>aygıt gitti</translation>
+    </message>
+    <message>
+        <source>device back, cannot be opened yet</source>
+        <translation>aygıt geri geldi, henüz açılamıyor</translation>
+    </message>
+    <message>
+        <source>device back, set up as before</source>
+        <translation>aygıt geri geldi, önceki gibi kuruldu</translation>
+    </message>
 </context>
 <context>
     <name>PortDetails</name>

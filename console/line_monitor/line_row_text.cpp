@@ -40,11 +40,35 @@ QString DirectionText(LineRowKind kind, Wording wording) {
       return Say(QT_TRANSLATE_NOOP("LineMonitor", "aux out"), wording);
     case LineRowKind::AuxIn:
       return Say(QT_TRANSLATE_NOOP("LineMonitor", "aux in"), wording);
+    case LineRowKind::DeviceGone:
+    case LineRowKind::DeviceHeld:
+    case LineRowKind::DeviceBack:
+      break;
   }
   return {};
 }
 
+bool OfDevice(LineRowKind kind) {
+  return kind == LineRowKind::DeviceGone || kind == LineRowKind::DeviceHeld ||
+         kind == LineRowKind::DeviceBack;
+}
+
+// What became of the device behind a com port.
+QString DeviceText(LineRowKind kind, Wording wording) {
+  switch (kind) {
+    case LineRowKind::DeviceGone:
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "device gone"), wording);
+    case LineRowKind::DeviceHeld:
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "device back, cannot be opened yet"), wording);
+    case LineRowKind::DeviceBack:
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "device back, set up as before"), wording);
+    default:
+      return {};
+  }
+}
+
 QString VerdictText(const LineRow& row, Wording wording) {
+  if (OfDevice(row.kind)) return DeviceText(row.kind, wording);
   if (row.kind == LineRowKind::LeftOver)
     return Say(QT_TRANSLATE_NOOP("LineMonitor", "left over, thrown away"), wording);
   if (row.kind != LineRowKind::Reply) return {};
@@ -200,7 +224,9 @@ QString LineRowText::Cell(const LineRow& row, LineColumn column, Wording wording
     case LineColumn::Time:
       return QString::number(double(row.time_us) / 1000.0, 'f', 1);
     case LineColumn::Direction:
-      return DirectionText(row.kind, wording);
+      // A device row names the com port; the port's name is the system's own.
+      return OfDevice(row.kind) ? QString::fromUtf8(PortName(row.port))
+                                : DirectionText(row.kind, wording);
     case LineColumn::Address:
       return of_exchange ? QString::number(row.address) : QString();
     case LineColumn::Command:
@@ -211,7 +237,10 @@ QString LineRowText::Cell(const LineRow& row, LineColumn column, Wording wording
     case LineColumn::Attempt:
       return of_exchange ? QString::number(row.attempt) : QString();
     case LineColumn::Bytes:
-      return HexText(row.bytes);
+      // A device row's bytes are the device's path.
+      return OfDevice(row.kind) ? QString::fromUtf8(reinterpret_cast<const char*>(row.bytes.data()),
+                                                    static_cast<qsizetype>(row.bytes.size()))
+                                : HexText(row.bytes);
     case LineColumn::Verdict:
       return VerdictText(row, wording);
     case LineColumn::Records:

@@ -292,7 +292,7 @@ TEST_P(PermissionAdvice, NamesTheNodesGroup) {
   if (GetParam().in_this_login) account.groups.push_back(group);
   PortSetupResult result{"com1:", {PortError::PermissionDenied, EACCES}, node, {}, {}};
 
-  EXPECT_EQ(PortFailureDetails(result, 57600, account),
+  EXPECT_EQ(volmar::PortFailureDetails(result, 57600, account),
             QStringLiteral("Device: %1\nReason: permission denied (Permission denied)\n%2")
                 .arg(QString::fromStdString(node), QString::fromUtf8(GetParam().advice)));
 }
@@ -326,7 +326,7 @@ TEST(BusyAdvice, ABusyCdcAcmAdapterNamesModemManagerAndTheFix) {
   facts.usb = true;
   facts.usb_facts = {"2e8a", "000a", "Example", "Pico", "", "1-2", 0};
   PortSetupResult result{"com1:", {PortError::Busy, EBUSY}, facts.path, facts, {}};
-  EXPECT_EQ(PortFailureDetails(result, 57600),
+  EXPECT_EQ(volmar::PortFailureDetails(result, 57600),
             "Device: /dev/ttyACM0\n"
             "Driver: cdc_acm\n"
             "USB adapter: Example Pico (2e8a:000a), no serial number, at USB 1-2 interface 0\n"

@@ -210,6 +210,24 @@ TEST_F(LineMonitorTest, KeepsTheLast20000RowsAndCountsTheDropped) {
   EXPECT_EQ(monitor->counts->text(), "20000 rows, 30005 dropped");
 }
 
+TEST_F(LineMonitorTest, TheDeviceGoingAndComingBackAreRowsOfTheirOwn) {
+  ConnectionState state;
+  state.device = "/dev/ttyUSB0";
+  for (const Connection connection : {Connection::Gone, Connection::Held, Connection::Connected}) {
+    state.connection = connection;
+    monitor->log().DeviceChanged(ComPort::Com1, state);
+  }
+  form.ui.SOR->click();
+  state.device = "/dev/ttyUSB1";
+  state.connection = Connection::Gone;
+  monitor->log().DeviceChanged(ComPort::Com2, state);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{
+                         "com1: |  |  |  | /dev/ttyUSB0 | device gone | ",
+                         "com1: |  |  |  | /dev/ttyUSB0 | device back, cannot be opened yet | ",
+                         "com1: |  |  |  | /dev/ttyUSB0 | device back, set up as before | ",
+                         Query(1), Accepted(1), "com2: |  |  |  | /dev/ttyUSB1 | device gone | "}));
+}
+
 TEST_F(LineMonitorTest, PauseKeepsTheRowsShownAndCountsWhatPassed) {
   form.ui.SOR->click();
   monitor->pause->click();
