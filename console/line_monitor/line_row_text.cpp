@@ -48,11 +48,6 @@ QString DirectionText(LineRowKind kind, Wording wording) {
   return {};
 }
 
-bool OfDevice(LineRowKind kind) {
-  return kind == LineRowKind::DeviceGone || kind == LineRowKind::DeviceHeld ||
-         kind == LineRowKind::DeviceBack;
-}
-
 // What became of the device behind a com port.
 QString DeviceText(LineRowKind kind, Wording wording) {
   switch (kind) {
@@ -68,7 +63,7 @@ QString DeviceText(LineRowKind kind, Wording wording) {
 }
 
 QString VerdictText(const LineRow& row, Wording wording) {
-  if (OfDevice(row.kind)) return DeviceText(row.kind, wording);
+  if (IsDeviceRow(row.kind)) return DeviceText(row.kind, wording);
   if (row.kind == LineRowKind::LeftOver)
     return Say(QT_TRANSLATE_NOOP("LineMonitor", "left over, thrown away"), wording);
   if (row.kind != LineRowKind::Reply) return {};
@@ -225,8 +220,8 @@ QString LineRowText::Cell(const LineRow& row, LineColumn column, Wording wording
       return QString::number(double(row.time_us) / 1000.0, 'f', 1);
     case LineColumn::Direction:
       // A device row names the com port; the port's name is the system's own.
-      return OfDevice(row.kind) ? QString::fromUtf8(PortName(row.port))
-                                : DirectionText(row.kind, wording);
+      return IsDeviceRow(row.kind) ? QString::fromUtf8(PortName(row.port))
+                                   : DirectionText(row.kind, wording);
     case LineColumn::Address:
       return of_exchange ? QString::number(row.address) : QString();
     case LineColumn::Command:
@@ -238,9 +233,10 @@ QString LineRowText::Cell(const LineRow& row, LineColumn column, Wording wording
       return of_exchange ? QString::number(row.attempt) : QString();
     case LineColumn::Bytes:
       // A device row's bytes are the device's path.
-      return OfDevice(row.kind) ? QString::fromUtf8(reinterpret_cast<const char*>(row.bytes.data()),
-                                                    static_cast<qsizetype>(row.bytes.size()))
-                                : HexText(row.bytes);
+      return IsDeviceRow(row.kind)
+                 ? QString::fromUtf8(reinterpret_cast<const char*>(row.bytes.data()),
+                                     static_cast<qsizetype>(row.bytes.size()))
+                 : HexText(row.bytes);
     case LineColumn::Verdict:
       return VerdictText(row, wording);
     case LineColumn::Records:

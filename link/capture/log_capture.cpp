@@ -11,7 +11,8 @@ std::vector<uint8_t> CaptureOfRows(const LineLog& log, uint64_t first, uint64_t 
   file.resize(WriteFileStart(file, application, line_port, aux_port));
   for (uint64_t number = first; number < end; ++number) {
     const std::optional<LineRow> row = log.Row(number);
-    if (!row) continue;
+    // A capture holds the line's traffic: a device going or coming back is none.
+    if (!row || IsDeviceRow(row->kind)) continue;
     const size_t at = file.size();
     file.resize(at + kMaxPacketBlock);
     file.resize(at + WritePacket({file.data() + at, kMaxPacketBlock}, *row,

@@ -29,6 +29,12 @@ enum class LineRowKind : uint8_t {
   DeviceBack,
 };
 
+// A row of the device behind a com port, not of traffic on the line.
+constexpr bool IsDeviceRow(LineRowKind kind) {
+  return kind == LineRowKind::DeviceGone || kind == LineRowKind::DeviceHeld ||
+         kind == LineRowKind::DeviceBack;
+}
+
 struct LineRow {
   uint64_t time_us = 0;  // since the first row taken after the start or a Clear
   LineRowKind kind = LineRowKind::Request;

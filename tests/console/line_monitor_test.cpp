@@ -323,11 +323,16 @@ TEST_F(SaveAs, TheOperatorChoosesTheFileInTheDialog) {
 
 TEST_F(SaveAs, APcapngFileIsACaptureOfTheRowsShownForWireshark) {
   form.ui.SOR->click();
+  // A device row is no traffic: the capture leaves it out.
+  ConnectionState gone;
+  gone.connection = Connection::Gone;
+  gone.device = "/dev/ttyUSB0";
+  monitor->log().DeviceChanged(ComPort::Com1, gone);
   terminal.faults().no_answer.Times(1);
   form.ui.SOR->click();
   const QString path = dir.filePath("line.pcapng");
   ASSERT_TRUE(monitor->SaveRows(path));
-  EXPECT_EQ(monitor->save_result->text(), "6 rows saved to " + path);
+  EXPECT_EQ(monitor->save_result->text(), "7 rows saved to " + path);
   const TsharkRead read = Tshark(
       path.toStdString(),
       {"volmar.kind", "volmar.attempt", "volmar.verdict", "volmar.record", "frame.time_relative"});
