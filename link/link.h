@@ -30,7 +30,6 @@ struct LinkCounters {
   int32_t HPS = 0;  // attempts that ended without an accepted reply
 };
 
-
 struct PortSetupResult {
   const char* port_name = "";
   PortStatus status;                        // why the port could not be opened or set up
