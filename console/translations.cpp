@@ -14,7 +14,10 @@ bool InstallTranslations(QCoreApplication& application) {
   auto* own = new QTranslator(&application);
   const bool found =
       own->load(locale, QStringLiteral("volmar50"), QStringLiteral("_"), QStringLiteral(":/i18n"));
-  if (found) QCoreApplication::installTranslator(own);
+  // The texts are written in English; its catalogue holds only their plural
+  // forms, which every other language without a catalogue ("C" too) takes.
+  if (found || own->load(QStringLiteral(":/i18n/volmar50_en.qm")))
+    QCoreApplication::installTranslator(own);
   // The buttons and labels of Qt's file dialogs, from Qt's own catalogue.
   auto* qt = new QTranslator(&application);
   if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),

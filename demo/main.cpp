@@ -1,11 +1,12 @@
 // VOLMAR50 demo: the console on two simulated terminals behind
 // pseudo-terminals, beside a window that shows terminal 1 and lets the
-// operator press its keys. Like the console, it reads no options and no files.
+// operator press its keys. It reads no options.
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
 
 #include "console/event_loop_clock.h"
+#include "console/recording/window_recording.h"
 #include "console/tform1.h"
 #include "console/translations.h"
 #include "console/widget_dialogs.h"
@@ -13,6 +14,7 @@
 #include "demo/demo_wiring.h"
 #include "demo/terminal_window.h"
 #include "link/port/posix_port.h"
+#include "records/sqlite_store.h"
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
@@ -31,7 +33,14 @@ int main(int argc, char* argv[]) {
   volmar::EventLoopClock clock;
   volmar::PosixPortProvider ports(wiring.PortDevices(), clock);
   volmar::WidgetDialogs dialogs;
+  // The runs on the simulated terminals are recorded as the console's are,
+  // in a file of their own that is never sent to the line's server.
+  volmar::WindowRecording recording(
+      {.database_path = volmar::records::DefaultDatabasePath("demo-records.sqlite"),
+       .program_version = VOLMAR_VERSION,
+       .local_only = true});
   volmar::TForm1 form(clock, ports, dialogs);
+  form.AttachRecording(&recording);
   dialogs.set_parent(&form);
 
   volmar::TerminalWindow terminal(wiring.Access());

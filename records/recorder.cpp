@@ -100,7 +100,9 @@ std::string Recorder::ServerName() const {
 
 std::unique_ptr<Recorder> OpenRecorder(const RecorderOptions& options) {
   const RecordsConfig config = ReadRecordsConfig();
-  const std::string url = options.server_url.empty() ? config.server_url : options.server_url;
+  const std::string url = options.local_only           ? std::string()
+                          : options.server_url.empty() ? config.server_url
+                                                       : options.server_url;
   if (UrlHasPassword(url)) {
     throw std::runtime_error(UrlForMessages(url) +
                              ": the server URL carries a password; put it in ~/.pgpass");

@@ -89,6 +89,9 @@ struct RecorderOptions {
   std::string database_path = {};  // empty: DefaultDatabasePath()
   std::string server_url = {};     // empty: the configuration's
   std::string program_version = {};
+  // Forwards to no server, whatever the configuration names: runs on
+  // simulated terminals stay on the station.
+  bool local_only = false;
 };
 
 // Reads the configuration and opens the station's file. Throws

@@ -281,7 +281,7 @@ std::string FindSql(unsigned mask) {
 
 }  // namespace
 
-std::string DefaultDatabasePath() {
+std::string DefaultDatabasePath(std::string_view file_name) {
   const char* data_home = std::getenv("XDG_DATA_HOME");
   std::string folder;
   if (data_home != nullptr && data_home[0] == '/') {
@@ -290,7 +290,7 @@ std::string DefaultDatabasePath() {
     const char* home = std::getenv("HOME");
     folder = std::string(home != nullptr ? home : "") + "/.local/share";
   }
-  return folder + "/volmar50/records.sqlite";
+  return folder + "/volmar50/" + std::string(file_name);
 }
 
 namespace {

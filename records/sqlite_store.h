@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/record_store.h"
@@ -13,8 +14,8 @@ struct sqlite3;
 
 namespace volmar::records {
 
-// $XDG_DATA_HOME/volmar50/records.sqlite, or ~/.local/share/... without it.
-std::string DefaultDatabasePath();
+// $XDG_DATA_HOME/volmar50/<file_name>, or ~/.local/share/... without it.
+std::string DefaultDatabasePath(std::string_view file_name = "records.sqlite");
 
 class SqliteStore final : public RecordStore {
  public:

@@ -627,24 +627,30 @@ sudo systemctl stop ModemManager</translation>
         <translation>Kayıtlar okunamıyor: %1</translation>
     </message>
     <message>
-        <source>%1 records</source>
-        <translation>%1 kayıt</translation>
-    </message>
-    <message>
-        <source>%1 records shown, more below</source>
-        <translation>%1 kayıt gösteriliyor, aşağıda devamı var</translation>
-    </message>
-    <message>
-        <source>%1 records exported to %2</source>
-        <translation>%1 kayıt %2 dosyasına aktarıldı</translation>
-    </message>
-    <message>
         <source>Not exported to %1: %2</source>
         <translation>%1 dosyasına aktarılamadı: %2</translation>
     </message>
     <message>
         <source>CSV (*.csv)</source>
         <translation>CSV (*.csv)</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s)</source>
+        <translation>
+            <numerusform>%n kayıt</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s) shown, more below</source>
+        <translation>
+            <numerusform>%n kayıt gösteriliyor, aşağıda devamı var</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s) exported to %1</source>
+        <translation>
+            <numerusform>%n kayıt %1 dosyasına aktarıldı</numerusform>
+        </translation>
     </message>
 </context>
 <context>

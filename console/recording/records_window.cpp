@@ -214,8 +214,9 @@ void RecordsWindow::ShowCounts() {
     counts->setText(tr("The records cannot be read: %1").arg(model_.problem()));
     return;
   }
-  counts->setText(model_.complete() ? tr("%1 records").arg(model_.rowCount())
-                                    : tr("%1 records shown, more below").arg(model_.rowCount()));
+  const int shown = model_.rowCount();
+  counts->setText(model_.complete() ? tr("%n record(s)", nullptr, shown)
+                                    : tr("%n record(s) shown, more below", nullptr, shown));
 }
 
 bool RecordsWindow::ExportCsv(const QString& path) {
@@ -248,8 +249,10 @@ bool RecordsWindow::ExportCsv(const QString& path) {
     }
   }
   QApplication::restoreOverrideCursor();
-  result->setText(error.isEmpty() ? tr("%1 records exported to %2").arg(written).arg(path)
-                                  : tr("Not exported to %1: %2").arg(path, error));
+  result->setText(
+      error.isEmpty()
+          ? tr("%n record(s) exported to %1", nullptr, static_cast<int>(written)).arg(path)
+          : tr("Not exported to %1: %2").arg(path, error));
   return error.isEmpty();
 }
 

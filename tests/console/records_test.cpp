@@ -184,7 +184,7 @@ TEST_F(WindowRecordsTest, TheOpenRecordsWindowShowsANewRunAtTheTop) {
   QCoreApplication::sendPostedEvents();
   ASSERT_EQ(window.model().rowCount(), 1);
   EXPECT_EQ(window.model().RecordAt(0).procedure, "nvram-test");
-  EXPECT_EQ(window.counts->text(), "1 records");
+  EXPECT_EQ(window.counts->text(), "1 record");
 }
 
 // --- The line's server ------------------------------------------------------

@@ -1,8 +1,11 @@
 // The records' lines of the configuration file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
+#include "records/recorder.h"
 #include "records/records_config.h"
 #include "tests/support/scratch_folder.h"
 
@@ -49,6 +52,21 @@ TEST(RecordsConfig, TheStationIsTheHostNameUnlessNamed) {
   EXPECT_FALSE(records::StationName(config).empty());
   config.station = "line2-jig4";
   EXPECT_EQ(records::StationName(config), "line2-jig4");
+}
+
+// The demo's runs on simulated terminals never reach the line's server.
+TEST(RecordsConfig, ALocalOnlyRecorderForwardsToNoServer) {
+  ScratchFolder scratch;
+  std::filesystem::create_directories(scratch.Path("config/volmar50"));
+  std::ofstream(scratch.Path("config/volmar50/volmar50.conf"))
+      << "server = postgresql://volmar@records/line2\n";
+  setenv("XDG_CONFIG_HOME", scratch.Path("config").c_str(), 1);
+  for (const bool local_only : {false, true}) {
+    const auto recorder = records::OpenRecorder(
+        {.database_path = scratch.Path("records.sqlite"), .local_only = local_only});
+    EXPECT_EQ(recorder->has_server(), !local_only) << local_only;
+  }
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
