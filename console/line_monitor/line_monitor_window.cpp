@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "console/row_table_view.h"
 #include "link/capture/capture_tap.h"
 #include "link/capture/log_capture.h"
 #include "link/link.h"
@@ -41,22 +42,7 @@ LineMonitorWindow::LineMonitorWindow(Link& link, QWidget* parent)
   save_result = new QLabel(this);
   save_result->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
-  view = new QTableView(this);
-  view->setModel(&model_);
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setWordWrap(false);
-  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  // Rows of one height: the view never measures 20,000 rows one by one.
-  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
-  view->verticalHeader()->hide();
-  QHeaderView* header = view->horizontalHeader();
-  header->setSectionResizeMode(QHeaderView::Interactive);
-  header->setStretchLastSection(true);
-  const int digit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-  const int widths[kLineColumns] = {10, 7, 5, 20, 4, 48, 32, 40};
-  for (int column = 0; column < kLineColumns; ++column)
-    header->resizeSection(column, widths[column] * digit);
+  view = NewRowTableView(&model_, {10, 7, 5, 20, 4, 48, 32, 40}, this);
 
   auto* buttons = new QHBoxLayout;
   buttons->addWidget(pause);
@@ -67,6 +53,7 @@ LineMonitorWindow::LineMonitorWindow(Link& link, QWidget* parent)
   layout->addLayout(buttons);
   layout->addWidget(view, 1);
   layout->addWidget(save_result);
+  const int digit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
   resize(110 * digit, 30 * view->verticalHeader()->defaultSectionSize());
 
   connect(pause, &QPushButton::toggled, this, [this](bool paused) {

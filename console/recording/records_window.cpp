@@ -20,6 +20,7 @@
 
 #include "console/recording/record_pager.h"
 #include "console/recording/window_recording.h"
+#include "console/row_table_view.h"
 #include "records/records_csv.h"
 
 namespace volmar {
@@ -68,22 +69,7 @@ RecordsWindow::RecordsWindow(WindowRecording& recording, QWidget* parent)
   auto* filters = new QGridLayout;
   BuildFilters(filters);
 
-  view = new QTableView(this);
-  view->setModel(&model_);
-  view->setSelectionBehavior(QAbstractItemView::SelectRows);
-  view->setWordWrap(false);
-  view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-  // Rows of one height: the view never measures the rows one by one.
-  view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-  view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
-  view->verticalHeader()->hide();
-  QHeaderView* header = view->horizontalHeader();
-  header->setSectionResizeMode(QHeaderView::Interactive);
-  header->setStretchLastSection(true);
-  const int digit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-  const int widths[kRecordColumnsShown] = {20, 14, 8, 12, 11, 10, 16, 12, 10, 14, 7, 20, 40};
-  for (int column = 0; column < kRecordColumnsShown; ++column)
-    header->resizeSection(column, widths[column] * digit);
+  view = NewRowTableView(&model_, {20, 14, 8, 12, 11, 13, 16, 12, 10, 14, 7, 20, 40}, this);
 
   export_csv = new QPushButton(tr("Export CSV…"), this);
   counts = new QLabel(this);
@@ -99,6 +85,7 @@ RecordsWindow::RecordsWindow(WindowRecording& recording, QWidget* parent)
   layout->addWidget(view, 1);
   layout->addLayout(buttons);
   layout->addWidget(result);
+  const int digit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
   resize(150 * digit, 30 * view->verticalHeader()->defaultSectionSize());
 
   connect(unit_label, &QLineEdit::returnPressed, this, &RecordsWindow::TakeUnitLabel);
