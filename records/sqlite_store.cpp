@@ -458,23 +458,9 @@ void SqliteStore::Put(const Record& record) {
 }
 
 void SqliteStore::PutAll(const std::vector<Record>& records) {
-  {
-    Use begin(db_, statements_->begin, path_);
-    begin.Step();
-  }
-  try {
+  InTransaction([&] {
     for (const Record& record : records) Put(record);
-    Use commit(db_, statements_->commit, path_);
-    commit.Step();
-  } catch (...) {
-    Use rollback(db_, statements_->rollback, path_);
-    try {
-      rollback.Step();
-    } catch (const RecordStoreError&) {
-      // The transaction is gone already; the first fault is the one to tell.
-    }
-    throw;
-  }
+  });
 }
 
 std::vector<Record> SqliteStore::Find(const RecordFilter& filter) {
@@ -513,17 +499,23 @@ size_t SqliteStore::CountPending() {
 }
 
 void SqliteStore::MarkForwarded(const std::vector<Waiting>& forwarded) {
-  {
-    Use begin(db_, statements_->begin, path_);
-    begin.Step();
-  }
-  try {
+  InTransaction([&] {
     for (const Waiting& w : forwarded) {
       Use use(db_, statements_->mark, path_);
       use.Text(1, w.record.uuid);
       use.Int(2, w.revision);
       use.Step();
     }
+  });
+}
+
+void SqliteStore::InTransaction(const std::function<void()>& work) {
+  {
+    Use begin(db_, statements_->begin, path_);
+    begin.Step();
+  }
+  try {
+    work();
     Use commit(db_, statements_->commit, path_);
     commit.Step();
   } catch (...) {

@@ -3,6 +3,7 @@
 // forwarded to the line's server.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ class SqliteStore final : public RecordStore {
 
  private:
   class Statements;
+  // Runs `work` in one transaction: committed when it returns, rolled back
+  // when it throws.
+  void InTransaction(const std::function<void()>& work);
   std::string path_;
   sqlite3* db_ = nullptr;
   std::unique_ptr<Statements> statements_;

@@ -8,24 +8,10 @@
 #include <string>
 
 #include "tests/real_input/real_input_fixture.h"
+#include "tests/real_input/shown_watch.h"
 
 namespace volmar::testing {
 namespace {
-
-// Notes when a dialog of the program is first shown and then hidden.
-class DialogWatch final : public QObject {
- public:
-  DialogWatch() { QCoreApplication::instance()->installEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (qobject_cast<QDialog*>(watched) == nullptr) return false;
-    if (event->type() == QEvent::Show && shown_us == 0) shown_us = volmar::SystemClock().NowUs();
-    if (event->type() == QEvent::Hide && shown_us != 0 && hidden_us == 0)
-      hidden_us = volmar::SystemClock().NowUs();
-    return false;
-  }
-  uint64_t shown_us = 0;
-  uint64_t hidden_us = 0;
-};
 
 // Where the operator clicks, on the screen as it stands; nothing while it is
 // not there yet (a menu not yet open).
@@ -60,7 +46,7 @@ TEST_P(DialogFromWaitingInput, TakesTicksAndTheOperatorsAnswerLikeOneFromAnIdleW
   Unplug();
   form.ui.sioqtn->setChecked(true);
   const QPoint tara = Centre(form.ui.sioqtn);
-  DialogWatch dialog;
+  ShownWatch<QDialog> dialog;
 
   ASSERT_TRUE(Operate(
       [&](XOperator& person) {

@@ -9,6 +9,7 @@
 
 #include "console/int_spin_field.h"
 #include "tests/real_input/real_input_fixture.h"
+#include "tests/real_input/shown_watch.h"
 
 namespace volmar::testing {
 namespace {
@@ -43,21 +44,6 @@ void InOneBatch(const std::function<void()>& give) {
   }
   changed.notify_all();
 }
-
-// Notes when a popup menu of the program is shown and hidden.
-class PopupWatch final : public QObject {
- public:
-  PopupWatch() { QCoreApplication::instance()->installEventFilter(this); }
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (qobject_cast<QMenu*>(watched) == nullptr) return false;
-    if (event->type() == QEvent::Show && shown_us == 0) shown_us = volmar::SystemClock().NowUs();
-    if (event->type() == QEvent::Hide && shown_us != 0 && hidden_us == 0)
-      hidden_us = volmar::SystemClock().NowUs();
-    return false;
-  }
-  uint64_t shown_us = 0;
-  uint64_t hidden_us = 0;
-};
 
 // The box's OK and a click on ONAY, taken in one batch: the box hides with
 // the first, and its handler is still running when the second comes.
@@ -99,7 +85,7 @@ TEST_F(RealInputTest, InputThatWaitedBehindAContextMenuWaitsForItToClose) {
   SetUpLine(form.ui.br0);
   Unplug();
   form.ui.sioqtn->setChecked(true);
-  PopupWatch menu;
+  ShownWatch<QMenu> menu;
   const QPoint adres = Centre(form.ui.adres);
   const QPoint onay = Centre(form.ui.ONAY);
 
