@@ -10,6 +10,7 @@
 #include "cli/unknown_subcommand.h"
 #include "link/port/baud_items.h"
 #include "records/record.h"
+#include "records/unit_label.h"
 
 namespace volmar::cli {
 
@@ -67,6 +68,65 @@ CLI::Validator UtcValidator() {
       "YYYY-MM-DD[THH:MM[:SS]]");
 }
 
+// The names a value may take, for the message that refuses another.
+template <typename Names, typename NameOf>
+std::string NameList(const Names& names, NameOf name_of) {
+  std::string list;
+  for (const auto& name : names) list += (list.empty() ? "" : ", ") + std::string(name_of(name));
+  return list;
+}
+
+std::string ProcedureProblem(const std::string& name) {
+  const auto procedures = records::Procedures();
+  if (std::find(procedures.begin(), procedures.end(), name) != procedures.end()) return {};
+  return Fill(_("not a procedure: %1; one of %2"),
+              {name, NameList(procedures, [](const char* p) { return p; })});
+}
+
+std::string OutcomeProblem(const std::string& name) {
+  if (records::RecordOutcomeFromName(name)) return {};
+  return Fill(_("not an outcome: %1; one of %2"),
+              {name, NameList(records::RecordOutcomes(), records::RecordOutcomeName)});
+}
+
+// --last: how many of the newest records.
+std::optional<size_t> RecordCount(const std::string& text) {
+  const std::optional<uint32_t> count = ParseNumber(text, UINT32_MAX);
+  if (!count || *count == 0) return std::nullopt;
+  return *count;
+}
+
+// --unit: the label, or the pattern whose {address} is printable text too.
+std::string UnitLabelProblem(const std::string& label) {
+  if (label.empty())
+    return _("an empty label names no unit; leave --unit out for runs without one");
+  const std::optional<records::UnitLabelFault> fault = records::CheckUnitLabel(label);
+  if (!fault) return {};
+  switch (*fault) {
+    case records::UnitLabelFault::NotUtf8:
+      return Fill(_("%1 is not UTF-8 text (the bytes shown as \\xNN)"),
+                  {records::ShownText(label)});
+    case records::UnitLabelFault::ControlCharacter:
+      return Fill(_("%1 holds a control character (shown as \\xNN)"), {records::ShownText(label)});
+  }
+  return {};
+}
+
+// A label names one unit: over several terminals, each takes its own from
+// its address.
+void RequireOneUnitPerLabel(const CliOptions& options, const std::string& addresses) {
+  const AddressRange& range = options.addresses;
+  if (range.last == range.first || options.unit.empty() ||
+      options.unit.find("{address}") != std::string::npos) {
+    return;
+  }
+  throw CLI::ValidationError(
+      "--unit", Fill(_("%1 would label the %2 terminals of %3 alike, but a label names one unit: "
+                       "put {address} in it"),
+                     {records::ShownText(options.unit),
+                      std::to_string(range.last - range.first + 1), addresses}));
+}
+
 // `records`: its filters and output forms.
 void AddRecordsSubcommand(CLI::App& app, CliOptions& options) {
   CLI::App* sub = app.add_subcommand("records", _("List the records of the runs, oldest first"));
@@ -79,19 +139,15 @@ void AddRecordsSubcommand(CLI::App& app, CliOptions& options) {
          _("Only the records of this terminal address"))
       ->check(CLI::Range(0u, 255u));
   sub->add_option_function<std::string>(
-      "--procedure", [&f](const std::string& name) { f.procedure = name; },
-      _("Only this procedure's records (nvram-test, program, ...)"));
+         "--procedure", [&f](const std::string& name) { f.procedure = name; },
+         _("Only this procedure's records (nvram-test, program, ...)"))
+      ->check(CLI::Validator(ProcedureProblem, "PROCEDURE"));
   sub->add_option_function<std::string>(
          "--outcome",
          [&f](const std::string& name) { f.outcome = records::RecordOutcomeFromName(name); },
          _("Only the records that ended so (passed, failed, no answer, file error, no file, "
            "stopped, interrupted)"))
-      ->check(CLI::Validator(
-          [](const std::string& name) {
-            return records::RecordOutcomeFromName(name) ? std::string()
-                                                        : Fill(_("not an outcome: %1"), {name});
-          },
-          "OUTCOME"));
+      ->check(CLI::Validator(OutcomeProblem, "OUTCOME"));
   sub->add_option_function<std::string>(
       "--station", [&f](const std::string& name) { f.station = name; },
       _("Only the records of this station"));
@@ -103,6 +159,15 @@ void AddRecordsSubcommand(CLI::App& app, CliOptions& options) {
          "--until", [&f](const std::string& text) { f.until_us = records::ParseUtcText(text); },
          _("Only runs started before this UTC time"))
       ->check(UtcValidator());
+  sub->add_option_function<std::string>(
+         "--last", [&f](const std::string& text) { f.limit = RecordCount(text); },
+         _("Only the newest N of the records the filters want"))
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            return RecordCount(text) ? std::string()
+                                     : Fill(_("not a number of records from 1: %1"), {text});
+          },
+          "N"));
   sub->add_flag("--json", options.json, _("One JSON object per record"));
   CLI::Option* csv = sub->add_flag("--csv", options.csv, _("Comma-separated values with a header"));
   csv->excludes(sub->get_option("--json"));
@@ -177,6 +242,7 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
       ->excludes(no_record);
   app.add_option("--unit", options.unit,
                  _("The unit's label for the records; {address} stands for the address"))
+      ->check(CLI::Validator(UnitLabelProblem, "LABEL"))
       ->excludes(no_record);
 
   // Not a step: it asks no terminal.
@@ -201,6 +267,8 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
   const std::string usage = UsageLine(app);
   try {
     app.parse(argc, argv);
+    options.addresses = *ParseAddressRange(addresses);
+    RequireOneUnitPerLabel(options, addresses);
   } catch (const CLI::Success& success) {
     // --help or --version.
     app.exit(success, out, err);
@@ -215,7 +283,6 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
     err << _("Run with --help for more information.") << '\n';
     return ExitCode::kUsage;
   }
-  options.addresses = *ParseAddressRange(addresses);
   return std::nullopt;
 }
 

@@ -9,10 +9,12 @@
 #include <ostream>
 #include <string>
 
+#include "cli/terminal_text.h"
 #include "records/postgres_store.h"
 #include "records/record_columns.h"
 #include "records/records_csv.h"
 #include "records/sqlite_store.h"
+#include "records/unit_label.h"
 #include "records/unit_report.h"
 
 namespace volmar::cli {
@@ -48,33 +50,36 @@ std::vector<Record> ReadRecords(const CliOptions& options, const records::Record
   return waiting;
 }
 
+// Every text as ShownText has it, so that no stored byte reaches the
+// terminal as a control; columns as wide as the terminal draws them.
 void PrintTable(std::ostream& out, const std::vector<Record>& found) {
-  const std::array<std::string, 8> header = {_("started (UTC)"), _("unit"),   _("address"),
-                                             _("procedure"),     _("result"), _("ms"),
-                                             _("station"),       _("version")};
-  std::vector<std::array<std::string, 8>> rows;
+  using Row = std::array<std::string, 8>;
+  const Row header = {_("started (UTC)"), _("unit"), _("address"), _("procedure"),
+                      _("result"),        _("ms"),   _("station"), _("version")};
+  std::vector<Row> rows;
   rows.reserve(found.size());
   for (const Record& r : found) {
-    rows.push_back({records::UtcText(r.started_us).substr(0, 19), r.unit, std::to_string(r.address),
-                    r.procedure, OutcomeText(r.outcome),
-                    r.duration_ms ? std::to_string(*r.duration_ms) : "", r.station, r.version});
+    rows.push_back({records::UtcText(r.started_us).substr(0, 19), records::ShownText(r.unit),
+                    std::to_string(r.address), records::ShownText(r.procedure),
+                    OutcomeText(r.outcome), r.duration_ms ? std::to_string(*r.duration_ms) : "",
+                    records::ShownText(r.station), records::ShownText(r.version)});
   }
   std::array<size_t, 8> width{};
-  for (size_t i = 0; i < header.size(); ++i) width[i] = header[i].size();
-  for (const auto& row : rows) {
-    for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], row[i].size());
-  }
-  const auto print = [&out, &width](const std::array<std::string, 8>& row) {
+  const auto widen = [&width](const Row& row) {
+    for (size_t i = 0; i < row.size(); ++i) width[i] = std::max(width[i], DisplayWidth(row[i]));
+  };
+  widen(header);
+  for (const Row& row : rows) widen(row);
+  const auto print = [&out, &width](const Row& row) {
     std::string line;
     for (size_t i = 0; i < row.size(); ++i) {
-      line += row[i];
-      if (i + 1 < row.size()) line += std::string(width[i] - row[i].size() + 2, ' ');
+      line += i + 1 < row.size() ? PaddedToWidth(row[i], width[i] + 2) : row[i];
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out << line << '\n';
   };
   print(header);
-  for (const auto& row : rows) print(row);
+  for (const Row& row : rows) print(row);
 }
 
 }  // namespace
@@ -82,7 +87,8 @@ void PrintTable(std::ostream& out, const std::vector<Record>& found) {
 void PrintRecordJson(std::ostream& out, const Record& r) {
   nlohmann::ordered_json object = {
       {"uuid", r.uuid},
-      {"unit", r.unit},
+      // Lossless and valid UTF-8, as the table shows it.
+      {"unit", records::ShownText(r.unit)},
       {"address", r.address},
       {"version", r.version},
       {"procedure", r.procedure},
@@ -152,7 +158,7 @@ ExitCode ReportUnit(const CliOptions& options, std::ostream& out, std::ostream& 
     }
     const auto& p = report.programming;
     nlohmann::ordered_json object = {
-        {"unit", options.report_unit},
+        {"unit", records::ShownText(options.report_unit)},
         {"passed", report.passed()},
         {"programmed", p ? nlohmann::ordered_json(records::UtcText(p->started_us)) : nullptr},
         {"firmware", p && p->file ? nlohmann::ordered_json{{"name", p->file->name},
@@ -163,20 +169,24 @@ ExitCode ReportUnit(const CliOptions& options, std::ostream& out, std::ostream& 
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return code;
   }
+  const std::string unit = records::ShownText(options.report_unit);
   if (!report.programming) {
-    out << Fill(_("%1: no programming that passed is recorded"), {options.report_unit}) << '\n';
+    out << Fill(_("%1: no programming that passed is recorded"), {unit}) << '\n';
     return code;
   }
   const Record& p = *report.programming;
   out << Fill(_("%1: programmed %2 on %3"),
-              {options.report_unit, records::UtcText(p.started_us).substr(0, 19), p.station});
-  if (p.file) out << Fill(_(" with %1 (SHA-256 %2)"), {p.file->name, p.file->sha256});
+              {unit, records::UtcText(p.started_us).substr(0, 19), records::ShownText(p.station)});
+  if (p.file) {
+    out << Fill(_(" with %1 (SHA-256 %2)"), {records::ShownText(p.file->name), p.file->sha256});
+  }
   out << '\n';
   for (const records::FactoryTestState& t : report.tests) {
     out << "  " << t.procedure << ": ";
     if (t.latest) {
       out << OutcomeText(t.latest->outcome) << " "
-          << records::UtcText(t.latest->started_us).substr(0, 19) << " " << t.latest->station;
+          << records::UtcText(t.latest->started_us).substr(0, 19) << " "
+          << records::ShownText(t.latest->station);
     } else {
       out << _("not run since");
     }

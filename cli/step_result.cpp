@@ -8,31 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "cli/terminal_text.h"
+
 namespace volmar::cli {
 
 namespace {
 
-// `text` padded to `width` characters; a translated word may hold letters of
-// two bytes, which std::setw would count twice.
-size_t Characters(std::string_view text) {
-  return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  }));
-}
-
-std::string Column(std::string_view text, size_t width) {
-  std::string column(text);
-  const size_t characters = Characters(text);
-  if (characters < width) column.append(width - characters, ' ');
-  return column;
-}
-
 // The result column holds its longest word in the language shown, and two
 // blanks after it ("dosya hatası", "test edilmedi" are longer than English).
 size_t ResultColumnWidth(const std::vector<StepResult>& results) {
-  size_t width = Characters(_("result")) + 2;
+  size_t width = DisplayWidth(_("result")) + 2;
   for (const StepResult& result : results) {
-    width = std::max(width, Characters(_(ResultName(result))) + 2);
+    width = std::max(width, DisplayWidth(_(ResultName(result))) + 2);
   }
   return std::max(width, size_t{12});
 }
@@ -112,10 +99,10 @@ void PrintStepResult(std::ostream& out, const StepResult& result, bool json) {
 
 void PrintSummary(std::ostream& out, const std::vector<StepResult>& results) {
   const size_t result_width = ResultColumnWidth(results);
-  out << std::left << Column(_("address"), 9) << Column(_("result"), result_width) << _("time")
-      << '\n';
+  out << std::left << PaddedToWidth(_("address"), 9) << PaddedToWidth(_("result"), result_width)
+      << _("time") << '\n';
   for (const StepResult& result : results) {
-    out << std::setw(9) << int{result.address} << Column(_(ResultName(result)), result_width)
+    out << std::setw(9) << int{result.address} << PaddedToWidth(_(ResultName(result)), result_width)
         << (result.tested ? Fill(_("%1 ms"), {std::to_string(result.ms)}) : "-") << '\n';
   }
   out << std::right << std::flush;

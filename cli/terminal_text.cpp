@@ -1,6 +1,8 @@
 #include "cli/terminal_text.h"
 
 #include <iconv.h>
+#include <locale.h>
+#include <wchar.h>
 
 #include <array>
 
@@ -31,6 +33,12 @@ void AppendConverted(iconv_t converter, char byte, std::string& out) {
   out.append(buffer.data(), buffer.size() - out_left);
 }
 
+// Character widths as the C library's UTF-8 locale has them.
+locale_t Utf8Ctype() {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  return utf8;
+}
+
 }  // namespace
 
 std::string TerminalTextToUtf8(std::string_view bytes) {
@@ -49,6 +57,35 @@ std::string TerminalTextToUtf8(std::string_view bytes) {
   }
   if (converter != reinterpret_cast<iconv_t>(-1)) iconv_close(converter);
   return out;
+}
+
+size_t DisplayWidth(std::string_view utf8) {
+  const locale_t ctype = Utf8Ctype();
+  const locale_t before = ctype != locale_t{} ? uselocale(ctype) : locale_t{};
+  size_t width = 0;
+  mbstate_t state{};
+  while (!utf8.empty()) {
+    wchar_t c = 0;
+    const size_t length = mbrtowc(&c, utf8.data(), utf8.size(), &state);
+    if (length == 0 || length > utf8.size()) {  // a NUL, or no character
+      state = mbstate_t{};
+      width += 1;
+      utf8.remove_prefix(1);
+      continue;
+    }
+    const int columns = wcwidth(c);
+    width += columns < 0 ? 1 : static_cast<size_t>(columns);
+    utf8.remove_prefix(length);
+  }
+  if (before != locale_t{}) uselocale(before);
+  return width;
+}
+
+std::string PaddedToWidth(std::string_view utf8, size_t width) {
+  std::string padded(utf8);
+  const size_t columns = DisplayWidth(utf8);
+  if (columns < width) padded.append(width - columns, ' ');
+  return padded;
 }
 
 }  // namespace volmar::cli

@@ -1,13 +1,22 @@
-// Texts that come from a terminal, made fit for a text terminal or a log:
-// code page 1254 bytes as UTF-8, with control bytes shown as "?" so that no
-// byte off the line can move the cursor or recolour the operator's screen.
+// Texts for the operator's text terminal or a log: what came from a QTN
+// terminal, and the cells of the tables.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace volmar::cli {
 
+// Code page 1254 bytes as UTF-8, with control bytes shown as "?" so that no
+// byte off the line can move the cursor or recolour the operator's screen.
 std::string TerminalTextToUtf8(std::string_view bytes);
+
+// The columns a text terminal gives `utf8`, whatever the locale: two for a
+// wide letter (CJK), none for a combining mark, one for anything else it
+// draws or cannot tell.
+size_t DisplayWidth(std::string_view utf8);
+// `utf8` with blanks after it up to `width` columns, for a table's column.
+std::string PaddedToWidth(std::string_view utf8, size_t width);
 
 }  // namespace volmar::cli

@@ -22,6 +22,19 @@ constexpr OutcomeName kOutcomeNames[] = {
     {RecordOutcome::Interrupted, "interrupted"},
 };
 
+// In the order of the window's menus: TEST, FLASH, then the version query.
+constexpr const char* kProcedures[] = {
+    procedure::kKeypadTest, procedure::kNvramTest, procedure::kFlashTest, procedure::kLoopTest,
+    procedure::kProgram,    procedure::kEeprom,    procedure::kRs232,     procedure::kVersion,
+};
+
+// The outcomes in the order of their names.
+constexpr auto kOutcomes = [] {
+  std::array<RecordOutcome, std::size(kOutcomeNames)> all{};
+  for (size_t i = 0; i < all.size(); ++i) all[i] = kOutcomeNames[i].outcome;
+  return all;
+}();
+
 constexpr const char* kFactoryTests[] = {procedure::kNvramTest, procedure::kFlashTest,
                                          procedure::kLoopTest, procedure::kKeypadTest};
 
@@ -57,6 +70,14 @@ std::optional<RecordOutcome> RecordOutcomeFromName(std::string_view name) {
     if (name == row.name) return row.outcome;
   }
   return std::nullopt;
+}
+
+std::span<const RecordOutcome> RecordOutcomes() {
+  return kOutcomes;
+}
+
+std::span<const char* const> Procedures() {
+  return kProcedures;
 }
 
 std::span<const char* const> FactoryTests() {

@@ -31,6 +31,8 @@ RecordOutcome RecordOutcomeOf(ProcedureOutcome outcome);
 // "interrupted": the names the store keeps and the command line shows.
 const char* RecordOutcomeName(RecordOutcome outcome);
 std::optional<RecordOutcome> RecordOutcomeFromName(std::string_view name);
+// Every outcome, Passed to Interrupted.
+std::span<const RecordOutcome> RecordOutcomes();
 
 // The procedures' names, as the command line's subcommands and the records
 // carry them. The window names its menus' procedures the same way.
@@ -45,6 +47,8 @@ inline constexpr const char* kEeprom = "eeprom";
 inline constexpr const char* kRs232 = "rs232";
 }  // namespace procedure
 
+// Every procedure's name, in the order of the window's menus.
+std::span<const char* const> Procedures();
 // The factory tests a unit must pass after its firmware is programmed.
 std::span<const char* const> FactoryTests();
 

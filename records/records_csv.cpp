@@ -1,6 +1,7 @@
 #include "records/records_csv.h"
 
 #include "records/record_columns.h"
+#include "records/unit_label.h"
 
 #include <array>
 #include <string_view>
@@ -51,7 +52,7 @@ std::string RecordCsvLine(const Record& record) {
   const auto number = [](auto value) { return std::to_string(value); };
   CsvLine line;
   line.Add(record.uuid);
-  line.Add(record.unit);
+  line.Add(ShownText(record.unit));
   line.Add(number(record.address));
   line.Add(record.version);
   line.Add(record.procedure);

@@ -14,7 +14,8 @@ namespace volmar::records {
 // The first line, ending in CRLF.
 std::string RecordsCsvHeader();
 // One record's line, ending in CRLF. The message box texts go into one
-// field as a JSON array.
+// field as a JSON array; the unit's label as ShownText has it, since an
+// older file may hold one that is not UTF-8 text.
 std::string RecordCsvLine(const Record& record);
 
 }  // namespace volmar::records

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <exception>
 
+#include "records/unit_label.h"
+
 namespace volmar {
 namespace {
 
@@ -39,7 +41,8 @@ QString RecordCellText(const records::Record& record, RecordColumn column) {
           .toLocalTime()
           .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     case RecordColumn::Unit:
-      return Utf8(record.unit);
+      // An older file's label may not be text.
+      return Utf8(records::ShownText(record.unit));
     case RecordColumn::Address:
       return QString::number(record.address);
     case RecordColumn::Procedure:

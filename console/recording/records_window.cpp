@@ -26,19 +26,6 @@
 namespace volmar {
 namespace {
 
-constexpr const char* kProcedures[] = {
-    records::procedure::kKeypadTest, records::procedure::kNvramTest, records::procedure::kFlashTest,
-    records::procedure::kLoopTest,   records::procedure::kProgram,   records::procedure::kEeprom,
-    records::procedure::kRs232,      records::procedure::kVersion,
-};
-
-constexpr records::RecordOutcome kOutcomes[] = {
-    records::RecordOutcome::Passed,      records::RecordOutcome::Failed,
-    records::RecordOutcome::NoAnswer,    records::RecordOutcome::FileError,
-    records::RecordOutcome::NoFile,      records::RecordOutcome::Stopped,
-    records::RecordOutcome::Interrupted,
-};
-
 // A field's text, or nothing when it is empty.
 std::optional<std::string> TextOrNone(const QLineEdit* field) {
   const QString text = field->text().trimmed();
@@ -48,6 +35,23 @@ std::optional<std::string> TextOrNone(const QLineEdit* field) {
 
 int64_t UtcMicroseconds(const QDateTimeEdit* edit) {
   return edit->dateTime().toMSecsSinceEpoch() * 1000;
+}
+
+QString RefusalText(records::UnitLabelFault fault, const QString& scanned) {
+  const QString shown = QString::fromStdString(records::ShownText(scanned.toStdString()));
+  switch (fault) {
+    case records::UnitLabelFault::NotUtf8:
+      return RecordsWindow::tr(
+                 "Not taken: %1 is not UTF-8 text (the bytes shown as \\xNN). No unit label is "
+                 "in force.")
+          .arg(shown);
+    case records::UnitLabelFault::ControlCharacter:
+      return RecordsWindow::tr(
+                 "Not taken: %1 holds a control character (shown as \\xNN). No unit label is in "
+                 "force.")
+          .arg(shown);
+  }
+  return {};
 }
 
 }  // namespace
@@ -114,10 +118,10 @@ void RecordsWindow::BuildFilters(QGridLayout* grid) {
   address->setMaximumWidth(address->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
   procedure = new QComboBox(this);
   procedure->addItem(tr("all"));
-  for (const char* name : kProcedures) procedure->addItem(QString::fromLatin1(name));
+  for (const char* name : records::Procedures()) procedure->addItem(QString::fromLatin1(name));
   outcome = new QComboBox(this);
   outcome->addItem(tr("all"));
-  for (const records::RecordOutcome value : kOutcomes)
+  for (const records::RecordOutcome value : records::RecordOutcomes())
     outcome->addItem(QString::fromLatin1(records::RecordOutcomeName(value)));
   station = new QLineEdit(this);
   since_on = new QCheckBox(tr("Since"), this);
@@ -162,8 +166,11 @@ records::RecordFilter RecordsWindow::Filter() const {
   filter.unit = TextOrNone(unit);
   filter.station = TextOrNone(station);
   if (!address->text().isEmpty()) filter.address = static_cast<uint8_t>(address->text().toInt());
-  if (procedure->currentIndex() > 0) filter.procedure = kProcedures[procedure->currentIndex() - 1];
-  if (outcome->currentIndex() > 0) filter.outcome = kOutcomes[outcome->currentIndex() - 1];
+  const auto item = [](const QComboBox* box) {
+    return static_cast<size_t>(box->currentIndex() - 1);
+  };
+  if (procedure->currentIndex() > 0) filter.procedure = records::Procedures()[item(procedure)];
+  if (outcome->currentIndex() > 0) filter.outcome = records::RecordOutcomes()[item(outcome)];
   if (since_on->isChecked()) filter.since_us = UtcMicroseconds(since);
   if (until_on->isChecked()) filter.until_us = UtcMicroseconds(until);
   return filter;
@@ -180,13 +187,21 @@ void RecordsWindow::ApplyFilter() {
 }
 
 void RecordsWindow::TakeUnitLabel() {
-  recording_.SetUnit(unit_label->text());
-  unit_label->setText(recording_.unit());
+  const QString scanned = unit_label->text();
+  const std::optional<records::UnitLabelFault> fault = recording_.SetUnit(scanned);
+  // A refused scan stays in the field for the operator to see.
+  refusal_ = fault ? RefusalText(*fault, scanned.trimmed()) : QString();
+  if (!fault) unit_label->setText(recording_.unit());
+  ShowUnitInForce();
   // The next scan replaces the label rather than adding to it.
   unit_label->selectAll();
 }
 
 void RecordsWindow::ShowUnitInForce() {
+  if (!refusal_.isEmpty()) {
+    unit_in_force->setText(refusal_);
+    return;
+  }
   unit_in_force->setText(recording_.unit().isEmpty()
                              ? tr("No unit label: records carry address and version.")
                              : tr("In force: %1").arg(recording_.unit()));

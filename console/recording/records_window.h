@@ -77,6 +77,8 @@ class RecordsWindow final : public QWidget {
   RecordsModel model_;
   // Records were added while the window was hidden: read again when shown.
   bool stale_ = true;
+  // Why the last scan was not taken; empty when it was.
+  QString refusal_;
 };
 
 }  // namespace volmar

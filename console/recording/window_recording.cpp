@@ -100,11 +100,17 @@ ProcedureResult WindowRecording::Run(const char* procedure_name, uint8_t address
   return *result;
 }
 
-void WindowRecording::SetUnit(const QString& label) {
+std::optional<records::UnitLabelFault> WindowRecording::SetUnit(const QString& label) {
+  // A scanner's own suffix (Enter, TAB) is no part of the label.
   const QString trimmed = label.trimmed();
-  if (trimmed == unit_) return;
-  unit_ = trimmed;
-  emit StatusChanged();
+  const std::optional<records::UnitLabelFault> fault =
+      records::CheckUnitLabel(trimmed.toStdString());
+  const QString unit = fault ? QString() : trimmed;
+  if (unit != unit_) {
+    unit_ = unit;
+    emit StatusChanged();
+  }
+  return fault;
 }
 
 void WindowRecording::SetLine(const PortSetupResult& setup, uint32_t baud) {

@@ -14,6 +14,7 @@
 #include "procedures/operator.h"
 #include "procedures/procedure_result.h"
 #include "records/recorder.h"
+#include "records/unit_label.h"
 
 namespace volmar {
 
@@ -35,8 +36,10 @@ class WindowRecording final : public QObject {
   ProcedureResult Run(const char* procedure_name, uint8_t address, const std::string& version,
                       Link& link, Operator& op, const records::Recorder::Procedure& procedure);
 
-  // The unit's label for the runs that follow; empty for none.
-  void SetUnit(const QString& label);
+  // The unit's label for the runs that follow; empty for none. One that is
+  // not printable text is refused with its fault, and then no label is in
+  // force rather than the previous unit's.
+  std::optional<records::UnitLabelFault> SetUnit(const QString& label);
   const QString& unit() const { return unit_; }
   // The line as "Kosulla" set it up: its device and what it is, its baud.
   void SetLine(const PortSetupResult& setup, uint32_t baud);

@@ -158,6 +158,32 @@ TEST(CliUsageTest, UsageErrorsExitWith3AndShowTheReasonAndTheUsageLine) {
   }
 }
 
+TEST(CliUsageTest, RecordsRefusesAFilterNoRecordCanMatchAndNamesTheValidOnes) {
+  const struct {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"records", "--procedure", "nvram"},
+       "--procedure: not a procedure: nvram; one of keypad-test, nvram-test, flash-test, "
+       "loop-test, program, eeprom, rs232, version"},
+      {{"records", "--procedure", "watch"},
+       "--procedure: not a procedure: watch; one of keypad-test, nvram-test, flash-test, "
+       "loop-test, program, eeprom, rs232, version"},
+      {{"records", "--outcome", "pased"},
+       "--outcome: not an outcome: pased; one of passed, failed, no answer, file error, no file, "
+       "stopped, interrupted"},
+      {{"records", "--last", "0"}, "--last: not a number of records from 1: 0"},
+      {{"records", "--last", "-3"}, "--last: not a number of records from 1: -3"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.exit_code, 3) << c.said;
+    EXPECT_EQ(run.out, "") << c.said;
+    EXPECT_EQ(run.err, std::string("volmar50-cli: ") + c.said + "\n" + kUsageLine +
+                           "\nRun with --help for more information.\n");
+  }
+}
+
 TEST(CliUsageTest, AnUnknownSubcommandIsNamedWithTheOneMeantAndTheListAndExitsWith3) {
   const std::string list =
       "Subcommands: ports, records, report, version, watch, nvram-test, flash-test, loop-test, "

@@ -3,6 +3,7 @@
 // and a server that goes away.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <set>
 #include <thread>
 
+#include "records/sqlite_store.h"
 #include "tests/records/shared_server.h"
 #include "tests/support/cli_fixture.h"
 
@@ -245,6 +247,220 @@ TEST_F(TwentyTerminals, TheServerStoppedInTheMiddleOfTheRangeHoldsEveryRecordOnc
                                  "count(DISTINCT address) FROM records"),
             "20/20/20");
   EXPECT_EQ(Lines(RunCli({"records", "--pending"}).out).size(), 1u);
+}
+
+// --- Unit labels: printable text at entry; older files shown escaped ---------
+
+constexpr const char* kUsageEnd =
+    "Usage: volmar50-cli [OPTIONS] SUBCOMMAND\nRun with --help for more information.\n";
+
+struct LabelCase {
+  const char* name;
+  std::string label;
+  std::string refused;  // the reason after "--unit: "; empty when it is taken
+};
+
+TEST_F(CliRecords, ALabelIsPrintableUtf8TextOrRefusedBeforeAnythingIsSent) {
+  const LabelCase cases[] = {
+      {"ASCII", "JIG-7", ""},
+      {"Turkish",
+       "\xC3\x87"
+       "A\xC4\x9ER\xC4\xB0-\xC4\xB1\xC5\x9F\xC4\xB1k",
+       ""},                                       // ÇAĞRİ-ışık
+      {"CJK", "\xE6\xA9\x9F\xE5\x8F\xB0-1", ""},  // 機台-1
+      {"invalid UTF-8", "JIG-\xFF", "JIG-\\xFF is not UTF-8 text (the bytes shown as \\xNN)"},
+      {"cut short", "JIG-\xC4", "JIG-\\xC4 is not UTF-8 text (the bytes shown as \\xNN)"},
+      {"ESC", "JIG\x1B[2J", "JIG\\x1B[2J holds a control character (shown as \\xNN)"},
+      {"CR", "JIG\r7", "JIG\\x0D7 holds a control character (shown as \\xNN)"},
+      {"TAB", "JIG\t7", "JIG\\x097 holds a control character (shown as \\xNN)"},
+      {"DEL", "JIG7\x7F", "JIG7\\x7F holds a control character (shown as \\xNN)"},
+      {"C1 CSI",
+       "JIG\xC2\x9B"
+       "2J",
+       "JIG\\xC2\\x9B2J holds a control character (shown as \\xNN)"},
+      {"empty", "", "an empty label names no unit; leave --unit out for runs without one"},
+  };
+  size_t kept = 0;
+  for (const LabelCase& c : cases) {
+    const size_t sent_before = Payloads().size();
+    const CliRun run = Cli({"--unit", c.label, "version"});
+    if (c.refused.empty()) {
+      EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
+      EXPECT_GT(Payloads().size(), sent_before) << c.name;
+      ++kept;
+      const auto records = Records();
+      ASSERT_EQ(records.size(), kept) << c.name;
+      EXPECT_EQ(records.back()["unit"], c.label) << c.name;
+      continue;
+    }
+    EXPECT_EQ(run.exit_code, 3) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err, "volmar50-cli: --unit: " + c.refused + "\n" + kUsageEnd) << c.name;
+    EXPECT_EQ(Payloads().size(), sent_before) << c.name;
+    EXPECT_EQ(Records().size(), kept) << c.name;
+  }
+}
+
+TEST_F(CliRecords, OneLabelWithoutItsAddressOverSeveralTerminalsIsRefused) {
+  const CliRun run = Cli({"--address", "1-2", "--unit", "JIG", "version"});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            std::string("volmar50-cli: --unit: JIG would label the 2 terminals of 1-2 alike, but "
+                        "a label names one unit: put {address} in it\n") +
+                kUsageEnd);
+  EXPECT_TRUE(Payloads().empty());
+  // One terminal, named as a range or not, takes a label of its own.
+  EXPECT_EQ(Cli({"--address", "2-2", "--unit", "JIG", "version"}).exit_code, 0);
+  EXPECT_EQ(Cli({"--address", "1", "--unit", "JIG", "version"}).exit_code, 0);
+}
+
+// The labels an older program let through, as a file of records holds them.
+class OlderLabels : public CliRecords {
+ protected:
+  struct Label {
+    std::string stored;
+    std::string shown;
+  };
+  static std::vector<Label> Labels() {
+    return {
+        {"JIG-7", "JIG-7"},
+        {"\xC3\x87"
+         "A\xC4\x9ER\xC4\xB0-\xC4\xB1\xC5\x9F",
+         "\xC3\x87"
+         "A\xC4\x9ER\xC4\xB0-\xC4\xB1\xC5\x9F"},
+        {"\xE6\xA9\x9F\xE5\x8F\xB0\xE4\xB8\x80\xE5\x8F\xB7",
+         "\xE6\xA9\x9F\xE5\x8F\xB0\xE4\xB8\x80\xE5\x8F\xB7"},
+        {"e\xCC\x81-JIG", "e\xCC\x81-JIG"},  // é as e and a combining accent
+        {"JIG\xFF", "JIG\\xFF"},
+        {"JIG\x1B[2J", "JIG\\x1B[2J"},
+        {"A\rB", "A\\x0DB"},
+        {"A\tB", "A\\x09B"},
+        {"A\x7F", "A\\x7F"},
+        {"A\xC2\x9B", "A\\xC2\\x9B"},
+        {"", ""},
+        {"A\\B", "A\\\\B"},
+    };
+  }
+  static std::string Uuid(size_t i) {
+    const std::string number = std::to_string(i);
+    return "00000000-0000-4000-8000-" + std::string(12 - number.size(), '0') + number;
+  }
+  // Minute i after 2027-01-15 08:00 UTC.
+  static int64_t Started(size_t i) { return 1'800'000'000'000'000 + int64_t(i) * 60'000'000; }
+
+  void SetUp() override {
+    CliRecords::SetUp();
+    const std::vector<Label> labels = Labels();
+    {
+      records::SqliteStore store(RecordsPath());
+      for (size_t i = 0; i < labels.size(); ++i) {
+        records::Record r;
+        r.uuid = Uuid(i);
+        r.address = static_cast<uint8_t>(i + 1);
+        r.version = "V3.2";
+        r.procedure = records::procedure::kNvramTest;
+        r.outcome = records::RecordOutcome::Passed;
+        r.started_us = Started(i);
+        r.ended_us = Started(i) + 812'000;
+        r.duration_ms = 812;
+        r.station = "jig1";
+        r.login = "tester";
+        r.program_version = "10.0";
+        r.baud = 57600;
+        store.Put(r);
+      }
+    }
+    // The labels go in as an older program wrote them: bytes bound as text.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(RecordsPath().c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* update = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE records SET unit = ?1 WHERE uuid = ?2", -1, &update,
+                                 nullptr),
+              SQLITE_OK);
+    for (size_t i = 0; i < labels.size(); ++i) {
+      const std::string uuid = Uuid(i);
+      sqlite3_bind_text(update, 1, labels[i].stored.data(), int(labels[i].stored.size()),
+                        SQLITE_TRANSIENT);
+      sqlite3_bind_text(update, 2, uuid.c_str(), -1, SQLITE_TRANSIENT);
+      EXPECT_EQ(sqlite3_step(update), SQLITE_DONE);
+      sqlite3_reset(update);
+    }
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+  }
+};
+
+TEST_F(OlderLabels, TheTableShowsThemEscapedInColumnsAlignedByDisplayWidth) {
+  const CliRun table = RunCli({"records"});
+  EXPECT_EQ(table.exit_code, 0) << table.err;
+  // Column by column as a terminal draws it: 機 takes two cells, the
+  // combining accent none.
+  EXPECT_EQ(
+      table.out,
+      "started (UTC)        unit        address  procedure   result  ms   station  version\n"
+      "2027-01-15T08:00:00  JIG-7       1        nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:01:00  ÇAĞRİ-ış    2        nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:02:00  機台一号    3        nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:03:00  e\xCC\x81-JIG       4        nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:04:00  JIG\\xFF     5        nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:05:00  JIG\\x1B[2J  6        nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:06:00  A\\x0DB      7        nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:07:00  A\\x09B      8        nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:08:00  A\\x7F       9        nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:09:00  A\\xC2\\x9B   10       nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:10:00              11       nvram-test  passed  812  jig1     V3.2\n"
+      "2027-01-15T08:11:00  A\\\\B        12       nvram-test  passed  812  jig1     V3.2\n");
+}
+
+TEST_F(OlderLabels, JsonAndCsvExportThemEscapedTheSameWayAsValidUtf8) {
+  const std::vector<Label> labels = Labels();
+  const CliRun json = RunCli({"records", "--json"});
+  EXPECT_EQ(json.exit_code, 0) << json.err;
+  const std::vector<std::string> objects = Lines(json.out);
+  ASSERT_EQ(objects.size(), labels.size());
+  for (size_t i = 0; i < labels.size(); ++i) {
+    // The parser refuses text that is not UTF-8.
+    const nlohmann::json object = nlohmann::json::parse(objects[i]);
+    EXPECT_EQ(object["unit"], labels[i].shown) << i;
+    EXPECT_EQ(objects[i].rfind("{\"uuid\":\"" + Uuid(i) + "\",\"unit\":" +
+                                   nlohmann::json(labels[i].shown).dump() + ",\"address\":",
+                               0),
+              0u)
+        << objects[i];
+  }
+
+  const CliRun csv = RunCli({"records", "--csv"});
+  EXPECT_EQ(csv.exit_code, 0) << csv.err;
+  const std::vector<std::string> rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), labels.size() + 1);
+  for (size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(rows[i + 1].rfind(Uuid(i) + "," + labels[i].shown + "," + std::to_string(i + 1) +
+                                    ",V3.2,nvram-test,passed,[],",
+                                0),
+              0u)
+        << rows[i + 1];
+  }
+  // Nothing of the stored bytes but the rows' own CRLF ends.
+  for (const std::string* out : {&json.out, &csv.out}) {
+    EXPECT_EQ(out->find_first_of(std::string("\x1B\x7F\xFF\t", 4)), std::string::npos);
+    EXPECT_EQ(out->find("\xC2\x9B"), std::string::npos);
+  }
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\r'), std::ptrdiff_t(rows.size()));
+}
+
+TEST_F(OlderLabels, LastListsTheNewestRecordsTheFilterWantsOldestFirst) {
+  const auto uuids = [this](std::vector<std::string> args) {
+    std::vector<std::string> found;
+    for (const nlohmann::json& r : Records(std::move(args))) found.push_back(r["uuid"]);
+    return found;
+  };
+  EXPECT_EQ(uuids({"--last", "3"}), (std::vector<std::string>{Uuid(9), Uuid(10), Uuid(11)}));
+  EXPECT_EQ(uuids({"--last", "2", "--address", "5"}), std::vector<std::string>{Uuid(4)});
+  EXPECT_EQ(uuids({"--last", "12", "--until", "2027-01-15T08:02"}),
+            (std::vector<std::string>{Uuid(0), Uuid(1)}));
+  EXPECT_EQ(uuids({"--last", "100"}).size(), Labels().size());
+  EXPECT_EQ(Lines(RunCli({"records", "--last", "1"}).out).size(), 2u);
 }
 
 }  // namespace

@@ -175,6 +175,70 @@ TEST_F(WindowRecordsTest, TheLabelHoldsUntilTheNextScanReplacesIt) {
             "No unit label: records carry address and version.");
 }
 
+// --- Unit labels: printable text at the scan; older files shown escaped -----
+
+// What reaches the field as text: a paste, or a scanner whose keys the field
+// takes as they come.
+TEST_F(WindowRecordsTest, AScanThatIsNotPrintableTextIsRefusedAndLeavesNoLabelInForce) {
+  const struct {
+    const char* name;
+    QString scanned;
+    QString shown;     // beside the field
+    std::string unit;  // in the record of the next run
+  } cases[] = {
+      {"ASCII", QStringLiteral("U-42"), QStringLiteral("In force: U-42"), "U-42"},
+      {"Turkish", QStringLiteral("ÇAĞRİ-ışık"), QStringLiteral("In force: ÇAĞRİ-ışık"),
+       "ÇAĞRİ-ışık"},
+      {"CJK", QStringLiteral("機台-1"), QStringLiteral("In force: 機台-1"), "機台-1"},
+      // A scanner's own suffix.
+      {"ending in TAB", QStringLiteral("U-43\t"), QStringLiteral("In force: U-43"), "U-43"},
+      {"ending in CR", QStringLiteral("U-44\r"), QStringLiteral("In force: U-44"), "U-44"},
+      {"ESC", QStringLiteral("U\x1b[2J"),
+       QStringLiteral("Not taken: U\\x1B[2J holds a control character (shown as \\xNN). No unit "
+                      "label is in force."),
+       ""},
+      {"TAB", QStringLiteral("U\t45"),
+       QStringLiteral("Not taken: U\\x0945 holds a control character (shown as \\xNN). No unit "
+                      "label is in force."),
+       ""},
+      {"CR", QStringLiteral("U\r46"),
+       QStringLiteral("Not taken: U\\x0D46 holds a control character (shown as \\xNN). No unit "
+                      "label is in force."),
+       ""},
+      {"DEL",
+       QStringLiteral("U\x7f"
+                      "47"),
+       QStringLiteral("Not taken: U\\x7F47 holds a control character (shown as \\xNN). No unit "
+                      "label is in force."),
+       ""},
+      {"C1", QStringLiteral("U") + QChar(0x9B) + QStringLiteral("48"),
+       QStringLiteral("Not taken: U\\xC2\\x9B48 holds a control character (shown as \\xNN). No "
+                      "unit label is in force."),
+       ""},
+      {"empty", QString(), QStringLiteral("No unit label: records carry address and version."), ""},
+  };
+  form.ShowRecordsWindow();
+  RecordsWindow& window = *form.records_window();
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    Scan(QStringLiteral("U-0"));  // a label in force before
+    window.unit_label->insert(c.scanned);
+    QTest::keyClick(window.unit_label, Qt::Key_Return);
+    EXPECT_EQ(window.unit_in_force->text(), c.shown) << c.name;
+    EXPECT_EQ(StatusShown(), c.unit.empty()
+                                 ? QString()
+                                 : QStringLiteral("Unit: ") + QString::fromStdString(c.unit))
+        << c.name;
+    // Selected, so that the next scan replaces it.
+    EXPECT_EQ(window.unit_label->selectedText(), window.unit_label->text()) << c.name;
+    form.ui.NVRAMT->trigger();
+    expected.push_back(c.unit);
+  }
+  std::vector<std::string> units;
+  for (const Record& record : StoredRecords(home.DatabasePath())) units.push_back(record.unit);
+  EXPECT_EQ(units, expected);
+}
+
 TEST_F(WindowRecordsTest, TheOpenRecordsWindowShowsANewRunAtTheTop) {
   form.ShowRecordsWindow();
   RecordsWindow& window = *form.records_window();
@@ -411,6 +475,45 @@ TEST_F(RecordsWindowTest, ExportWritesEveryRecordTheFilterWantsAsCsv) {
             "/dev/ttyUSB0,,57600,\"/tmp/a,b.qtn\",8192," +
                 std::string(64, 'f') + ",2\r\n");
   EXPECT_EQ(window.result->text(), QString::fromStdString("2 records exported to " + path));
+}
+
+TEST_F(RecordsWindowTest, LabelsOfAnOlderFileAreShownAndExportedEscaped) {
+  const std::pair<std::string, QString> labels[] = {
+      {"JIG-7", QStringLiteral("JIG-7")},
+      {"\xC3\x87"
+       "A\xC4\x9E",
+       QStringLiteral("ÇAĞ")},
+      {"JIG\xFF", QStringLiteral("JIG\\xFF")},
+      {"JIG\x1B[2J", QStringLiteral("JIG\\x1B[2J")},
+      {"A\xC2\x9B", QStringLiteral("A\\xC2\\x9B")},
+      {"A\\B", QStringLiteral("A\\\\B")},
+  };
+  std::vector<Record> records;
+  for (size_t i = 0; i < std::size(labels); ++i)
+    records.push_back(MakeRecord(std::string(1, char('a' + i)), Minute(int(i)), labels[i].first));
+  Put(records);
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+  ASSERT_EQ(window.model().rowCount(), int(std::size(labels)));
+  for (size_t i = 0; i < std::size(labels); ++i) {
+    const int row = int(std::size(labels) - 1 - i);  // newest first
+    EXPECT_EQ(window.model().data(window.model().index(row, int(RecordColumn::Unit))).toString(),
+              labels[i].second)
+        << i;
+  }
+  const std::string path = home.folder().Path("records.csv");
+  ASSERT_TRUE(window.ExportCsv(QString::fromStdString(path)));
+  std::istringstream lines(FileBytes(path));
+  std::string header;
+  std::getline(lines, header);
+  std::vector<std::string> units;
+  for (std::string line; std::getline(lines, line);)
+    units.push_back(line.substr(2, line.find(',', 2) - 2));
+  EXPECT_EQ(units, (std::vector<std::string>{"A\\\\B", "A\\xC2\\x9B", "JIG\\x1B[2J", "JIG\\xFF",
+                                             "\xC3\x87"
+                                             "A\xC4\x9E",
+                                             "JIG-7"}));
 }
 
 TEST_F(RecordsWindowTest, AnExportThatCannotBeWrittenSaysWhy) {
