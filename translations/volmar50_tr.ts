@@ -652,6 +652,14 @@ sudo systemctl stop ModemManager</translation>
             <numerusform>%n kayıt %1 dosyasına aktarıldı</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Not taken: %1 is not UTF-8 text (the bytes shown as \xNN). No unit label is in force.</source>
+        <translation>Alınmadı: %1 UTF-8 metin değil (baytlar \xNN olarak gösterildi). Geçerli birim etiketi yok.</translation>
+    </message>
+    <message>
+        <source>Not taken: %1 holds a control character (shown as \xNN). No unit label is in force.</source>
+        <translation>Alınmadı: %1 bir denetim karakteri içeriyor (\xNN olarak gösterildi). Geçerli birim etiketi yok.</translation>
+    </message>
 </context>
 <context>
     <name>volmar::TerminalWindow</name>
