@@ -29,11 +29,12 @@ constexpr const char* kProcedures[] = {
 };
 
 // The outcomes in the order of their names.
-constexpr auto kOutcomes = [] {
+constexpr std::array<RecordOutcome, std::size(kOutcomeNames)> OutcomesOfNames() {
   std::array<RecordOutcome, std::size(kOutcomeNames)> all{};
   for (size_t i = 0; i < all.size(); ++i) all[i] = kOutcomeNames[i].outcome;
   return all;
-}();
+}
+constexpr auto kOutcomes = OutcomesOfNames();
 
 constexpr const char* kFactoryTests[] = {procedure::kNvramTest, procedure::kFlashTest,
                                          procedure::kLoopTest, procedure::kKeypadTest};

@@ -7,37 +7,43 @@ namespace volmar::records {
 
 namespace {
 
-struct Character {
-  char32_t value;
-  size_t length;  // its bytes
-};
-
 // The C library's UTF-8 decoder, whatever the program's own locale.
 locale_t Utf8Ctype() {
   static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
   return utf8;
 }
 
-// The character the first bytes of `bytes` spell; nothing for a byte that
-// starts none (stray, cut short, overlong, a surrogate, beyond U+10FFFF).
-std::optional<Character> FirstCharacter(std::string_view bytes, locale_t utf8) {
-  if (static_cast<unsigned char>(bytes.front()) < 0x80) {
-    return Character{static_cast<unsigned char>(bytes.front()), 1};
-  }
-  if (utf8 == locale_t{}) return std::nullopt;
-  const locale_t before = uselocale(utf8);
-  mbstate_t state{};
-  wchar_t value = 0;
-  const size_t length = mbrtowc(&value, bytes.data(), bytes.size(), &state);
-  uselocale(before);
-  // The C library also takes the old five- and six-byte forms.
-  if (length == 0 || length > 4 || static_cast<char32_t>(value) > 0x10FFFF) return std::nullopt;
-  return Character{static_cast<char32_t>(value), length};
-}
-
 // Unicode's control characters: C0, DEL and C1.
 bool IsControl(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0);
+}
+
+// What the first bytes of a text are, and how many of them.
+struct Piece {
+  enum Kind : uint8_t { kCharacter, kBackslash, kControl, kNotUtf8 } kind;
+  size_t length;
+};
+
+// Of a text that is not empty. A byte that starts no character (stray, cut
+// short, overlong, a surrogate, beyond U+10FFFF) is a piece of its own.
+Piece FirstPiece(std::string_view text, locale_t utf8) {
+  const auto first = static_cast<unsigned char>(text.front());
+  char32_t value = first;
+  size_t length = 1;
+  if (first >= 0x80) {
+    if (utf8 == locale_t{}) return {Piece::kNotUtf8, 1};
+    const locale_t before = uselocale(utf8);
+    mbstate_t state{};
+    wchar_t decoded = 0;
+    length = mbrtowc(&decoded, text.data(), text.size(), &state);
+    uselocale(before);
+    value = static_cast<char32_t>(decoded);
+    // The C library also takes the old five- and six-byte forms.
+    if (length == 0 || length > 4 || value > 0x10FFFF) return {Piece::kNotUtf8, 1};
+  }
+  if (IsControl(value)) return {Piece::kControl, length};
+  if (value == '\\') return {Piece::kBackslash, length};
+  return {Piece::kCharacter, length};
 }
 
 void AppendEscaped(std::string_view bytes, std::string& out) {
@@ -55,10 +61,10 @@ void AppendEscaped(std::string_view bytes, std::string& out) {
 std::optional<UnitLabelFault> CheckUnitLabel(std::string_view label) {
   const locale_t utf8 = Utf8Ctype();
   while (!label.empty()) {
-    const std::optional<Character> c = FirstCharacter(label, utf8);
-    if (!c) return UnitLabelFault::NotUtf8;
-    if (IsControl(c->value)) return UnitLabelFault::ControlCharacter;
-    label.remove_prefix(c->length);
+    const Piece piece = FirstPiece(label, utf8);
+    if (piece.kind == Piece::kNotUtf8) return UnitLabelFault::NotUtf8;
+    if (piece.kind == Piece::kControl) return UnitLabelFault::ControlCharacter;
+    label.remove_prefix(piece.length);
   }
   return std::nullopt;
 }
@@ -68,16 +74,20 @@ std::string ShownText(std::string_view text) {
   std::string shown;
   shown.reserve(text.size());
   while (!text.empty()) {
-    const std::optional<Character> c = FirstCharacter(text, utf8);
-    const size_t length = c ? c->length : 1;
-    if (!c || IsControl(c->value)) {
-      AppendEscaped(text.substr(0, length), shown);
-    } else if (c->value == '\\') {
-      shown += "\\\\";
-    } else {
-      shown += text.substr(0, length);
+    const Piece piece = FirstPiece(text, utf8);
+    switch (piece.kind) {
+      case Piece::kNotUtf8:
+      case Piece::kControl:
+        AppendEscaped(text.substr(0, piece.length), shown);
+        break;
+      case Piece::kBackslash:
+        shown += "\\\\";
+        break;
+      case Piece::kCharacter:
+        shown += text.substr(0, piece.length);
+        break;
     }
-    text.remove_prefix(length);
+    text.remove_prefix(piece.length);
   }
   return shown;
 }

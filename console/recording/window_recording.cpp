@@ -105,9 +105,9 @@ std::optional<records::UnitLabelFault> WindowRecording::SetUnit(const QString& l
   const QString trimmed = label.trimmed();
   const std::optional<records::UnitLabelFault> fault =
       records::CheckUnitLabel(trimmed.toStdString());
-  const QString unit = fault ? QString() : trimmed;
-  if (unit != unit_) {
-    unit_ = unit;
+  const QString taken = fault ? QString() : trimmed;
+  if (taken != unit_) {
+    unit_ = taken;
     emit StatusChanged();
   }
   return fault;
