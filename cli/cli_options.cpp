@@ -9,6 +9,7 @@
 
 #include "cli/unknown_subcommand.h"
 #include "link/port/baud_items.h"
+#include "records/postgres_store.h"
 #include "records/record.h"
 #include "records/unit_label.h"
 
@@ -127,6 +128,26 @@ void RequireOneUnitPerLabel(const CliOptions& options, const std::string& addres
                       std::to_string(range.last - range.first + 1), addresses}));
 }
 
+// Marked for the catalogue: the reasons the records layer gives for a server
+// URL that --records refuses.
+[[maybe_unused]] constexpr const char* kUrlFaultTexts[] = {
+    N_("the server URL is not a PostgreSQL URL (postgresql://... or postgres://...)"),
+    N_("the server URL does not parse (not shown: it may hold a password)"),
+};
+
+// A server URL that is no PostgreSQL URL, or does not parse, is refused
+// without repeating it: it may hold a password. One that carries a password
+// is refused where the records are opened.
+CLI::Validator ServerUrlValidator() {
+  return CLI::Validator(
+      [](const std::string& url) -> std::string {
+        const records::UrlFault fault = records::ServerUrlFault(url);
+        if (fault == records::UrlFault::None || fault == records::UrlFault::Password) return "";
+        return _(records::UrlFaultText(fault));
+      },
+      "URL");
+}
+
 // `records`: its filters and output forms.
 void AddRecordsSubcommand(CLI::App& app, CliOptions& options) {
   CLI::App* sub = app.add_subcommand("records", _("List the records of the runs, oldest first"));
@@ -239,6 +260,7 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
   app.add_option("--records", options.records_url,
                  _("The line's PostgreSQL server (postgresql://...) the records go to; its "
                    "password belongs in ~/.pgpass"))
+      ->check(ServerUrlValidator())
       ->excludes(no_record);
   app.add_option("--unit", options.unit,
                  _("The unit's label for the records; {address} stands for the address"))

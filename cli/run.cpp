@@ -176,8 +176,11 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   // A watch is no procedure run and keeps no record.
   std::unique_ptr<StepRecording> recording;
   if (options.record && !options.step->prints_cycles) {
-    recording = OpenStepRecording(options, err);
-    if (!recording && options.RecordingAsked()) return ExitCode::kUsage;
+    bool configuration_broken = false;
+    recording = OpenStepRecording(options, err, &configuration_broken);
+    if (!recording && (options.RecordingAsked() || configuration_broken)) {
+      return ExitCode::kUsage;
+    }
   }
 
   SystemClock clock;
@@ -219,7 +222,7 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
     results.push_back(result);
     exit_code = Graver(exit_code, ExitCodeOf(result));
   }
-  if (recording) recording->Forward(true);
+  if (recording) recording->FinishForwarding();
 
   if (options.addresses.first != options.addresses.last) {
     // JSON output stays JSON: the table goes beside it, to stderr.

@@ -10,8 +10,11 @@
 namespace volmar::cli {
 
 namespace {
-// After the server failed, steps go on without trying it for this long.
-constexpr std::chrono::seconds kServerRetry{30};
+// The run's last forward: it waits this long at most, and not at all for a
+// server that has kept its attempt waiting for longer than the patience (one
+// that was stopped or cut off). What is left waits for the next run.
+constexpr std::chrono::milliseconds kLastForwardWait{2000};
+constexpr std::chrono::milliseconds kLastForwardPatience{50};
 }  // namespace
 
 std::string UnitLabel(const std::string& pattern, uint8_t address) {
@@ -27,7 +30,12 @@ std::string UnitLabel(const std::string& pattern, uint8_t address) {
 
 StepRecording::StepRecording(std::unique_ptr<records::Recorder> recorder, const CliOptions& options,
                              std::ostream& notes)
-    : recorder_(std::move(recorder)), options_(options), notes_(notes) {}
+    : recorder_(std::move(recorder)),
+      forwarder_(recorder_->StartForwarding()),
+      options_(options),
+      notes_(notes) {}
+
+StepRecording::~StepRecording() = default;
 
 ProcedureResult StepRecording::Run(const StepContext& c, uint8_t address) {
   const StepRow& step = *c.options.step;
@@ -57,29 +65,42 @@ ProcedureResult StepRecording::Run(const StepContext& c, uint8_t address) {
   if (step.name == std::string_view(records::procedure::kVersion) && !run.record.version.empty()) {
     versions_[address] = run.record.version;
   }
-  Forward(false);
+  // Forwarded on the forwarder's thread, outside every step's time.
+  if (forwarder_) forwarder_->Poke();
   return run.result;
 }
 
-void StepRecording::Forward(bool at_end) {
-  if (!recorder_->has_server()) return;
-  const auto now = std::chrono::steady_clock::now();
-  if (!at_end && server_failed_at_ && now - *server_failed_at_ < kServerRetry) return;
-  const records::ForwardResult result = recorder_->Forward();
-  if (result.error.empty()) {
-    server_failed_at_.reset();
-    return;
+void StepRecording::FinishForwarding() {
+  if (!forwarder_) return;
+  const records::ForwardResult result = forwarder_->Flush(kLastForwardWait, kLastForwardPatience);
+  // Ends what is still under way; it waits in the file.
+  forwarder_.reset();
+  size_t waiting = result.waiting;
+  try {
+    waiting = recorder_->CountPending();
+  } catch (const records::RecordStoreError&) {
+    // The forwarder's count is the last known.
   }
-  server_failed_at_ = now;
+  if (waiting == 0) return;
   notes_ << "volmar50-cli: "
          << Fill(_("%1 records wait for the server: %2"),
-                 {std::to_string(result.waiting), result.error})
+                 {std::to_string(waiting),
+                  result.error.empty() ? recorder_->ServerName() : result.error})
          << '\n';
 }
 
-std::unique_ptr<StepRecording> OpenStepRecording(const CliOptions& options, std::ostream& err) {
+std::unique_ptr<StepRecording> OpenStepRecording(const CliOptions& options, std::ostream& err,
+                                                 bool* configuration_broken) {
+  records::RecorderOptions recorder_options;
   try {
-    records::RecorderOptions recorder_options;
+    recorder_options.config = records::ReadRecordsConfig();
+  } catch (const records::ConfigError& error) {
+    err << "volmar50-cli: " << Fill(_("the configuration cannot be used: %1"), {error.what()})
+        << '\n';
+    *configuration_broken = true;
+    return nullptr;
+  }
+  try {
     recorder_options.server_url = options.records_url;
     recorder_options.program_version = VOLMAR_VERSION;
     return std::make_unique<StepRecording>(records::OpenRecorder(recorder_options), options, err);

@@ -2,7 +2,6 @@
 // a record of each step, and the records forwarded to the line's server.
 #pragma once
 
-#include <chrono>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -20,8 +19,12 @@ class StepRecording {
  public:
   // `notes` takes the warnings: a record that could not be written, records
   // that wait for the server.
+  // With a server, forwarding starts at once, on a thread of its own.
   StepRecording(std::unique_ptr<records::Recorder> recorder, const CliOptions& options,
                 std::ostream& notes);
+  ~StepRecording();
+  StepRecording(const StepRecording&) = delete;
+  StepRecording& operator=(const StepRecording&) = delete;
 
   // The line's port, once it is set up.
   void SetPort(std::string device, std::string adapter) {
@@ -33,25 +36,27 @@ class StepRecording {
   // the terminal's version when this run has not asked it yet.
   ProcedureResult Run(const StepContext& context, uint8_t address);
 
-  // Sends the waiting records to the server: after a step unless the server
-  // failed less than a while ago, and always at the end.
-  void Forward(bool at_end);
+  // The run's last forward, bounded; tells once how many records are left
+  // waiting for the server, and why.
+  void FinishForwarding();
 
  private:
   std::unique_ptr<records::Recorder> recorder_;
+  std::unique_ptr<records::Forwarder> forwarder_;
   const CliOptions& options_;
   std::ostream& notes_;
   std::string device_;
   std::string adapter_;
   std::map<uint8_t, std::string> versions_;
-  std::optional<std::chrono::steady_clock::time_point> server_failed_at_;
 };
 
 // The unit's label for `address`: `pattern` with "{address}" replaced.
 std::string UnitLabel(const std::string& pattern, uint8_t address);
 
 // Opens the records of this run. Tells why on `err` and returns null when
-// they cannot be kept.
-std::unique_ptr<StepRecording> OpenStepRecording(const CliOptions& options, std::ostream& err);
+// they cannot be kept; a configuration that cannot be used also sets
+// `*configuration_broken`, for such a run must not go on.
+std::unique_ptr<StepRecording> OpenStepRecording(const CliOptions& options, std::ostream& err,
+                                                 bool* configuration_broken);
 
 }  // namespace volmar::cli

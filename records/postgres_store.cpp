@@ -1,9 +1,14 @@
 #include "records/postgres_store.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <memory>
+#include <thread>
 
 #include "records/record_columns.h"
 
@@ -130,6 +135,11 @@ Record ReadRecord(const PGresult* s, int row) {
   return r;
 }
 
+bool Succeeded(const PGresult* result) {
+  const ExecStatusType status = PQresultStatus(result);
+  return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+}
+
 std::string Trimmed(const char* text) {
   std::string trimmed = text != nullptr ? text : "";
   while (!trimmed.empty() && (trimmed.back() == '\n' || trimmed.back() == ' ')) trimmed.pop_back();
@@ -171,31 +181,200 @@ bool UrlHasPassword(const std::string& url) {
   return false;
 }
 
+UrlFault ServerUrlFault(const std::string& url) {
+  if (!url.starts_with("postgresql://") && !url.starts_with("postgres://")) {
+    return UrlFault::NotPostgresql;
+  }
+  // libpq's own message repeats the URL: it is dropped.
+  char* message = nullptr;
+  std::unique_ptr<PQconninfoOption, ConninfoDeleter> options(
+      PQconninfoParse(url.c_str(), &message));
+  PQfreemem(message);
+  if (!options) return UrlFault::Unreadable;
+  return UrlHasPassword(url) ? UrlFault::Password : UrlFault::None;
+}
+
+const char* UrlFaultText(UrlFault fault) {
+  switch (fault) {
+    case UrlFault::None:
+      break;
+    case UrlFault::NotPostgresql:
+      return "the server URL is not a PostgreSQL URL (postgresql://... or postgres://...)";
+    case UrlFault::Unreadable:
+      return "the server URL does not parse (not shown: it may hold a password)";
+    case UrlFault::Password:
+      return "the server URL carries a password; put it in ~/.pgpass";
+  }
+  return "";
+}
+
+CallStop::CallStop() : fd_(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+CallStop::~CallStop() {
+  if (fd_ >= 0) close(fd_);
+}
+
+void CallStop::Stop() {
+  stopped_.store(true);
+  const uint64_t one = 1;
+  if (fd_ >= 0 && write(fd_, &one, sizeof one) < 0) {
+    // A counter that is full is readable all the same.
+  }
+}
+
+// The exchanges with the server, none of which blocks: each waits for the
+// connection's socket within a deadline, and for the store's CallStop.
+class ServerCall {
+ public:
+  // Connects `store` to `url`.
+  static void Connect(PostgresStore& store, const std::string& url);
+  // The results of the statement just sent; `sent` is what PQsend... returned.
+  // Throws unless it succeeded.
+  static Result Await(PostgresStore& store, int sent);
+  // Runs `sql` with `params`, or the prepared `statement` with `values`.
+  static Result Run(PostgresStore& store, const char* sql, int count, const char* const* params);
+  static Result RunPrepared(PostgresStore& store, const char* statement, const Values& values);
+  static void Prepare(PostgresStore& store, const char* statement, const std::string& sql);
+  // Ends the transaction under way, if the connection still can.
+  static void RollBack(PostgresStore& store);
+
+ private:
+  // Whether a statement may be sent: not after a call was given up or the
+  // store was stopped.
+  static bool Sendable(const PostgresStore& store) {
+    return !store.abandoned_ && (store.stop_ == nullptr || !store.stop_->stopped());
+  }
+  enum class Waited : uint8_t { Ready, TimedOut, Stopped };
+  static Waited WaitForSocket(const PostgresStore& store, short events,
+                              std::chrono::steady_clock::time_point deadline);
+  // Leaves the connection after a call was given up; a stopped call's
+  // statement is cancelled on the server. Always throws.
+  [[noreturn]] static void GiveUp(PostgresStore& store, Waited why,
+                                  std::chrono::milliseconds limit);
+  static void Fail(const PostgresStore& store);
+};
+
+ServerCall::Waited ServerCall::WaitForSocket(const PostgresStore& store, short events,
+                                             std::chrono::steady_clock::time_point deadline) {
+  using std::chrono::steady_clock;
+  for (;;) {
+    if (store.stop_ != nullptr && store.stop_->stopped()) return Waited::Stopped;
+    const auto left = deadline - steady_clock::now();
+    if (left <= steady_clock::duration::zero()) return Waited::TimedOut;
+    // Rounded up: a wait of 0 ms would spin until the deadline.
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    std::array<pollfd, 2> fds = {{{PQsocket(store.conn_), events, 0},
+                                  {store.stop_ != nullptr ? store.stop_->fd() : -1, POLLIN, 0}}};
+    const int ready = poll(fds.data(), fds.size(), static_cast<int>(ms));
+    if (ready < 0 && errno == EINTR) continue;
+    if (fds[1].revents != 0) return Waited::Stopped;
+    // A socket that failed is libpq's to tell.
+    if (ready != 0) return Waited::Ready;
+  }
+}
+
+void ServerCall::GiveUp(PostgresStore& store, Waited why, std::chrono::milliseconds limit) {
+  store.abandoned_ = true;
+  if (why == Waited::Stopped) {
+    // PQcancel waits for the server to close the cancel connection, which a
+    // stopped server never does: it runs on a thread of its own that holds
+    // only the cancel object, and ends when the server answers or the
+    // program does.
+    if (PGcancel* cancel = PQgetCancel(store.conn_)) {
+      std::thread([cancel] {
+        std::array<char, 256> error{};
+        PQcancel(cancel, error.data(), static_cast<int>(error.size()));
+        PQfreeCancel(cancel);
+      }).detach();
+    }
+    throw RecordStoreError(Kind::Other, store.name_, "stopped");
+  }
+  const double seconds = static_cast<double>(limit.count()) / 1000;
+  char reason[64];
+  std::snprintf(reason, sizeof reason, "no answer within %g s", seconds);
+  throw RecordStoreError(Kind::Unreachable, store.name_, reason);
+}
+
+void ServerCall::Fail(const PostgresStore& store) {
+  const Kind kind = PQstatus(store.conn_) == CONNECTION_OK ? Kind::Other : Kind::Unreachable;
+  throw RecordStoreError(kind, store.name_, Trimmed(PQerrorMessage(store.conn_)));
+}
+
+void ServerCall::Connect(PostgresStore& store, const std::string& url) {
+  // The URL may tune these; the deadlines here hold whatever it says. The
+  // keepalives and the user timeout find a connection whose peer is gone
+  // while it waits between forwards.
+  const std::string connect_s =
+      std::to_string(std::max<int64_t>(2, (store.limits_.connect.count() + 999) / 1000));
+  const std::string statement_ms =
+      "-c statement_timeout=" + std::to_string(store.limits_.statement.count());
+  const char* const keys[] = {"connect_timeout",
+                              "application_name",
+                              "keepalives",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "tcp_user_timeout",
+                              "options",
+                              "dbname",
+                              nullptr};
+  const char* const values[] = {connect_s.c_str(),    "volmar50",  "1",    "5", "2", "3", "10000",
+                                statement_ms.c_str(), url.c_str(), nullptr};
+  store.conn_ = PQconnectStartParams(keys, values, 1);
+  if (store.conn_ == nullptr)
+    throw RecordStoreError(Kind::Unreachable, store.name_, "out of memory");
+  const auto deadline = std::chrono::steady_clock::now() + store.limits_.connect;
+  PostgresPollingStatusType polled =
+      PQstatus(store.conn_) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+  while (polled != PGRES_POLLING_OK) {
+    if (polled == PGRES_POLLING_FAILED) {
+      throw RecordStoreError(Kind::Unreachable, store.name_, Trimmed(PQerrorMessage(store.conn_)));
+    }
+    const Waited waited =
+        WaitForSocket(store, polled == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline);
+    if (waited != Waited::Ready) GiveUp(store, waited, store.limits_.connect);
+    polled = PQconnectPoll(store.conn_);
+  }
+  if (PQsetnonblocking(store.conn_, 1) != 0) Fail(store);
+}
+
+Result ServerCall::Await(PostgresStore& store, int sent) {
+  if (store.abandoned_) {
+    throw RecordStoreError(Kind::Unreachable, store.name_, "the connection was given up");
+  }
+  if (store.stop_ != nullptr && store.stop_->stopped()) GiveUp(store, Waited::Stopped, {});
+  if (sent == 0) Fail(store);
+  // The server's own statement timeout ends a statement it works on; this
+  // one, a little later, a server that does not answer.
+  const std::chrono::milliseconds limit = store.limits_.statement + std::chrono::seconds(1);
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (int flushed = PQflush(store.conn_); flushed != 0; flushed = PQflush(store.conn_)) {
+    if (flushed < 0) Fail(store);
+    const Waited waited = WaitForSocket(store, POLLOUT | POLLIN, deadline);
+    if (waited != Waited::Ready) GiveUp(store, waited, limit);
+    if (PQconsumeInput(store.conn_) == 0) Fail(store);
+  }
+  // As PQexec: the first error, else the last result.
+  Result kept;
+  for (;;) {
+    while (PQisBusy(store.conn_) != 0) {
+      const Waited waited = WaitForSocket(store, POLLIN, deadline);
+      if (waited != Waited::Ready) GiveUp(store, waited, limit);
+      if (PQconsumeInput(store.conn_) == 0) Fail(store);
+    }
+    Result next(PQgetResult(store.conn_));
+    if (!next) break;
+    if (!kept || Succeeded(kept.get())) kept = std::move(next);
+  }
+  if (!kept) Fail(store);
+  if (!Succeeded(kept.get())) {
+    const Kind kind = PQstatus(store.conn_) == CONNECTION_OK ? Kind::Other : Kind::Unreachable;
+    throw RecordStoreError(kind, store.name_, Trimmed(PQresultErrorMessage(kept.get())));
+  }
+  return kept;
+}
+
 namespace {
-
-// Runs `sql` with `params`; throws unless it succeeded.
-Result Run(pg_conn* conn, const std::string& name, const char* sql, int count,
-           const char* const* params) {
-  Result result(PQexecParams(conn, sql, count, nullptr, params, nullptr, nullptr, 0));
-  const ExecStatusType status = PQresultStatus(result.get());
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    const Kind kind = PQstatus(conn) == CONNECTION_OK ? Kind::Other : Kind::Unreachable;
-    throw RecordStoreError(kind, name, Trimmed(PQerrorMessage(conn)));
-  }
-  return result;
-}
-
-Result RunPrepared(pg_conn* conn, const std::string& name, const char* statement,
-                   const Values& values) {
-  Result result(
-      PQexecPrepared(conn, statement, kRecordColumnCount, values.get(), nullptr, nullptr, 0));
-  const ExecStatusType status = PQresultStatus(result.get());
-  if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-    const Kind kind = PQstatus(conn) == CONNECTION_OK ? Kind::Other : Kind::Unreachable;
-    throw RecordStoreError(kind, name, Trimmed(PQerrorMessage(conn)));
-  }
-  return result;
-}
 
 // The types of the record's columns as parameters: text, integer (23) and
 // bigint (20), so that a statement need not use all of them.
@@ -204,40 +383,55 @@ constexpr Oid kRecordTypes[kRecordColumnCount] = {
     kText, kText, kInteger, kText, kText, kText,   kText, kText,   kText, kBigint,
     kText, kText, kText,    kText, kText, kBigint, kText, kBigint, kText, kInteger};
 
-void Prepare(pg_conn* conn, const std::string& name, const char* statement,
-             const std::string& sql) {
-  Result result(PQprepare(conn, statement, sql.c_str(), kRecordColumnCount, kRecordTypes));
-  if (PQresultStatus(result.get()) != PGRES_COMMAND_OK) {
-    throw RecordStoreError(Kind::Other, name, Trimmed(PQerrorMessage(conn)));
+}  // namespace
+
+Result ServerCall::Run(PostgresStore& store, const char* sql, int count,
+                       const char* const* params) {
+  return Await(store, Sendable(store) ? PQsendQueryParams(store.conn_, sql, count, nullptr, params,
+                                                          nullptr, nullptr, 0)
+                                      : 0);
+}
+
+Result ServerCall::RunPrepared(PostgresStore& store, const char* statement, const Values& values) {
+  return Await(store, Sendable(store)
+                          ? PQsendQueryPrepared(store.conn_, statement, kRecordColumnCount,
+                                                values.get(), nullptr, nullptr, 0)
+                          : 0);
+}
+
+void ServerCall::Prepare(PostgresStore& store, const char* statement, const std::string& sql) {
+  Await(store, Sendable(store) ? PQsendPrepare(store.conn_, statement, sql.c_str(),
+                                               kRecordColumnCount, kRecordTypes)
+                               : 0);
+}
+
+void ServerCall::RollBack(PostgresStore& store) {
+  try {
+    if (!store.abandoned_) Run(store, "ROLLBACK", 0, nullptr);
+  } catch (const RecordStoreError&) {
+    // The fault that led here is the one to tell.
   }
 }
 
-}  // namespace
-
-PostgresStore::PostgresStore(const std::string& url) : name_(UrlForMessages(url)) {
-  // A server that does not answer is given up after 5 s unless the URL says
-  // otherwise; the records wait on the station meanwhile.
-  const char* const keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-  const char* const values[] = {"5", "volmar50", url.c_str(), nullptr};
-  conn_ = PQconnectdbParams(keys, values, 1);
-  if (conn_ == nullptr) throw RecordStoreError(Kind::Unreachable, name_, "out of memory");
-  if (PQstatus(conn_) != CONNECTION_OK) {
-    const std::string reason = Trimmed(PQerrorMessage(conn_));
-    PQfinish(conn_);
-    conn_ = nullptr;
-    throw RecordStoreError(Kind::Unreachable, name_, reason);
+PostgresStore::PostgresStore(const std::string& url, const ServerLimits& limits,
+                             const CallStop* stop)
+    : name_(UrlForMessages(url)), limits_(limits), stop_(stop) {
+  if (const UrlFault fault = ServerUrlFault(url); fault != UrlFault::None) {
+    throw RecordStoreError(Kind::Other, name_, UrlFaultText(fault));
   }
   try {
-    Run(conn_, name_, "SET client_min_messages = warning", 0, nullptr);
+    ServerCall::Connect(*this, url);
+    ServerCall::Run(*this, "SET client_min_messages = warning", 0, nullptr);
     for (;;) {
-      Run(conn_, name_, "BEGIN", 0, nullptr);
+      ServerCall::Run(*this, "BEGIN", 0, nullptr);
       try {
         const char* lock[] = {kMigrationLock};
-        Run(conn_, name_, "SELECT pg_advisory_xact_lock($1::bigint)", 1, lock);
-        Run(conn_, name_, "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", 0,
-            nullptr);
+        ServerCall::Run(*this, "SELECT pg_advisory_xact_lock($1::bigint)", 1, lock);
+        ServerCall::Run(*this,
+                        "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", 0,
+                        nullptr);
         const Result read =
-            Run(conn_, name_, "SELECT max(version) FROM schema_version", 0, nullptr);
+            ServerCall::Run(*this, "SELECT max(version) FROM schema_version", 0, nullptr);
         const int version =
             PQgetisnull(read.get(), 0, 0) != 0 ? 0 : std::stoi(PQgetvalue(read.get(), 0, 0));
         if (version > kSchemaVersion) {
@@ -247,34 +441,34 @@ PostgresStore::PostgresStore(const std::string& url) : name_(UrlForMessages(url)
                                      std::to_string(kSchemaVersion) + ")");
         }
         if (version == kSchemaVersion) {
-          Run(conn_, name_, "COMMIT", 0, nullptr);
+          ServerCall::Run(*this, "COMMIT", 0, nullptr);
           break;
         }
-        Result migrated(PQexec(conn_, kMigrations[version]));
-        if (PQresultStatus(migrated.get()) != PGRES_COMMAND_OK) {
-          throw RecordStoreError(Kind::Other, name_, Trimmed(PQerrorMessage(conn_)));
-        }
+        // A migration holds several statements: sent as a simple query.
+        ServerCall::Await(*this, PQsendQuery(conn_, kMigrations[version]));
         const std::string next = std::to_string(version + 1);
         const char* params[] = {next.c_str()};
-        Run(conn_, name_, "DELETE FROM schema_version", 0, nullptr);
-        Run(conn_, name_, "INSERT INTO schema_version (version) VALUES ($1::integer)", 1, params);
-        Run(conn_, name_, "COMMIT", 0, nullptr);
+        ServerCall::Run(*this, "DELETE FROM schema_version", 0, nullptr);
+        ServerCall::Run(*this, "INSERT INTO schema_version (version) VALUES ($1::integer)", 1,
+                        params);
+        ServerCall::Run(*this, "COMMIT", 0, nullptr);
       } catch (...) {
-        Result rolled_back(PQexec(conn_, "ROLLBACK"));
+        ServerCall::RollBack(*this);
         throw;
       }
     }
-    Prepare(conn_, name_, "start", kInsert);
-    Prepare(conn_, name_, "complete",
-            std::string("UPDATE records SET ") + kFinishColumns + " WHERE uuid = $1");
-    Prepare(conn_, name_, "put",
-            std::string(kInsert) +
-                " ON CONFLICT (uuid) DO UPDATE SET version = excluded.version,"
-                " outcome = excluded.outcome, messages = excluded.messages,"
-                " ended_utc = excluded.ended_utc, duration_ms = excluded.duration_ms,"
-                " file_name = excluded.file_name, file_size = excluded.file_size,"
-                " file_sha256 = excluded.file_sha256, retried_blocks = excluded.retried_blocks"
-                " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL");
+    ServerCall::Prepare(*this, "start", kInsert);
+    ServerCall::Prepare(*this, "complete",
+                        std::string("UPDATE records SET ") + kFinishColumns + " WHERE uuid = $1");
+    ServerCall::Prepare(
+        *this, "put",
+        std::string(kInsert) +
+            " ON CONFLICT (uuid) DO UPDATE SET version = excluded.version,"
+            " outcome = excluded.outcome, messages = excluded.messages,"
+            " ended_utc = excluded.ended_utc, duration_ms = excluded.duration_ms,"
+            " file_name = excluded.file_name, file_size = excluded.file_size,"
+            " file_sha256 = excluded.file_sha256, retried_blocks = excluded.retried_blocks"
+            " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL");
   } catch (...) {
     PQfinish(conn_);
     conn_ = nullptr;
@@ -287,27 +481,27 @@ PostgresStore::~PostgresStore() {
 }
 
 void PostgresStore::Start(const Record& record) {
-  RunPrepared(conn_, name_, "start", Values(record));
+  ServerCall::RunPrepared(*this, "start", Values(record));
 }
 
 void PostgresStore::Complete(const Record& record) {
-  const Result result = RunPrepared(conn_, name_, "complete", Values(record));
+  const Result result = ServerCall::RunPrepared(*this, "complete", Values(record));
   if (std::string_view(PQcmdTuples(result.get())) == "0") {
     throw RecordStoreError(Kind::Other, name_, "no started record " + record.uuid);
   }
 }
 
 void PostgresStore::Put(const Record& record) {
-  RunPrepared(conn_, name_, "put", Values(record));
+  ServerCall::RunPrepared(*this, "put", Values(record));
 }
 
 void PostgresStore::PutAll(const std::vector<Record>& records) {
-  Run(conn_, name_, "BEGIN", 0, nullptr);
+  ServerCall::Run(*this, "BEGIN", 0, nullptr);
   try {
     for (const Record& record : records) Put(record);
-    Run(conn_, name_, "COMMIT", 0, nullptr);
+    ServerCall::Run(*this, "COMMIT", 0, nullptr);
   } catch (...) {
-    Result rolled_back(PQexec(conn_, "ROLLBACK"));
+    ServerCall::RollBack(*this);
     throw;
   }
 }
@@ -339,7 +533,7 @@ std::vector<Record> PostgresStore::Find(const RecordFilter& f) {
   std::vector<const char*> params;
   for (const std::string& value : values) params.push_back(value.c_str());
   const Result result =
-      Run(conn_, name_, sql.c_str(), static_cast<int>(params.size()), params.data());
+      ServerCall::Run(*this, sql.c_str(), static_cast<int>(params.size()), params.data());
   std::vector<Record> records;
   const int rows = PQntuples(result.get());
   records.reserve(static_cast<size_t>(rows));

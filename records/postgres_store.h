@@ -2,6 +2,9 @@
 // schema of the station's file. Every value goes as a parameter.
 #pragma once
 
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,12 +22,55 @@ std::string UrlForMessages(const std::string& url);
 // more than its owner.
 bool UrlHasPassword(const std::string& url);
 
+// Why a server URL is refused. The reason never repeats the URL, which
+// may hold a password.
+enum class UrlFault : uint8_t {
+  None,
+  NotPostgresql,  // not "postgresql://..." nor "postgres://..."
+  Unreadable,     // does not parse
+  Password,       // carries a password
+};
+UrlFault ServerUrlFault(const std::string& url);
+// The reason of `fault`, in English; empty for None.
+const char* UrlFaultText(UrlFault fault);
+
+// How long the server may take: the connection (its answer included), and
+// each statement. The server ends a statement itself at `statement`; a
+// server that does not answer at all is given up a little later.
+struct ServerLimits {
+  std::chrono::milliseconds connect{5000};
+  std::chrono::milliseconds statement{10000};
+};
+
+// Ends the server calls of a store from another thread: the call waiting
+// for the server returns at once, its statement cancelled on the server,
+// and every later call fails.
+class CallStop {
+ public:
+  CallStop();
+  ~CallStop();
+  CallStop(const CallStop&) = delete;
+  CallStop& operator=(const CallStop&) = delete;
+
+  void Stop();
+  bool stopped() const { return stopped_.load(); }
+  // Readable once stopped.
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  std::atomic<bool> stopped_{false};
+};
+
 class PostgresStore final : public RecordStore {
  public:
-  // Connects to `url` and brings the schema up to date. Throws
-  // RecordStoreError when the server cannot be reached, refuses the login or
-  // holds a newer schema.
-  explicit PostgresStore(const std::string& url);
+  // Connects to `url` and brings the schema up to date, each call within
+  // `limits` and ended by `stop` (when given; it outlives the store).
+  // Throws RecordStoreError when the URL is refused, the server cannot be
+  // reached, does not answer in time, refuses the login or holds a newer
+  // schema, and when stopped.
+  explicit PostgresStore(const std::string& url, const ServerLimits& limits = {},
+                         const CallStop* stop = nullptr);
   ~PostgresStore() override;
   PostgresStore(const PostgresStore&) = delete;
   PostgresStore& operator=(const PostgresStore&) = delete;
@@ -39,8 +85,14 @@ class PostgresStore final : public RecordStore {
   void PutAll(const std::vector<Record>& records);
 
  private:
+  friend class ServerCall;
   std::string name_;
+  ServerLimits limits_;
+  const CallStop* stop_ = nullptr;
   pg_conn* conn_ = nullptr;
+  // A call that was given up left the connection in the middle of a
+  // statement: nothing more is sent on it.
+  bool abandoned_ = false;
 };
 
 }  // namespace volmar::records

@@ -69,25 +69,10 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
   return run;
 }
 
-ForwardResult Recorder::Forward() {
-  ForwardResult result;
-  if (server_url_.empty()) return result;
-  try {
-    if (!server_) server_ = std::make_unique<PostgresStore>(server_url_);
-  } catch (const RecordStoreError& error) {
-    result.error = error.what();
-    try {
-      result.waiting = local_->CountPending();
-    } catch (const RecordStoreError&) {
-      // The server's fault is the one to tell.
-    }
-    return result;
-  }
-  PostgresStore& server = *server_;
-  result = ForwardPending(*local_, server);
-  // A connection that failed is made afresh next time.
-  if (!result.error.empty()) server_.reset();
-  return result;
+std::unique_ptr<Forwarder> Recorder::StartForwarding(Forwarder::Report report,
+                                                     ServerLimits limits) const {
+  if (server_url_.empty()) return nullptr;
+  return std::make_unique<Forwarder>(local_->Name(), server_url_, std::move(report), limits);
 }
 
 size_t Recorder::CountPending() {
@@ -99,13 +84,13 @@ std::string Recorder::ServerName() const {
 }
 
 std::unique_ptr<Recorder> OpenRecorder(const RecorderOptions& options) {
-  const RecordsConfig config = ReadRecordsConfig();
+  const RecordsConfig& config = options.config;
   const std::string url = options.local_only           ? std::string()
                           : options.server_url.empty() ? config.server_url
                                                        : options.server_url;
-  if (UrlHasPassword(url)) {
-    throw std::runtime_error(UrlForMessages(url) +
-                             ": the server URL carries a password; put it in ~/.pgpass");
+  if (const UrlFault fault = url.empty() ? UrlFault::None : ServerUrlFault(url);
+      fault != UrlFault::None) {
+    throw std::runtime_error(UrlForMessages(url) + ": " + UrlFaultText(fault));
   }
   auto local = std::make_unique<SqliteStore>(options.database_path.empty() ? DefaultDatabasePath()
                                                                            : options.database_path);

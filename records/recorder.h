@@ -46,7 +46,8 @@ struct RecordedRun {
 
 class Recorder {
  public:
-  // `local` keeps every record; with a `server_url`, Forward sends them on.
+  // `local` keeps every record; with a `server_url`, a forwarder sends them
+  // on.
   Recorder(std::unique_ptr<SqliteStore> local, Station station, std::string server_url = {});
   ~Recorder();
   Recorder(const Recorder&) = delete;
@@ -61,9 +62,11 @@ class Recorder {
   // version query that passed records the version its text reports.
   RecordedRun Run(const RunFacts& facts, Link& link, Operator& op, const Procedure& procedure);
 
-  // Sends the waiting records to the server (none without one). Connects
-  // afresh when the last attempt failed.
-  ForwardResult Forward();
+  // The forwarder of this recorder's file to its server, started; null
+  // without a server.
+  std::unique_ptr<Forwarder> StartForwarding(Forwarder::Report report = {},
+                                             ServerLimits limits = {}) const;
+  // The records that wait for the server, as this recorder's file tells.
   size_t CountPending();
   bool has_server() const { return !server_url_.empty(); }
   // The server's URL without its password.
@@ -80,7 +83,6 @@ class Recorder {
   std::unique_ptr<SqliteStore> local_;
   Station station_;
   std::string server_url_;
-  std::unique_ptr<PostgresStore> server_;
   std::function<int64_t()> utc_now_us_;
 };
 
@@ -89,14 +91,15 @@ struct RecorderOptions {
   std::string database_path = {};  // empty: DefaultDatabasePath()
   std::string server_url = {};     // empty: the configuration's
   std::string program_version = {};
+  // The configuration, read once by the program (ReadRecordsConfig).
+  RecordsConfig config = {};
   // Forwards to no server, whatever the configuration names: runs on
   // simulated terminals stay on the station.
   bool local_only = false;
 };
 
-// Reads the configuration and opens the station's file. Throws
-// RecordStoreError when the file cannot be used, std::runtime_error for a
-// bad configuration or a server URL with a password.
+// Opens the station's file. Throws RecordStoreError when the file cannot be
+// used, std::runtime_error for a server URL that is refused.
 std::unique_ptr<Recorder> OpenRecorder(const RecorderOptions& options);
 
 }  // namespace volmar::records

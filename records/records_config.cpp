@@ -1,6 +1,7 @@
 #include "records/records_config.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -45,7 +46,12 @@ RecordsConfig ReadRecordsConfig(const std::string& path) {
   std::ifstream file(path);
   if (!file) {
     if (errno == ENOENT) return config;
-    throw std::runtime_error(path + ": " + std::strerror(errno));
+    throw ConfigError(path + ": " + std::strerror(errno));
+  }
+  // A folder opens as a file would, and reads as an empty one.
+  struct stat facts {};
+  if (stat(path.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode)) {
+    throw ConfigError(path + ": " + std::strerror(EISDIR));
   }
   std::string line;
   for (int number = 1; std::getline(file, line); ++number) {
@@ -53,20 +59,22 @@ RecordsConfig ReadRecordsConfig(const std::string& path) {
     if (trimmed.empty() || trimmed.front() == '#') continue;
     const size_t equals = trimmed.find('=');
     const std::string where = path + ":" + std::to_string(number) + ": ";
-    if (equals == std::string::npos) throw std::runtime_error(where + "not \"key = value\"");
+    if (equals == std::string::npos) throw ConfigError(where + "not \"key = value\"");
     const std::string key = Trim(trimmed.substr(0, equals));
     const std::string value = Trim(trimmed.substr(equals + 1));
     if (key == "station") {
       config.station = value;
     } else if (key == "server") {
-      if (UrlHasPassword(value)) {
-        throw std::runtime_error(where + "the server URL carries a password; put it in ~/.pgpass");
+      if (const UrlFault fault = value.empty() ? UrlFault::None : ServerUrlFault(value);
+          fault != UrlFault::None) {
+        throw ConfigError(where + UrlFaultText(fault));
       }
       config.server_url = value;
     } else {
-      throw std::runtime_error(where + "unknown key \"" + key + "\"");
+      throw ConfigError(where + "unknown key \"" + key + "\"");
     }
   }
+  if (file.bad()) throw ConfigError(path + ": " + std::strerror(errno));
   return config;
 }
 

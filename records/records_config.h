@@ -10,6 +10,7 @@
 #pragma once
 
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace volmar::records {
@@ -22,9 +23,16 @@ struct RecordsConfig {
 // The file read; none is set when neither XDG_CONFIG_HOME nor HOME is.
 std::string ConfigPath();
 
-// Reads ConfigPath(). Throws std::runtime_error naming the file, the line
-// and the reason for an unknown key, a malformed line or a server URL that
-// carries a password.
+// A configuration that cannot be used: the text names the file, the line
+// when there is one, and the reason.
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads ConfigPath(), once for a program. Throws ConfigError for a file that
+// cannot be read (a folder, no permission), an unknown key, a malformed line
+// or a server URL that is refused (never repeating it).
 RecordsConfig ReadRecordsConfig();
 RecordsConfig ReadRecordsConfig(const std::string& path);
 

@@ -4,7 +4,6 @@
 #include <QStringList>
 #include <exception>
 
-#include "console/recording/record_forwarding.h"
 #include "records/port_identity.h"
 #include "records/record_store.h"
 
@@ -34,6 +33,14 @@ QString ReasonText(const records::RecordStoreError& error) {
 
 WindowRecording::WindowRecording(records::RecorderOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)) {
+  try {
+    options_.config = records::ReadRecordsConfig();
+  } catch (const records::ConfigError& error) {
+    // Its server and station cannot be trusted: nothing leaves the station.
+    options_.local_only = true;
+    configuration_problem_ =
+        tr("Records stay on this station: %1").arg(QString::fromUtf8(error.what()));
+  }
   Open();
 }
 
@@ -54,15 +61,14 @@ bool WindowRecording::Open() {
   if (recorder_->has_server() && !forwarding_) {
     SetWaiting(recorder_->CountPending(), {});
     // Reported on the forwarding thread, shown on the window's.
-    forwarding_ =
-        std::make_unique<RecordForwarding>(options_, [this](const records::ForwardResult& result) {
-          QMetaObject::invokeMethod(
-              this,
-              [this, waiting = result.waiting, error = QString::fromStdString(result.error)] {
-                SetWaiting(waiting, error);
-              },
-              Qt::QueuedConnection);
-        });
+    forwarding_ = recorder_->StartForwarding([this](const records::ForwardResult& result) {
+      QMetaObject::invokeMethod(
+          this,
+          [this, waiting = result.waiting, error = QString::fromStdString(result.error)] {
+            SetWaiting(waiting, error);
+          },
+          Qt::QueuedConnection);
+    });
   }
   return true;
 }
@@ -128,6 +134,7 @@ QString WindowRecording::StatusText() const {
                   : tr("Waiting for the server: %1 (%2)").arg(*waiting_).arg(forward_error_));
   }
   if (!problem_.isEmpty()) parts << problem_;
+  if (!configuration_problem_.isEmpty()) parts << configuration_problem_;
   return parts.join(QStringLiteral("   "));
 }
 

@@ -3,6 +3,8 @@
 // run: the unit's label in force, the line's device and baud rate. A
 // database that cannot be used never stops a test: the window tells it in
 // its status bar and tests on, and tries the database again at the next run.
+// A configuration that cannot be used keeps the records on the station, and
+// the status bar tells why.
 #pragma once
 
 #include <QObject>
@@ -18,15 +20,16 @@
 
 namespace volmar {
 
-class RecordForwarding;
-
 class WindowRecording final : public QObject {
   Q_OBJECT
 
  public:
-  // Opens the database `options` name (the user's own by default); a server
-  // configured for the line is forwarded to in the background.
+  // Reads the configuration and opens the database `options` name (the
+  // user's own by default); a server configured for the line is forwarded to
+  // in the background.
   explicit WindowRecording(records::RecorderOptions options, QObject* parent = nullptr);
+  // Within milliseconds, whatever the server does: the forwarding in flight
+  // is cancelled, and what it did not send waits in the file.
   ~WindowRecording() override;
 
   // Runs `procedure` as a run of `procedure_name` (records::procedure::k...)
@@ -69,7 +72,8 @@ class WindowRecording final : public QObject {
 
   records::RecorderOptions options_;
   std::unique_ptr<records::Recorder> recorder_;
-  std::unique_ptr<RecordForwarding> forwarding_;
+  std::unique_ptr<records::Forwarder> forwarding_;
+  QString configuration_problem_;  // why the configuration is not used
   QString unit_;
   std::string port_device_;
   std::string port_adapter_;

@@ -241,7 +241,8 @@ TEST_F(TwentyTerminals, TheServerStoppedInTheMiddleOfTheRangeHoldsEveryRecordOnc
       });
   ASSERT_TRUE(stopped && started) << run.out;
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.err.find("records wait for the server"), std::string::npos) << run.err;
+  // All of them reached the server at last: nothing is said to wait.
+  EXPECT_EQ(run.err.find("records wait for the server"), std::string::npos) << run.err;
   EXPECT_EQ(SharedServer().Query("twentyterminals",
                                  "SELECT count(*) || '/' || count(DISTINCT uuid) || '/' || "
                                  "count(DISTINCT address) FROM records"),

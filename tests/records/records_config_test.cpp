@@ -12,7 +12,7 @@
 namespace volmar::testing {
 namespace {
 
-TEST(RecordsConfig, ReadsTheStationAndTheServerAndRefusesAPassword) {
+TEST(RecordsConfig, ReadsTheStationAndTheServerAndNamesEachFaultsLine) {
   ScratchFolder scratch;
   const std::string path = scratch.Path("volmar50.conf");
   const struct {
@@ -28,8 +28,14 @@ TEST(RecordsConfig, ReadsTheStationAndTheServerAndRefusesAPassword) {
       {"empty", "", "", "", ""},
       {"a password", "server = postgresql://volmar:s3cret@records/line2\n", "", "",
        ":1: the server URL carries a password; put it in ~/.pgpass"},
-      {"an unknown key", "station = a\nstaton = b\n", "", "", ":2: unknown key \"staton\""},
+      {"an unknown key", "station = a\nstattion = jig4\n", "", "", ":2: unknown key \"stattion\""},
       {"no value", "station\n", "", "", ":1: not \"key = value\""},
+      {"not PostgreSQL", "# x\nserver = mysql://volmar:s3cret@records/line2\n", "", "",
+       ":2: the server URL is not a PostgreSQL URL (postgresql://... or postgres://...)"},
+      {"unparsable", "server = postgresql://volmar:s3cret@[::1/line2\n", "", "",
+       ":1: the server URL does not parse (not shown: it may hold a password)"},
+      {"a bad escape", "server = postgresql://volmar:s3cret%zz@records/line2\n", "", "",
+       ":1: the server URL does not parse (not shown: it may hold a password)"},
   };
   for (const auto& c : cases) {
     std::ofstream(path) << c.text;
@@ -38,13 +44,24 @@ TEST(RecordsConfig, ReadsTheStationAndTheServerAndRefusesAPassword) {
       EXPECT_EQ(std::string(c.error), "") << c.name;
       EXPECT_EQ(config.station, c.station) << c.name;
       EXPECT_EQ(config.server_url, c.server) << c.name;
-    } catch (const std::runtime_error& error) {
+    } catch (const records::ConfigError& error) {
       EXPECT_EQ(std::string(error.what()), path + c.error) << c.name;
       EXPECT_EQ(std::string(error.what()).find("s3cret"), std::string::npos) << c.name;
     }
   }
-  // No file is no error.
+  // No file is no error; a folder in its place is one.
   EXPECT_EQ(records::ReadRecordsConfig(scratch.Path("none.conf")).server_url, "");
+  std::filesystem::create_directories(scratch.Path("folder.conf"));
+  EXPECT_THROW(
+      {
+        try {
+          records::ReadRecordsConfig(scratch.Path("folder.conf"));
+        } catch (const records::ConfigError& error) {
+          EXPECT_EQ(std::string(error.what()), scratch.Path("folder.conf") + ": Is a directory");
+          throw;
+        }
+      },
+      records::ConfigError);
 }
 
 TEST(RecordsConfig, TheStationIsTheHostNameUnlessNamed) {
@@ -57,16 +74,14 @@ TEST(RecordsConfig, TheStationIsTheHostNameUnlessNamed) {
 // The demo's runs on simulated terminals never reach the line's server.
 TEST(RecordsConfig, ALocalOnlyRecorderForwardsToNoServer) {
   ScratchFolder scratch;
-  std::filesystem::create_directories(scratch.Path("config/volmar50"));
-  std::ofstream(scratch.Path("config/volmar50/volmar50.conf"))
-      << "server = postgresql://volmar@records/line2\n";
-  setenv("XDG_CONFIG_HOME", scratch.Path("config").c_str(), 1);
   for (const bool local_only : {false, true}) {
-    const auto recorder = records::OpenRecorder(
-        {.database_path = scratch.Path("records.sqlite"), .local_only = local_only});
+    const auto recorder =
+        records::OpenRecorder({.database_path = scratch.Path("records.sqlite"),
+                               .config = {.server_url = "postgresql://volmar@records/line2"},
+                               .local_only = local_only});
     EXPECT_EQ(recorder->has_server(), !local_only) << local_only;
+    EXPECT_EQ(recorder->StartForwarding() != nullptr, !local_only) << local_only;
   }
-  unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace

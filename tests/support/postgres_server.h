@@ -5,12 +5,16 @@
 
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace volmar::testing {
 
@@ -51,6 +55,37 @@ class PostgresServer {
     running_ = !Shell(std::string(kBin) + "/pg_ctl -w -s -m fast -D " + folder_ + "/data stop");
     return !running_;
   }
+
+  // The server's processes: the postmaster and its children.
+  std::vector<pid_t> Processes() const {
+    std::vector<pid_t> pids;
+    std::ifstream pid_file(folder_ + "/data/postmaster.pid");
+    pid_t postmaster = 0;
+    if (!(pid_file >> postmaster)) return pids;
+    pids.push_back(postmaster);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+      std::ifstream stat(entry.path() / "stat");
+      std::string line;
+      if (!std::getline(stat, line)) continue;
+      // "pid (name) state ppid ...": the name may hold blanks.
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      char state = 0;
+      pid_t parent = 0;
+      if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+          parent == postmaster) {
+        pids.push_back(static_cast<pid_t>(std::stol(entry.path().filename().string())));
+      }
+    }
+    return pids;
+  }
+  // Sends `signal` to every process of the server: SIGSTOP stands for a
+  // server cut off by the network, SIGCONT brings it back.
+  void Signal(int signal) const {
+    for (const pid_t pid : Processes()) kill(pid, signal);
+  }
+  // The server's socket, where clients connect.
+  std::string SocketPath() const { return folder_ + "/.s.PGSQL.5432"; }
 
   // The URL of database `name`, made when missing.
   std::string Url(const std::string& name = "volmar") {
