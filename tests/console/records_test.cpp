@@ -11,6 +11,8 @@
 #include <QStatusBar>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -290,6 +292,66 @@ TEST_F(ServerRecordsTest, TheStatusBarShowsWhatWaitsForTheServer) {
   records::PostgresStore shared(url);
   EXPECT_EQ(shared.Find({}), StoredRecords(home.DatabasePath()));
   EXPECT_EQ(shared.Find({}).size(), 2u);
+}
+
+// The window's close never waits for a server that stopped answering (its
+// processes stopped, as a cut cable leaves them): the forward in flight is
+// given up, and its record waits in the file.
+TEST_F(ServerRecordsTest, TheWindowClosesAtOnceWithTheServerStopped) {
+  ASSERT_TRUE(server.ok());
+  const std::string url = server.Url();
+  auto recording = std::make_unique<WindowRecording>(records::RecorderOptions{.server_url = url});
+  form.AttachRecording(recording.get());
+  form.show();
+  Kosulla();
+  form.ui.NVRAMT->trigger();
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return server.Query("volmar", "SELECT count(*) FROM records") == "1"; }));
+
+  server.Signal(SIGSTOP);
+  form.ui.NVRAMT->trigger();
+  // The forward of the second run is under way, waiting for the server.
+  QTest::qWait(200);
+  const auto start = std::chrono::steady_clock::now();
+  form.close();
+  recording.reset();
+  const auto took = std::chrono::steady_clock::now() - start;
+  server.Signal(SIGCONT);
+  EXPECT_LT(took, std::chrono::milliseconds(100))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+  records::SqliteStore local(home.DatabasePath());
+  EXPECT_EQ(local.CountPending(), 1u);
+}
+
+// --- A configuration that cannot be used ------------------------------------
+
+// The runs are recorded on the station all the same; nothing goes to a server
+// the file may name, and the status bar says why, never repeating a URL.
+TEST_F(ServerRecordsTest, AConfigurationThatCannotBeUsedKeepsTheRecordsOnTheStation) {
+  ASSERT_TRUE(server.ok());
+  const std::string config = home.folder().Path("config/volmar50/volmar50.conf");
+  std::filesystem::create_directories(std::filesystem::path(config).parent_path());
+  const struct {
+    std::string text;
+    std::string reason;
+  } cases[] = {
+      {"server = " + server.Url() + "\nstattion = jig4\n", ":2: unknown key \"stattion\""},
+      {"server = postgresql://volmar:s3cret@[::1/volmar\n",
+       ":1: the server URL does not parse (not shown: it may hold a password)"},
+  };
+  size_t runs = 0;
+  for (const auto& c : cases) {
+    std::ofstream(config) << c.text;
+    WindowRecording recording({});
+    form.AttachRecording(&recording);
+    form.ui.NVRAMT->trigger();
+    EXPECT_EQ(StoredRecords(home.DatabasePath()).size(), ++runs);
+    EXPECT_EQ(recording.waiting(), std::nullopt);
+    EXPECT_EQ(recording.StatusText().toStdString(),
+              "Records stay on this station: " + config + c.reason);
+  }
+  EXPECT_EQ(server.Query("volmar", "SELECT count(*) FROM pg_tables WHERE tablename = 'records'"),
+            "0");
 }
 
 // --- A database that cannot be used -----------------------------------------
