@@ -790,5 +790,9 @@ sudo systemctl stop ModemManager</translation>
         <source>Waiting for the server: %1 (%2)</source>
         <translation>Sunucuyu bekleyen: %1 (%2)</translation>
     </message>
+    <message>
+        <source>Records stay on this station: %1</source>
+        <translation>Kayıtlar bu istasyonda kalıyor: %1</translation>
+    </message>
 </context>
 </TS>
