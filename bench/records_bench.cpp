@@ -1,7 +1,10 @@
 // What keeping records costs: the time a record adds to a procedure, the
-// query of one unit among a million records through volmar50-cli, and
-// forwarding 10,000 waiting records to a PostgreSQL server started here.
+// query of one unit among a million records through volmar50-cli,
+// forwarding 10,000 waiting records to a PostgreSQL server started here, and
+// what that server adds to a run and to the window's close when its
+// processes are stopped (as a cut network leaves it).
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +13,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/link.h"
@@ -19,6 +27,7 @@
 #include "records/forwarder.h"
 #include "records/recorder.h"
 #include "sim/in_memory_ports.h"
+#include "sim/pty_server.h"
 #include "sim/simulated_line.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/sample_record.h"
@@ -110,6 +119,8 @@ double RunCliMs(const std::vector<std::string>& args, std::string* first_line = 
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/tmp/volmar-bench-cli.out",
                                    O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, "/tmp/volmar-bench-cli.err",
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t pid = 0;
   const auto start = Clock::now();
   posix_spawn(&pid, VOLMAR_CLI_PATH, &actions, nullptr, argv.data(), environ);
@@ -126,6 +137,105 @@ double RunCliMs(const std::vector<std::string>& args, std::string* first_line = 
     *first_line = std::to_string(lines) + " lines";
   }
   return ms;
+}
+
+// The standard output of the last RunCliMs.
+std::string LastCliOutput() {
+  std::ifstream in("/tmp/volmar-bench-cli.out");
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The steps' own times ("ms") of a run's JSON lines.
+std::vector<double> StepMs(const std::string& json_lines) {
+  std::vector<double> ms;
+  size_t at = 0;
+  for (size_t end = json_lines.find('\n'); end != std::string::npos;
+       at = end + 1, end = json_lines.find('\n', at)) {
+    ms.push_back(nlohmann::json::parse(json_lines.substr(at, end - at)).value("ms", 0.0));
+  }
+  return ms;
+}
+
+// Ten procedures through volmar50-cli, with the records kept on the station
+// alone and with a server whose processes are stopped; and the forwarder's
+// end, which the window's close waits for, while its forward waits for
+// that server.
+void MeasureStoppedServer(const testing::ScratchFolder& scratch) {
+  testing::PostgresServer server;
+  if (!server.ok()) {
+    std::printf("the PostgreSQL server did not start\n");
+    return;
+  }
+  const std::string url = server.Url("stopped");
+  sim::PtyServer line({1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+  line.WithLine([](sim::SimulatedLine& l) {
+    for (auto& [address, terminal] : l.terminals()) terminal.SetLively(false, 0);
+  });
+  setenv("XDG_DATA_HOME", scratch.Path("stopped/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", scratch.Path("stopped/config").c_str(), 1);
+  const std::vector<std::string> ten = {"--port",    line.MainPath(), "--json",
+                                        "--address", "1-10",          "version"};
+  std::vector<std::string> to_server = {"--records", url};
+  to_server.insert(to_server.end(), ten.begin(), ten.end());
+
+  server.Signal(SIGSTOP);
+  constexpr int kRuns = 7;
+  std::vector<double> alone, stopped;
+  // Each step's times, by its place in the run.
+  std::vector<std::vector<double>> alone_steps(10), stopped_steps(10);
+  const auto note_steps = [](std::vector<std::vector<double>>& steps) {
+    const std::vector<double> ms = StepMs(LastCliOutput());
+    for (size_t i = 0; i < ms.size() && i < steps.size(); ++i) steps[i].push_back(ms[i]);
+  };
+  for (int i = 0; i < kRuns; ++i) {
+    alone.push_back(RunCliMs(ten));
+    note_steps(alone_steps);
+    stopped.push_back(RunCliMs(to_server));
+    note_steps(stopped_steps);
+  }
+  server.Signal(SIGCONT);
+  char detail[200];
+  std::snprintf(detail, sizeof detail,
+                "whole process, median of 7: %.1f ms with the server stopped, %.1f ms without one",
+                Median(stopped), Median(alone));
+  Row("a stopped server added to a run of ten procedures (ms)", Median(stopped) - Median(alone),
+      "< 100", detail);
+  // The most a step took longer, each step's time the median of its runs.
+  double most_added = 0;
+  double slowest_alone = 0;
+  double slowest_stopped = 0;
+  for (size_t i = 0; i < alone_steps.size(); ++i) {
+    if (alone_steps[i].empty() || stopped_steps[i].empty()) continue;
+    most_added = std::max(most_added, Median(stopped_steps[i]) - Median(alone_steps[i]));
+    slowest_alone = std::max(slowest_alone, Median(alone_steps[i]));
+    slowest_stopped = std::max(slowest_stopped, Median(stopped_steps[i]));
+  }
+  std::snprintf(detail, sizeof detail,
+                "each step's median of %d runs; the slowest step %.0f ms with the server "
+                "stopped, %.0f ms without",
+                kRuns, slowest_stopped, slowest_alone);
+  Row("a stopped server added to a step (ms, most)", most_added, "0", detail);
+
+  // The forwarder's end with its forward waiting for the stopped server.
+  records::SqliteStore local(scratch.Path("stopped/forwarder.sqlite"));
+  std::vector<double> ends;
+  for (int i = 0; i < 5; ++i) {
+    auto forwarder = std::make_unique<records::Forwarder>(local.Name(), url);
+    forwarder->Flush(std::chrono::seconds(5), std::chrono::seconds(5));
+    server.Signal(SIGSTOP);
+    local.Put(testing::SampleRecord("U", i));
+    forwarder->Poke();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = Clock::now();
+    forwarder.reset();
+    ends.push_back(MsSince(start));
+    server.Signal(SIGCONT);
+  }
+  std::snprintf(detail, sizeof detail,
+                "slowest of 5, its forward in flight for 200 ms; %zu records left waiting",
+                local.CountPending());
+  Row("the window's close with the server stopped (ms)",
+      *std::max_element(ends.begin(), ends.end()), "< 1000", detail);
 }
 
 void MeasureUnitQuery(const testing::ScratchFolder& scratch) {
@@ -184,13 +294,14 @@ void MeasureForwarding(const testing::ScratchFolder& scratch) {
 }  // namespace
 }  // namespace volmar
 
-// With an argument, only the figures it names: cost, forward, query.
+// With an argument, only the figures it names: cost, forward, stopped, query.
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   volmar::testing::ScratchFolder scratch;
   std::printf("\n%-52s %10s %10s  %s\n", "figure", "measured", "target", "");
   if (only.empty() || only == "cost") volmar::MeasureRecordingCost(scratch);
   if (only.empty() || only == "forward") volmar::MeasureForwarding(scratch);
+  if (only.empty() || only == "stopped") volmar::MeasureStoppedServer(scratch);
   if (only.empty() || only == "query") volmar::MeasureUnitQuery(scratch);
   return 0;
 }
