@@ -279,8 +279,9 @@ void ServerCall::GiveUp(PostgresStore& store, Waited why, std::chrono::milliseco
     // PQcancel waits for the server to close the cancel connection, which a
     // stopped server never does: it runs on a thread of its own that holds
     // only the cancel object, and ends when the server answers or the
-    // program does.
-    if (PGcancel* cancel = PQgetCancel(store.conn_)) {
+    // program does. A connection still being made has nothing to cancel.
+    PGcancel* cancel = PQstatus(store.conn_) == CONNECTION_OK ? PQgetCancel(store.conn_) : nullptr;
+    if (cancel != nullptr) {
       std::thread([cancel] {
         std::array<char, 256> error{};
         PQcancel(cancel, error.data(), static_cast<int>(error.size()));
@@ -321,8 +322,9 @@ void ServerCall::Connect(PostgresStore& store, const std::string& url) {
   const char* const values[] = {connect_s.c_str(),    "volmar50",  "1",    "5", "2", "3", "10000",
                                 statement_ms.c_str(), url.c_str(), nullptr};
   store.conn_ = PQconnectStartParams(keys, values, 1);
-  if (store.conn_ == nullptr)
+  if (store.conn_ == nullptr) {
     throw RecordStoreError(Kind::Unreachable, store.name_, "out of memory");
+  }
   const auto deadline = std::chrono::steady_clock::now() + store.limits_.connect;
   PostgresPollingStatusType polled =
       PQstatus(store.conn_) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
@@ -342,7 +344,9 @@ Result ServerCall::Await(PostgresStore& store, int sent) {
   if (store.abandoned_) {
     throw RecordStoreError(Kind::Unreachable, store.name_, "the connection was given up");
   }
-  if (store.stop_ != nullptr && store.stop_->stopped()) GiveUp(store, Waited::Stopped, {});
+  if (store.stop_ != nullptr && store.stop_->stopped()) {
+    throw RecordStoreError(Kind::Other, store.name_, "stopped");
+  }
   if (sent == 0) Fail(store);
   // The server's own statement timeout ends a statement it works on; this
   // one, a little later, a server that does not answer.
