@@ -31,7 +31,9 @@ std::string UnitLabel(const std::string& pattern, uint8_t address) {
 StepRecording::StepRecording(std::unique_ptr<records::Recorder> recorder, const CliOptions& options,
                              std::ostream& notes)
     : recorder_(std::move(recorder)),
-      forwarder_(recorder_->StartForwarding()),
+      // What earlier runs left waiting goes with the first step's record:
+      // nothing competes with the run's own start.
+      forwarder_(recorder_->StartForwarding({}, {}, records::Forwarder::FirstAttempt::WhenPoked)),
       options_(options),
       notes_(notes) {}
 

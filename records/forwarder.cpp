@@ -1,7 +1,9 @@
 #include "records/forwarder.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
 
 namespace volmar::records {
 
@@ -38,104 +40,142 @@ ForwardResult ForwardPending(SqliteStore& local, PostgresStore& server) {
   return result;
 }
 
+struct Forwarder::State {
+  State(std::string path, std::string url, Report on_attempt, ServerLimits server_limits,
+        FirstAttempt first)
+      : database_path(std::move(path)),
+        server_url(std::move(url)),
+        report(std::move(on_attempt)),
+        limits(server_limits),
+        poked(first == FirstAttempt::AtOnce) {}
+
+  const std::string database_path;
+  const std::string server_url;
+  const Report report;
+  const ServerLimits limits;
+  CallStop call_stop;
+  // The thread's own.
+  std::unique_ptr<SqliteStore> local;
+  std::unique_ptr<PostgresStore> server;
+
+  std::mutex mutex;
+  std::condition_variable wake;     // the thread waits on it
+  std::condition_variable changed;  // Flush and the end wait on it
+  bool poked;
+  bool stopping = false;
+  bool ended = false;  // the thread is done
+  bool busy = false;   // an attempt is under way
+  std::chrono::steady_clock::time_point attempt_started;
+  uint64_t attempts = 0;  // ended
+  ForwardResult last;
+};
+
 Forwarder::Forwarder(std::string database_path, std::string server_url, Report report,
-                     ServerLimits limits)
-    : database_path_(std::move(database_path)),
-      server_url_(std::move(server_url)),
-      report_(std::move(report)),
-      limits_(limits),
-      thread_([this] { Loop(); }) {}
+                     ServerLimits limits, FirstAttempt first)
+    : state_(std::make_shared<State>(std::move(database_path), std::move(server_url),
+                                     std::move(report), limits, first)),
+      thread_([state = state_] { Loop(state); }) {}
 
 Forwarder::~Forwarder() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
+  s.stopping = true;
+  s.call_stop.Stop();
+  s.wake.notify_one();
+  const bool ended = s.changed.wait_for(lock, kEndWait, [&s] { return s.ended; });
+  lock.unlock();
+  if (ended) {
+    thread_.join();
+  } else {
+    thread_.detach();
   }
-  call_stop_.Stop();
-  wake_.notify_one();
-  thread_.join();
 }
 
 void Forwarder::Poke() {
   {
-    std::lock_guard lock(mutex_);
-    poked_ = true;
+    std::lock_guard lock(state_->mutex);
+    state_->poked = true;
   }
-  wake_.notify_one();
+  state_->wake.notify_one();
 }
 
 ForwardResult Forwarder::Flush(std::chrono::milliseconds bound,
                                std::chrono::milliseconds patience) {
   using std::chrono::steady_clock;
-  std::unique_lock lock(mutex_);
+  State& s = *state_;
+  std::unique_lock lock(s.mutex);
   const auto deadline = steady_clock::now() + bound;
   // An attempt under way may have read the waiting records before the last
   // one was written: the attempt wanted is one that begins after this call.
-  const uint64_t wanted = attempts_ + (busy_ ? 2 : 1);
-  poked_ = true;
-  wake_.notify_one();
+  const uint64_t wanted = s.attempts + (s.busy ? 2 : 1);
+  s.poked = true;
+  s.wake.notify_one();
   for (;;) {
-    if (attempts_ >= wanted) return last_;
+    if (s.attempts >= wanted) return s.last;
     const auto now = steady_clock::now();
-    const bool silent = busy_ && now - attempt_started_ > patience;
+    const bool silent = s.busy && now - s.attempt_started > patience;
     if (silent || now >= deadline) {
-      ForwardResult result = last_;
+      ForwardResult result = s.last;
       if (result.error.empty()) {
         result.error = RecordStoreError(RecordStoreError::Kind::Unreachable,
-                                        UrlForMessages(server_url_), "no answer in time")
+                                        UrlForMessages(s.server_url), "no answer in time")
                            .what();
       }
       return result;
     }
-    changed_.wait_until(lock, busy_ ? std::min(deadline, attempt_started_ + patience) : deadline);
+    s.changed.wait_until(lock,
+                         s.busy ? std::min(deadline, s.attempt_started + patience) : deadline);
   }
 }
 
-void Forwarder::Loop() {
-  std::unique_lock lock(mutex_);
+void Forwarder::Loop(const std::shared_ptr<State>& state) {
+  State& s = *state;
+  std::unique_lock lock(s.mutex);
   bool retry = false;
   for (;;) {
-    const auto woken = [this] { return stopping_ || poked_; };
+    const auto woken = [&s] { return s.stopping || s.poked; };
     if (retry) {
-      wake_.wait_for(lock, kRetry, woken);
+      s.wake.wait_for(lock, kRetry, woken);
     } else {
-      wake_.wait(lock, woken);
+      s.wake.wait(lock, woken);
     }
-    if (stopping_) return;
-    poked_ = false;
-    busy_ = true;
-    attempt_started_ = std::chrono::steady_clock::now();
-    changed_.notify_all();
+    if (s.stopping) break;
+    s.poked = false;
+    s.busy = true;
+    s.attempt_started = std::chrono::steady_clock::now();
+    s.changed.notify_all();
     lock.unlock();
-    const ForwardResult result = Attempt();
+    const ForwardResult result = Attempt(s);
     lock.lock();
-    busy_ = false;
-    ++attempts_;
-    last_ = result;
+    s.busy = false;
+    ++s.attempts;
+    s.last = result;
     retry = result.waiting > 0 || !result.error.empty();
-    // Under the lock: once the destructor has said stop, no report runs.
-    if (!stopping_ && report_) report_(result);
-    changed_.notify_all();
+    // Under the lock: once the end has begun, no report runs.
+    if (!s.stopping && s.report) s.report(result);
+    s.changed.notify_all();
   }
+  s.ended = true;
+  s.changed.notify_all();
 }
 
-ForwardResult Forwarder::Attempt() {
+ForwardResult Forwarder::Attempt(State& s) {
   ForwardResult result;
   try {
-    if (!local_) local_ = std::make_unique<SqliteStore>(database_path_);
-    if (!server_) server_ = std::make_unique<PostgresStore>(server_url_, limits_, &call_stop_);
-    result = ForwardPending(*local_, *server_);
+    if (!s.local) s.local = std::make_unique<SqliteStore>(s.database_path);
+    if (!s.server) s.server = std::make_unique<PostgresStore>(s.server_url, s.limits, &s.call_stop);
+    result = ForwardPending(*s.local, *s.server);
     // A connection that failed is made afresh next time.
-    if (!result.error.empty()) server_.reset();
+    if (!result.error.empty()) s.server.reset();
   } catch (const std::exception& error) {
     // The file or the server cannot be used now; the next attempt opens it
     // again.
     result.error = error.what();
-    server_.reset();
+    s.server.reset();
     try {
-      if (local_) result.waiting = local_->CountPending();
+      if (s.local) result.waiting = s.local->CountPending();
     } catch (const std::exception&) {
-      local_.reset();
+      s.local.reset();
     }
   }
   return result;

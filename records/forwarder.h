@@ -3,12 +3,10 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -29,22 +27,31 @@ ForwardResult ForwardPending(SqliteStore& local, PostgresStore& server);
 
 // Forwards the records of a station's file on a thread of its own, with its
 // own connections to the file and the server, so that no call to the server
-// runs inside a procedure or holds the program: at once, whenever poked, and
+// runs inside a procedure or holds the program: at first, whenever poked, and
 // again every kRetry while records wait or the server failed. Every server
 // call is bounded by the limits, and ending the forwarder cancels the one in
 // flight.
 class Forwarder {
  public:
   static constexpr std::chrono::seconds kRetry{10};
+  // The most the end waits for the thread.
+  static constexpr std::chrono::milliseconds kEndWait{500};
 
   // Called on the forwarding thread after each attempt, never once the
   // forwarder is being destroyed.
   using Report = std::function<void(const ForwardResult& result)>;
 
+  // The first attempt: at once, for what earlier runs left waiting, or when
+  // first poked.
+  enum class FirstAttempt : uint8_t { AtOnce, WhenPoked };
+
   Forwarder(std::string database_path, std::string server_url, Report report = {},
-            ServerLimits limits = {});
+            ServerLimits limits = {}, FirstAttempt first = FirstAttempt::AtOnce);
   // Cancels the call in flight and ends the thread: milliseconds, whatever
-  // the server does. What was not forwarded waits in the file.
+  // the server does. What was not forwarded waits in the file. A thread held
+  // by what no deadline reaches (the resolver looking up the server's name,
+  // another program locking the file) is left to end on its own after
+  // kEndWait: it holds nothing of the forwarder's owner and reports nothing.
   ~Forwarder();
   Forwarder(const Forwarder&) = delete;
   Forwarder& operator=(const Forwarder&) = delete;
@@ -59,29 +66,14 @@ class Forwarder {
   ForwardResult Flush(std::chrono::milliseconds bound, std::chrono::milliseconds patience);
 
  private:
-  void Loop();
-  ForwardResult Attempt();
+  // What the thread uses, shared with it so that it may outlive the
+  // forwarder.
+  struct State;
+  static void Loop(const std::shared_ptr<State>& state);
+  static ForwardResult Attempt(State& state);
 
-  const std::string database_path_;
-  const std::string server_url_;
-  const Report report_;
-  const ServerLimits limits_;
-  CallStop call_stop_;
-  // The thread's own.
-  std::unique_ptr<SqliteStore> local_;
-  std::unique_ptr<PostgresStore> server_;
-
-  std::mutex mutex_;
-  std::condition_variable wake_;     // the thread waits on it
-  std::condition_variable changed_;  // Flush waits on it
-  bool poked_ = true;                // records of an earlier run may wait
-  bool stopping_ = false;
-  bool busy_ = false;  // an attempt is under way
-  std::chrono::steady_clock::time_point attempt_started_;
-  uint64_t attempts_ = 0;  // ended
-  ForwardResult last_;
-
-  std::thread thread_;  // last: it starts when everything above is set
+  std::shared_ptr<State> state_;
+  std::thread thread_;
 };
 
 }  // namespace volmar::records

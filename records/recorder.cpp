@@ -69,10 +69,10 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
   return run;
 }
 
-std::unique_ptr<Forwarder> Recorder::StartForwarding(Forwarder::Report report,
-                                                     ServerLimits limits) const {
+std::unique_ptr<Forwarder> Recorder::StartForwarding(Forwarder::Report report, ServerLimits limits,
+                                                     Forwarder::FirstAttempt first) const {
   if (server_url_.empty()) return nullptr;
-  return std::make_unique<Forwarder>(local_->Name(), server_url_, std::move(report), limits);
+  return std::make_unique<Forwarder>(local_->Name(), server_url_, std::move(report), limits, first);
 }
 
 size_t Recorder::CountPending() {

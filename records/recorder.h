@@ -64,8 +64,9 @@ class Recorder {
 
   // The forwarder of this recorder's file to its server, started; null
   // without a server.
-  std::unique_ptr<Forwarder> StartForwarding(Forwarder::Report report = {},
-                                             ServerLimits limits = {}) const;
+  std::unique_ptr<Forwarder> StartForwarding(
+      Forwarder::Report report = {}, ServerLimits limits = {},
+      Forwarder::FirstAttempt first = Forwarder::FirstAttempt::AtOnce) const;
   // The records that wait for the server, as this recorder's file tells.
   size_t CountPending();
   bool has_server() const { return !server_url_.empty(); }

@@ -2,6 +2,7 @@
 // each record there exactly once, whatever the server did meanwhile.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sqlite3.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -246,6 +247,27 @@ TEST_F(FaultyServer, EndingTheForwarderCancelsItsStatementOnTheServer) {
   EXPECT_EQ(waiting_statements(), "0");
   PQfinish(holder);
   EXPECT_EQ(local.CountPending(), 1u);
+}
+
+// A thread that no deadline reaches (here the station's file, locked by
+// another program) does not hold the end either.
+TEST_F(Forwarding, TheEndWaitsForAThreadThatIsHeldOnlyAWhile) {
+  records::SqliteStore local(scratch.Path("records.sqlite"));
+  auto forwarder = std::make_unique<records::Forwarder>(local.Name(), url);
+  EXPECT_EQ(forwarder->Flush(kBound, kBound).error, "");
+  local.Put(SampleRecord("U", 1));
+  // Its forward reads the record, sends it, and waits to mark it forwarded.
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(local.Name().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  forwarder->Poke();
+  std::this_thread::sleep_for(milliseconds(200));
+  const auto start = SteadyClock::now();
+  forwarder.reset();
+  EXPECT_LT(Since(start), records::Forwarder::kEndWait + milliseconds(50));
+  EXPECT_GE(Since(start), records::Forwarder::kEndWait - milliseconds(50));
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
 }
 
 // --- Server URLs --------------------------------------------------------------
