@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <libpq-fe.h>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tests/support/cli_fixture.h"
 #include "tests/support/postgres_server.h"
@@ -90,9 +92,9 @@ TEST_F(CliRecordFaults, ARefusedServerUrlIsNeverRepeated) {
   }
 }
 
-// Ten procedures with the server cut off (its processes stopped): no step
-// takes longer, the run ends as soon, and what waits is told once and
-// listed.
+// Ten procedures with the server cut off (its processes stopped), and with
+// its table locked by another program: no step takes longer, the run ends
+// as soon, and what waits is told once and listed.
 TEST_F(CliRecordFaults, AServerThatStopsAnsweringAddsNothingToAStep) {
   PostgresServer postgres;
   ASSERT_TRUE(postgres.ok());
@@ -106,25 +108,46 @@ TEST_F(CliRecordFaults, AServerThatStopsAnsweringAddsNothingToAStep) {
     return std::make_pair(run, std::chrono::duration_cast<std::chrono::milliseconds>(took));
   };
   const std::vector<std::string> ten = {"--json", "--address", "1-10", "version"};
+  std::vector<std::string> to_server = {"--records", url};
+  to_server.insert(to_server.end(), ten.begin(), ten.end());
   std::vector<uint64_t> alone_ms;
   const auto [alone, alone_took] = timed(ten, &alone_ms);
   ASSERT_EQ(alone_ms.size(), 10u);
-
-  postgres.Signal(SIGSTOP);
-  std::vector<std::string> to_server = {"--records", url};
-  to_server.insert(to_server.end(), ten.begin(), ten.end());
-  std::vector<uint64_t> stopped_ms;
-  const auto [stopped, stopped_took] = timed(to_server, &stopped_ms);
-  postgres.Signal(SIGCONT);
-
-  ASSERT_EQ(stopped_ms.size(), 10u);
   const uint64_t slowest_alone = *std::max_element(alone_ms.begin(), alone_ms.end());
-  for (const uint64_t ms : stopped_ms) EXPECT_LE(ms, slowest_alone + 30) << ms;
-  EXPECT_LT(stopped_took, alone_took + std::chrono::milliseconds(500))
-      << stopped_took.count() << " ms against " << alone_took.count() << " ms";
-  const std::string told = "volmar50-cli: 20 records wait for the server: ";
-  EXPECT_EQ(stopped.err.find(told), stopped.err.rfind(told)) << stopped.err;
-  EXPECT_NE(stopped.err.find(told), std::string::npos) << stopped.err;
+  // The server answering takes them all, and makes its table.
+  EXPECT_EQ(timed(to_server, nullptr).first.err.find("records wait"), std::string::npos);
+  EXPECT_EQ(postgres.Query("volmar", "SELECT count(*) FROM records"), "20");
+
+  PGconn* other = nullptr;
+  const struct {
+    const char* name;
+    std::function<void()> inflict;
+    std::function<void()> lift;
+    const char* told;
+  } faults[] = {
+      {"stopped", [&] { postgres.Signal(SIGSTOP); }, [&] { postgres.Signal(SIGCONT); },
+       "volmar50-cli: 10 records wait for the server: "},
+      {"a locked table",
+       [&] {
+         other = PQconnectdb(url.c_str());
+         PQclear(PQexec(other, "BEGIN; LOCK TABLE records IN ACCESS EXCLUSIVE MODE"));
+       },
+       [&] { PQfinish(other); }, "volmar50-cli: 20 records wait for the server: "},
+  };
+  for (const auto& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    fault.inflict();
+    std::vector<uint64_t> ms;
+    const auto [run, took] = timed(to_server, &ms);
+    fault.lift();
+    ASSERT_EQ(ms.size(), 10u);
+    for (const uint64_t step_ms : ms) EXPECT_LE(step_ms, slowest_alone + 30) << step_ms;
+    EXPECT_LT(took, alone_took + std::chrono::milliseconds(500))
+        << took.count() << " ms against " << alone_took.count() << " ms";
+    const std::string told = fault.told;
+    EXPECT_NE(run.err.find(told), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(told), run.err.rfind(told)) << run.err;
+  }
   const CliRun pending = RunCli({"records", "--pending"});
   EXPECT_EQ(Lines(pending.out).size(), 1u + 20u) << pending.out;
 }
