@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -181,8 +182,9 @@ void MeasureStoppedServer(const testing::ScratchFolder& scratch) {
   server.Signal(SIGSTOP);
   constexpr int kRuns = 7;
   std::vector<double> alone, stopped;
-  // Each step's times, by its place in the run.
-  std::vector<std::vector<double>> alone_steps(10), stopped_steps(10);
+  // Each step's times, by its place in the run; a second set without a
+  // server tells the spread of the steps' own times.
+  std::vector<std::vector<double>> alone_steps(10), again_steps(10), stopped_steps(10);
   const auto note_steps = [](std::vector<std::vector<double>>& steps) {
     const std::vector<double> ms = StepMs(LastCliOutput());
     for (size_t i = 0; i < ms.size() && i < steps.size(); ++i) steps[i].push_back(ms[i]);
@@ -192,6 +194,8 @@ void MeasureStoppedServer(const testing::ScratchFolder& scratch) {
     note_steps(alone_steps);
     stopped.push_back(RunCliMs(to_server));
     note_steps(stopped_steps);
+    RunCliMs(ten);
+    note_steps(again_steps);
   }
   server.Signal(SIGCONT);
   char detail[200];
@@ -202,18 +206,20 @@ void MeasureStoppedServer(const testing::ScratchFolder& scratch) {
       "< 100", detail);
   // The most a step took longer, each step's time the median of its runs.
   double most_added = 0;
+  double spread = 0;
   double slowest_alone = 0;
   double slowest_stopped = 0;
   for (size_t i = 0; i < alone_steps.size(); ++i) {
-    if (alone_steps[i].empty() || stopped_steps[i].empty()) continue;
+    if (alone_steps[i].empty() || stopped_steps[i].empty() || again_steps[i].empty()) continue;
     most_added = std::max(most_added, Median(stopped_steps[i]) - Median(alone_steps[i]));
+    spread = std::max(spread, std::abs(Median(again_steps[i]) - Median(alone_steps[i])));
     slowest_alone = std::max(slowest_alone, Median(alone_steps[i]));
     slowest_stopped = std::max(slowest_stopped, Median(stopped_steps[i]));
   }
   std::snprintf(detail, sizeof detail,
                 "each step's median of %d runs; the slowest step %.0f ms with the server "
-                "stopped, %.0f ms without",
-                kRuns, slowest_stopped, slowest_alone);
+                "stopped, %.0f ms without; two sets without a server differ by up to %.0f ms",
+                kRuns, slowest_stopped, slowest_alone, spread);
   Row("a stopped server added to a step (ms, most)", most_added, "0", detail);
 
   // The forwarder's end with its forward waiting for the stopped server.
