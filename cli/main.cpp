@@ -2,6 +2,7 @@
 // shell or a line controller's script.
 #include <unistd.h>
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 
@@ -15,6 +16,10 @@ int main(int argc, char* argv[]) {
   try {
     volmar::cli::SetUpMessages();
     volmar::cli::CatchInterrupt();
+    // A reader that goes away (`--capture - | head`) fails the write with
+    // EPIPE, which the capture tells and the run outlives: a death by signal
+    // would leave the run's record unfinished.
+    std::signal(SIGPIPE, SIG_IGN);
     volmar::cli::CliOptions options;
     if (const auto ended =
             volmar::cli::ParseCommandLine(argc, argv, options, std::cout, std::cerr)) {

@@ -1,6 +1,7 @@
 #include "cli/run.h"
 #include "cli/messages.h"
 
+#include <cerrno>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -132,29 +133,39 @@ bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err, const S
   return true;
 }
 
-// The capture the command line asks for, written from the first frame on;
-// nullptr when none is asked for.
-std::unique_ptr<capture::CaptureTap> OpenCapture(const CliOptions& options, Clock& clock) {
-  if (options.capture.empty()) return nullptr;
-  std::vector<uint8_t> file_start(1024);
-  file_start.resize(capture::WriteFileStart(file_start, "volmar50-cli " VOLMAR_VERSION,
-                                            options.port, options.aux));
-  constexpr unsigned kKeptFiles = 9;
-  const capture::Rotation rotation{uint64_t{options.capture_size_mb} * 1'000'000, kKeptFiles};
-  return std::make_unique<capture::CaptureTap>(
-      clock, capture::EpochNowUs(),
-      std::make_unique<capture::CaptureOutput>(options.capture, rotation, std::move(file_start)));
+// Tells, the moment it happens, that the capture stopped and why; the run
+// goes on without it.
+void TellCaptureStopped(const capture::CaptureOutput& output, std::ostream& err) {
+  if (output.error() == EPIPE) {
+    err << "volmar50-cli: "
+        << _("the capture's reader went away: the capture stopped, the run goes on") << std::endl;
+    return;
+  }
+  err << "volmar50-cli: "
+      << Fill(_("the capture %1 stopped: %2; the run goes on"),
+              {output.path(), std::strerror(output.error())})
+      << std::endl;
 }
 
-// Tells why the capture stopped or lost packets, if it did.
+// The capture the command line asks for, written from the first frame on;
+// nullptr when none is asked for.
+std::unique_ptr<capture::CaptureTap> OpenCapture(const CliOptions& options, Clock& clock,
+                                                 std::ostream& err) {
+  if (options.capture.empty()) return nullptr;
+  constexpr unsigned kKeptFiles = 9;
+  const capture::Rotation rotation{uint64_t{options.capture_size_mb} * 1'000'000, kKeptFiles};
+  auto output = std::make_unique<capture::CaptureOutput>(
+      options.capture, rotation,
+      capture::FileStart("volmar50-cli " VOLMAR_VERSION, options.port, options.aux));
+  output->set_on_stop(
+      [&err](const capture::CaptureOutput& stopped) { TellCaptureStopped(stopped, err); });
+  return std::make_unique<capture::CaptureTap>(clock, capture::EpochNowUs(), std::move(output));
+}
+
+// Tells how many packets the capture lost to a slow reader, if any.
 void ReportCapture(const capture::CaptureTap* tap, std::ostream& err) {
   if (tap == nullptr) return;
   const capture::CaptureOutput& output = tap->output();
-  if (!output.ok()) {
-    err << "volmar50-cli: "
-        << Fill(_("the capture %1 stopped: %2"), {output.path(), std::strerror(output.error())})
-        << '\n';
-  }
   if (output.dropped() > 0) {
     err << "volmar50-cli: "
         << Fill(_("the capture's reader was too slow: %1 packets dropped"),
@@ -188,7 +199,7 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   NamedPorts ports(host_ports, options);
   LinkWatcher watcher;
   Link link(clock, ports, &watcher);
-  const std::unique_ptr<capture::CaptureTap> capture = OpenCapture(options, clock);
+  const std::unique_ptr<capture::CaptureTap> capture = OpenCapture(options, clock, err);
   if (capture && !capture->output().ok()) {
     err << "volmar50-cli: "
         << Fill(_("the capture %1 cannot be written: %2"),

@@ -91,12 +91,12 @@ int main(int argc, char** argv) {
   }
   if (inputs.empty()) return 1;
 
-  std::vector<uint8_t> start(1024);
-  start.resize(volmar::capture::WriteFileStart(start, "reply_capture", "com1:", "com2:"));
   volmar::VirtualClock clock;
-  volmar::capture::CaptureTap tap(clock, 0,
-                                  std::make_unique<volmar::capture::CaptureOutput>(
-                                      argv[1], volmar::capture::Rotation{}, std::move(start)));
+  volmar::capture::CaptureTap tap(
+      clock, 0,
+      std::make_unique<volmar::capture::CaptureOutput>(
+          argv[1], volmar::capture::Rotation{},
+          volmar::capture::FileStart("reply_capture", "com1:", "com2:")));
   g_reply_tap = &tap;
   std::mt19937 random(30);
   size_t runs = 0;

@@ -10,8 +10,11 @@
 namespace volmar::capture {
 
 CaptureOutput::CaptureOutput(std::string path, Rotation rotation, std::vector<uint8_t> file_start)
-    : path_(std::move(path)), rotation_(rotation), file_start_(std::move(file_start)) {
-  if (path_ == "-") {
+    : path_(std::move(path)),
+      standard_output_(path_ == "-"),
+      rotation_(standard_output_ ? Rotation{} : rotation),
+      file_start_(std::move(file_start)) {
+  if (standard_output_) {
     fd_ = STDOUT_FILENO;
     struct stat info {};
     pipe_ = ::fstat(fd_, &info) == 0 && S_ISFIFO(info.st_mode);
@@ -35,7 +38,7 @@ CaptureOutput::~CaptureOutput() {
 void CaptureOutput::Open() {
   fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) {
-    error_ = errno;
+    Stop(errno);
     return;
   }
   own_fd_ = true;
@@ -82,10 +85,15 @@ bool CaptureOutput::WriteAll(std::span<const uint8_t> bytes) {
       ++dropped_;
       return false;
     }
-    error_ = n < 0 ? errno : EIO;
+    Stop(n < 0 ? errno : EIO);
     return false;
   }
   return true;
+}
+
+void CaptureOutput::Stop(int error) {
+  error_ = error;
+  if (on_stop_) on_stop_(*this);
 }
 
 }  // namespace volmar::capture

@@ -2,14 +2,17 @@
 // when it reaches its size limit (the older ones move to NAME.1, NAME.2, ...
 // and the oldest is deleted), or standard output for a reader such as
 // Wireshark (`--capture -`). Each file starts with the same section header
-// and interfaces. A pipe is written without blocking: a packet that finds the
-// pipe full is dropped and counted, so a slow reader never holds up an
-// exchange (a packet is far below PIPE_BUF, so it goes whole or not at all).
-// After a failed write the output stops and keeps the reason.
+// and interfaces. Standard output is a stream, not a file: it is never
+// rotated, closed or replaced. A pipe is written without blocking: a packet
+// that finds the pipe full is dropped and counted, so a slow reader never
+// holds up an exchange (a packet is far below PIPE_BUF, so it goes whole or
+// not at all). After a failed write (the reader went away: EPIPE, with
+// SIGPIPE ignored) the output stops, keeps the reason and tells it once.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -35,6 +38,11 @@ class CaptureOutput {
   const std::string& path() const { return path_; }
   // Packets a full pipe did not take.
   uint64_t dropped() const { return dropped_; }
+  // Told once, when a write fails and the output stops (not when it could
+  // not be opened: ok() says that at once).
+  void set_on_stop(std::function<void(const CaptureOutput&)> on_stop) {
+    on_stop_ = std::move(on_stop);
+  }
 
   // One whole block; allocates nothing.
   void Write(std::span<const uint8_t> block);
@@ -43,8 +51,10 @@ class CaptureOutput {
   void Open();
   void Rotate();
   bool WriteAll(std::span<const uint8_t> bytes);
+  void Stop(int error);
 
   const std::string path_;
+  const bool standard_output_;
   const Rotation rotation_;
   const std::vector<uint8_t> file_start_;
   // NAME.1 ... NAME.kept, made once so that a rotation allocates nothing.
@@ -55,6 +65,7 @@ class CaptureOutput {
   uint64_t written_ = 0;
   uint64_t dropped_ = 0;
   int error_ = 0;
+  std::function<void(const CaptureOutput&)> on_stop_;
 };
 
 }  // namespace volmar::capture

@@ -7,8 +7,7 @@ namespace volmar::capture {
 std::vector<uint8_t> CaptureOfRows(const LineLog& log, uint64_t first, uint64_t end,
                                    uint64_t origin_epoch_us, std::string_view application,
                                    std::string_view line_port, std::string_view aux_port) {
-  std::vector<uint8_t> file(1024);
-  file.resize(WriteFileStart(file, application, line_port, aux_port));
+  std::vector<uint8_t> file = FileStart(application, line_port, aux_port);
   for (uint64_t number = first; number < end; ++number) {
     const std::optional<LineRow> row = log.Row(number);
     // A capture holds the line's traffic: a device going or coming back is none.

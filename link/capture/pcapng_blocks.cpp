@@ -27,7 +27,8 @@ constexpr size_t Padded(size_t length) {
 }
 
 // Appends to the area in the host's byte order, which the section header's
-// magic announces to the reader; stops taking bytes once the area is full.
+// magic announces to the reader; stops taking bytes once the area is full,
+// but goes on counting the length the blocks need.
 class BlockWriter {
  public:
   explicit BlockWriter(std::span<uint8_t> out) : out_(out) {}
@@ -35,9 +36,9 @@ class BlockWriter {
   void Bytes(const void* data, size_t count) {
     if (length_ + count > out_.size()) {
       full_ = true;
-      return;
+    } else if (count > 0) {
+      std::memcpy(out_.data() + length_, data, count);
     }
-    if (count > 0) std::memcpy(out_.data() + length_, data, count);
     length_ += count;
   }
   void U16(uint16_t value) { Bytes(&value, sizeof value); }
@@ -69,7 +70,10 @@ class BlockWriter {
     if (!full_) std::memcpy(out_.data() + start_ + 4, &total, sizeof total);
   }
 
+  // The length written; 0 when the area was too small.
   size_t length() const { return full_ ? 0 : length_; }
+  // The length the blocks need, written or not.
+  size_t needed() const { return length_; }
 
  private:
   std::span<uint8_t> out_;
@@ -90,11 +94,8 @@ void WriteInterface(BlockWriter& w, std::string_view name, std::string_view desc
   w.Close();
 }
 
-}  // namespace
-
-size_t WriteFileStart(std::span<uint8_t> out, std::string_view application,
-                      std::string_view line_port, std::string_view aux_port) {
-  BlockWriter w(out);
+void WriteFileStart(BlockWriter& w, std::string_view application, std::string_view line_port,
+                    std::string_view aux_port) {
   w.Open(kSectionHeaderBlock);
   w.U32(kByteOrderMagic);
   w.U16(1);  // version 1.0
@@ -106,7 +107,18 @@ size_t WriteFileStart(std::span<uint8_t> out, std::string_view application,
   w.Close();
   WriteInterface(w, line_port, "terminals' line");
   WriteInterface(w, aux_port, "auxiliary port");
-  return w.length();
+}
+
+}  // namespace
+
+std::vector<uint8_t> FileStart(std::string_view application, std::string_view line_port,
+                               std::string_view aux_port) {
+  BlockWriter measure(std::span<uint8_t>{});
+  WriteFileStart(measure, application, line_port, aux_port);
+  std::vector<uint8_t> start(measure.needed());
+  BlockWriter w(start);
+  WriteFileStart(w, application, line_port, aux_port);
+  return start;
 }
 
 size_t WritePacket(std::span<uint8_t> out, const LineRow& row, uint64_t epoch_us) {

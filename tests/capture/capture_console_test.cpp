@@ -67,9 +67,7 @@ class BothTaps final : public LineTap {
 };
 
 std::vector<uint8_t> FileStart() {
-  std::vector<uint8_t> start(1024);
-  start.resize(capture::WriteFileStart(start, "volmar50 tests", "com1:", "com2:"));
-  return start;
+  return capture::FileStart("volmar50 tests", "com1:", "com2:");
 }
 
 std::string Hex(std::span<const uint8_t> bytes) {
@@ -114,6 +112,7 @@ const std::vector<std::string> kFields = {"volmar.kind",
                                           "volmar.record.tag",
                                           "_ws.expert.message",
                                           "frame.interface_id",
+                                          "frame.packet_flags_direction",
                                           "frame.time_epoch"};
 
 class CaptureTest : public ::testing::Test {
@@ -165,6 +164,8 @@ class CaptureTest : public ::testing::Test {
       EXPECT_EQ(First(p, "frame.interface_id"), aux ? "1" : "0");
       const bool sent = row.kind == LineRowKind::Request || row.kind == LineRowKind::AuxOut;
       EXPECT_EQ(First(p, "volmar.direction"), sent ? "0" : "1");
+      // The packet's own flags as Wireshark reads them: 1 inbound, 2 outbound.
+      EXPECT_EQ(First(p, "frame.packet_flags_direction"), sent ? "0x00000002" : "0x00000001");
       // The packets keep the rows' times to the microsecond.
       const uint64_t epoch_us = EpochUs(First(p, "frame.time_epoch"));
       if (n == log.first()) first_epoch_us = epoch_us;

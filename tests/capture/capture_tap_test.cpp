@@ -6,11 +6,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 #include <vector>
@@ -22,20 +25,22 @@
 #include "tests/support/scratch_folder.h"
 
 // Counts the allocations of the whole program, so that a test can tell that
-// a stretch of code made none.
+// a stretch of code made none. The replacements stay calls, never inlined:
+// inlined, a delete shows the compiler a free() of what `new` returned, which
+// it takes for a mismatch.
 namespace {
 std::atomic<uint64_t> g_allocations{0};
 }  // namespace
 
-void* operator new(std::size_t size) {
+[[gnu::noinline]] void* operator new(std::size_t size) {
   ++g_allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
   std::free(p);
 }
-void operator delete(void* p, std::size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
   std::free(p);
 }
 
@@ -48,10 +53,8 @@ const uint8_t kPollReply[] = {0xAA, 0x01, 0xFE, 0x80, 0x7F, 0x11, 0xEE, 0x0A, 0x
                               0x05, 0x10, 0x00, 0x00, 0x00, 0x06, 0x20, 0x00, 0x00,
                               0x00, 0x09, 0x01, 0x00, 0x00, 0x00, 0x3B, 0x7D};
 
-std::vector<uint8_t> FileStart() {
-  std::vector<uint8_t> start(1024);
-  start.resize(WriteFileStart(start, "tests", "com1:", "com2:"));
-  return start;
+std::vector<uint8_t> TestFileStart() {
+  return FileStart("tests", "com1:", "com2:");
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path) {
@@ -68,11 +71,47 @@ void Exchange(CaptureTap& tap) {
   tap.ReplyRead(kPollReply, 1, ReplyVerdict::Accepted);
 }
 
+// The number of whole pcapng blocks `bytes` is made of; -1 when it does not
+// end at a block's end.
+long WholeBlocks(const std::vector<uint8_t>& bytes) {
+  size_t at = 0;
+  long blocks = 0;
+  while (at + 12 <= bytes.size()) {
+    uint32_t length = 0, closing = 0;
+    std::memcpy(&length, bytes.data() + at + 4, 4);
+    if (length < 12 || at + length > bytes.size()) return -1;
+    std::memcpy(&closing, bytes.data() + at + length - 4, 4);
+    if (closing != length) return -1;
+    at += length;
+    ++blocks;
+  }
+  return at == bytes.size() ? blocks : -1;
+}
+
+// Standard output is `to` while it lives (gtest's own output included, so
+// a test asserts after it ended).
+class StdoutTo {
+ public:
+  explicit StdoutTo(int to) : saved_(::dup(STDOUT_FILENO)) {
+    std::fflush(stdout);
+    ::dup2(to, STDOUT_FILENO);
+  }
+  ~StdoutTo() {
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+  }
+  StdoutTo(const StdoutTo&) = delete;
+  StdoutTo& operator=(const StdoutTo&) = delete;
+
+ private:
+  int saved_;
+};
+
 TEST(CaptureTap, WritesNothingButItsPacketsAndAllocatesNothing) {
   testing::ScratchFolder scratch;
   const std::string path = scratch.Path("line.pcapng");
   VirtualClock clock;
-  CaptureTap tap(clock, 0, std::make_unique<CaptureOutput>(path, Rotation{}, FileStart()));
+  CaptureTap tap(clock, 0, std::make_unique<CaptureOutput>(path, Rotation{}, TestFileStart()));
   const uint64_t before = g_allocations;
   for (int i = 0; i < 1000; ++i) Exchange(tap);
   EXPECT_EQ(g_allocations - before, 0u);
@@ -80,7 +119,7 @@ TEST(CaptureTap, WritesNothingButItsPacketsAndAllocatesNothing) {
   // Each packet: 28 bytes of block, the header and the bytes padded to 4, the
   // flags option, the end of options and the closing length.
   const size_t request = 28 + 20 + 8 + 4 + 4, reply = 28 + 36 + 8 + 4 + 4;
-  EXPECT_EQ(ReadFile(path).size(), FileStart().size() + 1000 * (request + reply));
+  EXPECT_EQ(ReadFile(path).size(), TestFileStart().size() + 1000 * (request + reply));
 }
 
 TEST(CaptureTap, ARotatedCaptureKeepsItsNewestFilesEachWithItsOwnStart) {
@@ -88,10 +127,10 @@ TEST(CaptureTap, ARotatedCaptureKeepsItsNewestFilesEachWithItsOwnStart) {
   const std::string path = scratch.Path("line.pcapng");
   VirtualClock clock;
   const Rotation rotation{4000, 2};
-  CaptureTap tap(clock, 0, std::make_unique<CaptureOutput>(path, rotation, FileStart()));
+  CaptureTap tap(clock, 0, std::make_unique<CaptureOutput>(path, rotation, TestFileStart()));
   for (int i = 0; i < 200; ++i) Exchange(tap);
 
-  const std::vector<uint8_t> start = FileStart();
+  const std::vector<uint8_t> start = TestFileStart();
   for (const std::string& name : {path, path + ".1", path + ".2"}) {
     SCOPED_TRACE(name);
     const std::vector<uint8_t> bytes = ReadFile(name);
@@ -109,20 +148,17 @@ TEST(CaptureTap, ARotatedCaptureKeepsItsNewestFilesEachWithItsOwnStart) {
 TEST(CaptureTap, AFullPipeDropsPacketsInsteadOfHoldingUpTheExchange) {
   int pipe_fds[2];
   ASSERT_EQ(::pipe(pipe_fds), 0);
-  const int saved_stdout = ::dup(STDOUT_FILENO);
-  ::dup2(pipe_fds[1], STDOUT_FILENO);
   uint64_t dropped = 0;
   bool ok = false;
   {
+    const StdoutTo to_pipe(pipe_fds[1]);
     VirtualClock clock;
-    CaptureTap tap(clock, 0, std::make_unique<CaptureOutput>("-", Rotation{}, FileStart()));
+    CaptureTap tap(clock, 0, std::make_unique<CaptureOutput>("-", Rotation{}, TestFileStart()));
     // Nobody reads: a pipe holds 64 KiB, far less than this.
     for (int i = 0; i < 2000; ++i) Exchange(tap);
     dropped = tap.output().dropped();
     ok = tap.output().ok();
   }
-  ::dup2(saved_stdout, STDOUT_FILENO);
-  ::close(saved_stdout);
   ::close(pipe_fds[1]);
   // What came through is whole packets: the file start and then
   // request/reply pairs, each packet taken or dropped whole.
@@ -133,18 +169,71 @@ TEST(CaptureTap, AFullPipeDropsPacketsInsteadOfHoldingUpTheExchange) {
   ::close(pipe_fds[0]);
   EXPECT_TRUE(ok);
   EXPECT_GT(dropped, 0u);
-  size_t at = 0, blocks = 0;
-  while (at + 8 <= got.size()) {
-    uint32_t length = 0, closing = 0;
-    std::memcpy(&length, got.data() + at + 4, 4);
-    ASSERT_LE(at + length, got.size());
-    std::memcpy(&closing, got.data() + at + length - 4, 4);
-    ASSERT_EQ(closing, length);
-    at += length;
-    ++blocks;
+  // The file's start is a section and two interfaces.
+  EXPECT_EQ(WholeBlocks(got), static_cast<long>(3 + 4000 - dropped));
+}
+
+// A stream has no files to keep: what a size limit does to a file, it never
+// does to standard output, and a file named "-" is none of its business.
+TEST(CaptureTap, StandardOutputIsNeverRotatedClosedOrReplaced) {
+  testing::ScratchFolder scratch;
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.Path(""));
+  { std::ofstream(scratch.Path("-")) << "a file of the operator's"; }
+  const int file = ::open(scratch.Path("stdout.pcapng").c_str(), O_WRONLY | O_CREAT, 0644);
+  bool ok = false;
+  bool open_after = false;
+  {
+    const StdoutTo to_file(file);
+    {
+      VirtualClock clock;
+      CaptureTap tap(clock, 0,
+                     std::make_unique<CaptureOutput>("-", Rotation{4000, 2}, TestFileStart()));
+      for (int i = 0; i < 200; ++i) Exchange(tap);
+      ok = tap.output().ok();
+    }
+    open_after = ::fcntl(STDOUT_FILENO, F_GETFD) != -1 && ::write(STDOUT_FILENO, "", 0) == 0;
   }
-  EXPECT_EQ(at, got.size());
-  EXPECT_EQ(blocks, 3 + 4000 - dropped);  // the file's start: a section and two interfaces
+  ::close(file);
+  std::filesystem::current_path(cwd);
+
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(open_after);
+  const std::vector<uint8_t> got = ReadFile(scratch.Path("stdout.pcapng"));
+  EXPECT_EQ(WholeBlocks(got), 3 + 400);
+  const std::vector<uint8_t> kept = ReadFile(scratch.Path("-"));
+  EXPECT_TRUE(std::string(kept.begin(), kept.end()) == "a file of the operator's")
+      << "the file \"-\" now holds " << kept.size() << " bytes";
+  EXPECT_FALSE(std::filesystem::exists(scratch.Path("-.1")));
+}
+
+// The reader of a pipe that goes away (`| head -c 100`) stops the capture,
+// and the output tells it once; the writer lives on (SIGPIPE ignored, as
+// volmar50-cli ignores it).
+TEST(CaptureTap, AReaderThatGoesAwayStopsTheCaptureAndIsToldOnce) {
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  const auto old_handler = std::signal(SIGPIPE, SIG_IGN);
+  std::vector<int> told;
+  bool ok = true;
+  uint64_t dropped = 0;
+  {
+    const StdoutTo to_pipe(pipe_fds[1]);
+    VirtualClock clock;
+    auto output = std::make_unique<CaptureOutput>("-", Rotation{}, TestFileStart());
+    output->set_on_stop([&told](const CaptureOutput& o) { told.push_back(o.error()); });
+    CaptureTap tap(clock, 0, std::move(output));
+    Exchange(tap);
+    ::close(pipe_fds[0]);
+    for (int i = 0; i < 10; ++i) Exchange(tap);
+    ok = tap.output().ok();
+    dropped = tap.output().dropped();
+  }
+  ::close(pipe_fds[1]);
+  std::signal(SIGPIPE, old_handler);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(told, std::vector<int>{EPIPE});
+  EXPECT_EQ(dropped, 0u);
 }
 
 // The line monitor's rule: watching the line costs an exchange under 1 % of
@@ -154,7 +243,7 @@ TEST(CaptureTap, AnExchangeSpendsUnderOnePercentOfItsShortestTimeWritingTheCaptu
   VirtualClock clock;
   CaptureTap tap(
       clock, 0,
-      std::make_unique<CaptureOutput>(scratch.Path("line.pcapng"), Rotation{}, FileStart()));
+      std::make_unique<CaptureOutput>(scratch.Path("line.pcapng"), Rotation{}, TestFileStart()));
   uint16_t shortest_wait_ms = 0xFFFF;
   for (const BaudItem& item : kBaudItems)
     shortest_wait_ms = std::min(shortest_wait_ms, item.reply_wait_ms);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -60,6 +62,47 @@ TEST_F(CliCapture, AVersionRunInAFileShowsTheVersionRecord) {
   EXPECT_EQ(Column(read, "volmar.exchange.command"), (std::vector<std::string>{"99", "99"}));
   EXPECT_EQ(Column(read, "volmar.verdict"), (std::vector<std::string>{"", "0"}));
   EXPECT_EQ(Column(read, "volmar.record").back().rfind("version \"", 0), 0u);
+}
+
+// `--capture - | head -c 100`: the reader takes the capture's start and goes
+// away before the first frame. The capture stops with a line on stderr; the
+// run goes on to its end and its record is complete.
+TEST_F(CliCapture, AReaderThatGoesAwayStopsTheCaptureAndTheRunEndsRecorded) {
+  const CliRun run = RunCli({"--port", server->MainPath(), "--baud", "9600", "--unit", "U-7",
+                             "--capture", "-", "nvram-test"},
+                            {}, false, std::chrono::seconds(60), 100);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> err = Lines(run.err);
+  ASSERT_EQ(err.size(), 3u) << run.err;
+  err[2] = WithoutTime(err[2]);
+  EXPECT_EQ(err, (std::vector<std::string>{
+                     "volmar50-cli: the capture's reader went away: the capture stopped, the run "
+                     "goes on",
+                     "1: NVRAM Test Tamam!", "1 nvram-test: passed: NVRAM Test Tamam!"}));
+  const CliRun records = RunCli({"records", "--json"});
+  ASSERT_EQ(records.exit_code, 0) << records.err;
+  const std::vector<nlohmann::json> kept = JsonLines(records.out);
+  ASSERT_EQ(kept.size(), 1u) << records.out;
+  EXPECT_EQ(kept[0]["unit"], "U-7");
+  EXPECT_EQ(kept[0]["outcome"], "passed");
+  EXPECT_TRUE(kept[0]["ended"].is_string());
+}
+
+// The capture's start holds the port's name, however long: here a path of
+// some 1,800 bytes to the line.
+TEST_F(CliCapture, APortOfALongNameIsNamedWholeInTheCapture) {
+  std::string folder = ScratchPath("");
+  for (int i = 0; i < 9; ++i) folder += "/" + std::string(200, static_cast<char>('a' + i));
+  std::filesystem::create_directories(folder);
+  const std::string port = folder + "/line";
+  std::filesystem::create_symlink(server->MainPath(), port);
+  const std::string path = ScratchPath("long.pcapng");
+  const CliRun run = RunCli({"--no-record", "--port", port, "--capture", path, "version"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const TsharkRead read = Tshark(path, kFields);
+  ASSERT_EQ(read.exit_code, 0) << read.errors;
+  ASSERT_EQ(read.packets.size(), 2u);
+  EXPECT_EQ(Column(read, "frame.interface_name"), (std::vector<std::string>{port, port}));
 }
 
 TEST_F(CliCapture, ACaptureThatCannotBeWrittenIsABadUsage) {

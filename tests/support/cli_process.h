@@ -13,6 +13,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,9 +46,12 @@ inline void KeepRecordsAwayFromTheUser() {
   setenv("XDG_CONFIG_HOME", folder.Path("config").c_str(), 1);
 }
 
+// With `out_read` the reader of stdout goes away once it has read that many
+// bytes, as `| head -c N` does.
 inline CliRun RunCli(const std::vector<std::string>& args, const OutputWatch& watch = {},
                      bool err_on_terminal = false,
-                     std::chrono::seconds limit = std::chrono::seconds(120)) {
+                     std::chrono::seconds limit = std::chrono::seconds(120),
+                     size_t out_read = SIZE_MAX) {
   KeepRecordsAwayFromTheUser();
   CliRun run;
   int out_pipe[2];
@@ -108,6 +112,11 @@ inline CliRun RunCli(const std::vector<std::string>& args, const OutputWatch& wa
       std::string& text = i == 0 ? run.out : run.err;
       text.append(buffer, static_cast<size_t>(got));
       if (watch) watch(pid, run);
+      if (i == 0 && run.out.size() >= out_read) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_pipes;
+      }
     }
   }
   for (pollfd& fd : fds) {

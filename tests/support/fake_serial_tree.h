@@ -217,7 +217,7 @@ class FakeSerialTree {
     std::string device = sys() + "/devices/pci0000:00/0000:00:14.0/usb" + bus;
     for (size_t end = adapter.usb_path.find('.'); end != std::string::npos;
          end = adapter.usb_path.find('.', end + 1)) {
-      device += "/" + adapter.usb_path.substr(0, end);
+      device.append("/").append(adapter.usb_path, 0, end);
       Make(device);
       Write(device + "/idVendor", "05e3");
       Write(device + "/idProduct", "0610");
