@@ -3,6 +3,9 @@
 -- type LINKTYPE_USER5 with the capture header below). Installed for every
 -- user in Wireshark's global Lua plugin folder; for one run:
 --   wireshark -X lua_script:volmar50.lua capture.pcapng
+-- Wireshark loads the global plugins first, then the user's own, then the
+-- scripts named with -X lua_script, so the copy loaded last is the one named
+-- most closely: it dissects, in place of the one before it, and says so.
 --
 -- Capture header (10 bytes) ahead of the bytes as they went over the wire:
 --   version 1, header length, kind (0 request, 1 reply as read, 2 left over,
@@ -14,7 +17,20 @@
 -- each record reads as the console's line monitor shows it. Nothing here
 -- raises an error on a short or garbled frame: it is marked malformed.
 
-local volmar = Proto("volmar", "VOLMAR terminal protocol")
+-- A protocol is registered once: a second Proto() of the same name is an
+-- error. A copy loaded after another takes over the protocol the first one
+-- registered (its fields and its dissector replace the earlier ones).
+local this_file = (debug.getinfo(1, "S").source:gsub("^@", ""))
+local earlier = rawget(_G, "volmar50_dissector")
+local volmar
+if earlier then
+  volmar = earlier.proto
+  io.stderr:write(string.format("volmar50.lua: dissecting with %s in place of %s\n", this_file,
+    earlier.file))
+else
+  volmar = Proto("volmar", "VOLMAR terminal protocol")
+end
+rawset(_G, "volmar50_dissector", { proto = volmar, file = this_file })
 
 local band, bor, bxor, rshift, lshift = bit32.band, bit32.bor, bit32.bxor, bit32.rshift, bit32.lshift
 
@@ -228,10 +244,10 @@ local function byte_table(tvb, offset, count)
 end
 
 -- Removes the doubling of 0xAA from `raw` positions `from`..`to`-1. Returns
--- the bytes (from 0), the raw position of each, and the number of doubles;
--- `undoubled` is true when a 0xAA stood alone.
+-- the bytes (from 0), the raw position of each, the number of doubles, and
+-- the raw position of the first 0xAA that stood alone (nil for none).
 local function destuff(raw, from, to)
-  local bytes, positions, doubles, undoubled = {}, {}, 0, false
+  local bytes, positions, doubles, lone = {}, {}, 0, nil
   local n, p = 0, from
   while p < to do
     local byte = raw[p]
@@ -240,12 +256,12 @@ local function destuff(raw, from, to)
     if byte == START_BYTE then
       if p < to and raw[p] == START_BYTE then
         doubles, p = doubles + 1, p + 1
-      elseif p < to then
-        undoubled = true
+      elseif p < to and lone == nil then
+        lone = p - 1
       end
     end
   end
-  return bytes, positions, n, doubles, undoubled
+  return bytes, positions, n, doubles, lone
 end
 
 local function le16(bytes, at) return (bytes[at] or 0) + 256 * (bytes[at + 1] or 0) end
@@ -355,25 +371,42 @@ local request_fields = {
 }
 request_fields[17] = request_fields[3]
 
+-- The five bytes that open a request frame, each with its rule.
+local head_fields = { f.start, f.address, f.address_complement, f.length, f.length_complement }
+
 local function dissect_request(tvb, tree, pinfo, raw, r)
-  local info
+  local head = {}
+  for i = 0, math.min(r, #head_fields) - 1 do head[i] = tree:add(head_fields[i + 1], tvb(i, 1)) end
+  if r > 0 and raw[0] ~= START_BYTE then
+    head[0]:add_proto_expert_info(e.malformed, string.format("No start byte: 0x%02X", raw[0]))
+  end
+  if r > 2 and raw[2] ~= 255 - raw[1] then
+    head[2]:add_proto_expert_info(e.malformed, string.format(
+      "Address complement 0x%02X does not match address %d (0x%02X expected)", raw[2], raw[1],
+      255 - raw[1]))
+  end
+  if r > 4 and raw[4] ~= 255 - raw[3] then
+    head[4]:add_proto_expert_info(e.malformed, string.format(
+      "Length complement 0x%02X does not match length %d (0x%02X expected)", raw[4], raw[3],
+      255 - raw[3]))
+  end
   if r < 5 then
     tree:add_proto_expert_info(e.malformed, "Request frame cut short")
     return "Request (malformed)"
   end
-  tree:add(f.start, tvb(0, 1))
-  tree:add(f.address, tvb(1, 1))
-  tree:add(f.address_complement, tvb(2, 1))
   local n = raw[3]
-  tree:add(f.length, tvb(3, 1))
-  tree:add(f.length_complement, tvb(4, 1))
-  if raw[0] ~= START_BYTE or raw[2] ~= 255 - raw[1] or raw[4] ~= 255 - n then
-    tree:add_proto_expert_info(e.malformed, "Start byte or complement does not match")
-  end
 
-  local bytes, _, count, doubles, undoubled = destuff(raw, 5, r)
+  local bytes, positions, count, doubles, lone = destuff(raw, 5, r)
   tree:add(f.doubled, doubles)
-  if undoubled then tree:add_proto_expert_info(e.malformed, "A 0xAA byte stands undoubled") end
+  if lone then
+    -- The terminal takes a 0xAA that stands alone for the start of a new
+    -- frame: this one ends before it, and its CRC is never read.
+    tree:add_tvb_expert_info(e.malformed, tvb(lone, 1),
+      "A 0xAA byte stands undoubled: the terminal drops the frame there")
+    local kept = 0
+    while kept < count and positions[kept] < lone do kept = kept + 1 end
+    count = kept
+  end
   -- The payload and its CRC as the terminal takes them: with 0xAA doubled, a
   -- data source of their own.
   -- The request's fields are drawn over its payload only, never its CRC.
@@ -385,8 +418,12 @@ local function dissect_request(tvb, tree, pinfo, raw, r)
     p.tvb, p.offset = ByteArray.new(table.concat(hex)):tvb("Frame without doubled 0xAA"), 0
   end
   local address, command = raw[1], bytes[0]
-  if count < 1 then
+  if n == 0 then
     tree:add_proto_expert_info(e.malformed, "No payload")
+    return "Request (malformed)"
+  end
+  if count == 0 then
+    if not lone then tree:add_proto_expert_info(e.malformed, "Request frame cut short") end
     return "Request (malformed)"
   end
 
@@ -396,7 +433,7 @@ local function dissect_request(tvb, tree, pinfo, raw, r)
   if fields then fields(payload_tree, p) end
 
   if count < n + 2 then
-    tree:add_proto_expert_info(e.malformed, "Request frame cut short")
+    if not lone then tree:add_proto_expert_info(e.malformed, "Request frame cut short") end
   else
     local sent = le16(bytes, n)
     local computed = crc16(bytes, 0, n)
@@ -634,8 +671,17 @@ end
 function volmar.dissector(tvb, pinfo, tree)
   pinfo.cols.protocol = "VOLMAR"
   local root = tree:add(volmar, tvb())
-  if tvb:len() < 2 or tvb(0, 1):uint() ~= 1 or tvb(1, 1):uint() < 10 or tvb(1, 1):uint() > tvb:len() then
-    root:add_proto_expert_info(e.malformed, "Capture header missing or of an unknown version")
+  -- A header of another version may be laid out otherwise: nothing of it is
+  -- read but its version.
+  if tvb:len() >= 1 and tvb(0, 1):uint() ~= 1 then
+    root:add(f.version, tvb(0, 1))
+    root:add_proto_expert_info(e.malformed,
+      string.format("Capture header of version %d, not 1: not read", tvb(0, 1):uint()))
+    pinfo.cols.info = "Capture header of an unknown version"
+    return
+  end
+  if tvb:len() < 10 or tvb(1, 1):uint() < 10 or tvb(1, 1):uint() > tvb:len() then
+    root:add_proto_expert_info(e.malformed, "Capture header cut short")
     pinfo.cols.info = "Malformed capture header"
     return
   end

@@ -16,7 +16,9 @@ using PacketFields = std::map<std::string, std::vector<std::string>>;
 
 struct TsharkRead {
   std::vector<PacketFields> packets;
-  std::string errors;  // what tshark wrote on stderr, but its warning about root
+  // What tshark wrote on stderr, but its warning about root and the
+  // dissector's note that it took over from an installed copy.
+  std::string errors;
   int exit_code = -1;
 };
 
@@ -56,7 +58,10 @@ inline TsharkRead Tshark(const std::string& capture, const std::vector<std::stri
     while (at < line.size()) {
       const size_t end = std::min(line.find('\n', at), line.size());
       const std::string one = line.substr(at, end - at);
-      if (one.find("Running as user \"root\"") == std::string::npos) read.errors += one + "\n";
+      const bool note =
+          one.find("Running as user \"root\"") != std::string::npos ||
+          one.rfind("volmar50.lua: dissecting with " VOLMAR_DISSECTOR " in place of ", 0) == 0;
+      if (!note) read.errors += one + "\n";
       at = end + 1;
     }
   }
