@@ -8,5 +8,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DVOLMAR_WERROR=ON
 cmake --build build-package -j"$(nproc)"
+# One package in the folder: an older version's would be taken for it.
+rm -f build-package/volmar50_*.deb
 (cd build-package && cpack -G DEB)
 ls build-package/volmar50_*.deb

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets everything up and runs every test: installs the packages, builds the
-# console with warnings as errors and runs the whole suite, then builds the
-# Qt-free layers again under AddressSanitizer and UndefinedBehaviorSanitizer
-# and runs their tests there.
+# console with warnings as errors and runs the whole suite, builds the Debian
+# package as the README says (a Release build with warnings as errors) and
+# checks it, then builds the Qt-free layers again under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs their tests there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,6 +13,11 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLMAR_WERROR=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The package command of the README, whose Release build sees warnings the
+# other build types do not; then the package it made, checked.
+scripts/package.sh
+tests/package/check_package.sh build-package/volmar50_*.deb
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DVOLMAR_WERROR=ON \
   -DVOLMAR_SANITIZE=ON -DVOLMAR_LINK_ONLY=ON

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -221,12 +222,17 @@ TEST_F(DissectorTest, ACopyLoadedBeforeGivesWayToTheOneNamedOnTheCommandLine) {
       &exit_code);
   EXPECT_EQ(exit_code, 0);
   EXPECT_EQ(out, "Request frame cut short\n");
-  std::string stderr_text = testing::ReadWholeFile(errors);
-  const std::string root =
-      "Running as user \"root\" and group \"root\". This could be dangerous.\n";
-  if (stderr_text.rfind(root, 0) == 0) stderr_text.erase(0, root.size());
-  EXPECT_EQ(stderr_text,
-            "volmar50.lua: dissecting with " VOLMAR_DISSECTOR " in place of " + installed + "\n");
+  // With the package installed, its copy is loaded first of three.
+  std::vector<std::string> notes;
+  std::istringstream stderr_lines(testing::ReadWholeFile(errors));
+  for (std::string line; std::getline(stderr_lines, line);) {
+    if (line.rfind("Running as user \"root\"", 0) != 0) notes.push_back(line);
+  }
+  ASSERT_FALSE(notes.empty());
+  for (const std::string& line : notes)
+    EXPECT_EQ(line.rfind("volmar50.lua: dissecting with ", 0), 0u) << line;
+  EXPECT_EQ(notes.back(),
+            "volmar50.lua: dissecting with " VOLMAR_DISSECTOR " in place of " + installed);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree given as $1 and checks it:
-# the programs, their manual pages, the desktop entries, icon, AppStream
-# metainfo, copyright file and changelog are in it, each desktop entry starts
-# a program of the package, the dependencies were found (the Qt and C++
-# libraries the programs link against, and Qt's platform plugins), the
-# copyright file carries the notices of the libraries compiled in, and
-# Debian's package checker, lintian, finds no error and no warning.
+# Checks a Debian package: $1 is the package (scripts/package.sh builds it),
+# or a build tree to build it from first. The programs, their manual pages,
+# the desktop entries, icon, AppStream metainfo, copyright file and changelog
+# are in it, each desktop entry starts a program of the package, the
+# dependencies were found (the Qt and C++ libraries the programs link
+# against, and Qt's platform plugins), the copyright file carries the
+# notices of the libraries compiled in, its dissector loads beside the
+# checkout's, and Debian's package checker, lintian, finds no error and no
+# warning.
 set -euo pipefail
-build=$1
+source=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -16,13 +18,17 @@ fail() {
   exit 1
 }
 
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  fail "cpack did not build the package"
+if [ -f "$1" ]; then
+  deb=$1
+else
+  if ! cpack -G DEB --config "$1/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    fail "cpack did not build the package"
+  fi
+  debs=("$work"/volmar50_*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single volmar50_*.deb in $(ls "$work")"
+  deb=${debs[0]}
 fi
-debs=("$work"/volmar50_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "no single volmar50_*.deb in $(ls "$work")"
-deb=${debs[0]}
 
 [ "$(dpkg-deb -f "$deb" Package)" = volmar50 ] || fail "package name"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
@@ -77,6 +83,16 @@ plugins=$(tshark -G folders 2>/dev/null | awk -F'\t' '/^Global Lua Plugins:/ {pr
   fail "Wireshark reads its Lua plugins from $plugins, not $(dirname "${dissector#.}")"
 protocols=$(tshark -G protocols -X lua_script:"$work/root/$dissector" 2>/dev/null)
 grep -q $'\tvolmar$' <<<"$protocols" || fail "tshark does not load the dissector"
+# Installed, it loads before the checkout's copy named with -X lua_script:
+# the two do not collide, and the one named last says it dissects (after a
+# copy of this package already installed here, if there is one).
+checkout=$source/wireshark/volmar50.lua
+said=$(tshark -G protocols -X lua_script:"$work/root/$dissector" -X lua_script:"$checkout" \
+  2>&1 >/dev/null | grep -v '^Running as user "root"' || true)
+if grep -qv '^volmar50.lua: dissecting with ' <<<"$said" ||
+  [ "$(tail -n 1 <<<"$said")" != "volmar50.lua: dissecting with $checkout in place of $work/root/$dissector" ]; then
+  fail "the installed dissector and the checkout's, loaded together, say: $said"
+fi
 
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/tr.com.tavik.volmar50.metainfo.xml" ||
   fail "the AppStream metainfo does not validate"
