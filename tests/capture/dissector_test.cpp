@@ -134,8 +134,9 @@ TEST_F(DissectorTest, RequestsTheConsoleNeverMakesAreMarkedForWhatIsWrong) {
        {"No payload"},
        true},
   };
-  std::vector<Packet> packets;
-  for (const OddRequest& c : cases) packets.push_back({.bytes = c.frame, .command = 70});
+  std::vector<Packet> packets(cases.size());
+  std::transform(cases.begin(), cases.end(), packets.begin(),
+                 [](const OddRequest& c) { return Packet{.bytes = c.frame, .command = 70}; });
   const std::vector<PacketFields> read = Dissect(packets);
   ASSERT_EQ(read.size(), cases.size());
   for (size_t i = 0; i < cases.size(); ++i) {
