@@ -57,9 +57,13 @@ bool Fill(const std::string& path) {
   { volmar::records::SqliteStore schema(path); }
   sqlite3* db = nullptr;
   if (!Check(sqlite3_open(path.c_str(), &db), db)) return false;
-  const std::string sql = std::string("INSERT INTO records (") + volmar::records::kRecordColumns +
-                          ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, "
-                          "?15, ?16, ?17, ?18, ?19, ?20)";
+  // Every column; those not bound below (the file's) stay NULL.
+  std::string placeholders;
+  for (size_t i = 1; i <= volmar::records::RecordColumns().size(); ++i) {
+    placeholders += (i > 1 ? ", ?" : "?") + std::to_string(i);
+  }
+  const std::string sql = "INSERT INTO records (" + volmar::records::RecordColumnNames() +
+                          ") VALUES (" + placeholders + ")";
   sqlite3_stmt* insert = nullptr;
   bool ok = Check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db) &&
             Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr), db);

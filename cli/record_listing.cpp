@@ -31,9 +31,11 @@ const char* OutcomeText(records::RecordOutcome outcome) {
 }
 
 // The records asked for: from the server with --records, else from the
-// station's file; a station that has recorded nothing has none.
+// station's file, opened for reading; a station that has recorded nothing
+// has none. What waits to be forwarded is the station's own, whatever
+// server is named.
 std::vector<Record> ReadRecords(const CliOptions& options, const records::RecordFilter& filter) {
-  if (!options.records_url.empty()) {
+  if (!options.records_url.empty() && !options.pending) {
     if (records::UrlHasPassword(options.records_url)) {
       throw std::runtime_error(records::UrlForMessages(options.records_url) + ": " +
                                _("the server URL carries a password; put it in ~/.pgpass"));
@@ -43,11 +45,20 @@ std::vector<Record> ReadRecords(const CliOptions& options, const records::Record
   }
   const std::string path = records::DefaultDatabasePath();
   if (!std::filesystem::exists(path)) return {};
-  records::SqliteStore local(path);
+  records::SqliteStore local(path, records::SqliteStore::Access::Read);
   if (!options.pending) return local.Find(filter);
   std::vector<Record> waiting;
   for (auto& w : local.Pending(SIZE_MAX >> 1)) waiting.push_back(std::move(w.record));
   return waiting;
+}
+
+// The file a record sent, as JSON: what was sent, and the file's own size.
+nlohmann::ordered_json FileJson(const std::optional<records::SentFile>& file) {
+  if (!file) return nullptr;
+  return {{"name", file->name},
+          {"size", file->size},
+          {"sha256", file->sha256},
+          {"whole_size", file->whole_size}};
 }
 
 // Every text as ShownText has it, so that no stored byte reaches the
@@ -103,10 +114,7 @@ void PrintRecordJson(std::ostream& out, const Record& r) {
       {"port_device", r.port_device},
       {"port_adapter", r.port_adapter},
       {"baud", r.baud},
-      {"file", r.file ? nlohmann::ordered_json{{"name", r.file->name},
-                                               {"size", r.file->size},
-                                               {"sha256", r.file->sha256}}
-                      : nlohmann::ordered_json(nullptr)},
+      {"file", FileJson(r.file)},
       {"retried_blocks", r.retried_blocks},
   };
   out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
@@ -161,10 +169,9 @@ ExitCode ReportUnit(const CliOptions& options, std::ostream& out, std::ostream& 
         {"unit", records::ShownText(options.report_unit)},
         {"passed", report.passed()},
         {"programmed", p ? nlohmann::ordered_json(records::UtcText(p->started_us)) : nullptr},
-        {"firmware", p && p->file ? nlohmann::ordered_json{{"name", p->file->name},
-                                                           {"size", p->file->size},
-                                                           {"sha256", p->file->sha256}}
-                                  : nlohmann::ordered_json(nullptr)},
+        {"programming",
+         p ? nlohmann::ordered_json(records::RecordOutcomeName(p->outcome)) : nullptr},
+        {"firmware", p ? FileJson(p->file) : nlohmann::ordered_json(nullptr)},
         {"tests", tests}};
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return code;
@@ -181,6 +188,10 @@ ExitCode ReportUnit(const CliOptions& options, std::ostream& out, std::ostream& 
     out << Fill(_(" with %1 (SHA-256 %2)"), {records::ShownText(p.file->name), p.file->sha256});
   }
   out << '\n';
+  if (p.outcome != records::RecordOutcome::Passed) {
+    out << Fill(_("its latest programming did not pass: %1"), {OutcomeText(p.outcome)}) << '\n';
+    return code;
+  }
   for (const records::FactoryTestState& t : report.tests) {
     out << "  " << t.procedure << ": ";
     if (t.latest) {

@@ -7,8 +7,13 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <variant>
+#include <vector>
 
 #include "records/record_columns.h"
 
@@ -18,47 +23,42 @@ namespace {
 
 using Kind = RecordStoreError::Kind;
 
-// Each migration brings the schema from its index to the next version, in a
-// transaction of its own. The table is the station file's, without the
-// forwarding columns.
-constexpr const char* kMigrations[] = {
-    "CREATE TABLE records ("
-    " uuid TEXT PRIMARY KEY NOT NULL,"
-    " unit TEXT NOT NULL,"
-    " address INTEGER NOT NULL,"
-    " version TEXT NOT NULL,"
-    " procedure TEXT NOT NULL,"
-    " outcome TEXT NOT NULL,"
-    " messages TEXT NOT NULL,"
-    " started_utc TEXT NOT NULL,"
-    " ended_utc TEXT,"
-    " duration_ms BIGINT,"
-    " station TEXT NOT NULL,"
-    " login TEXT NOT NULL,"
-    " program_version TEXT NOT NULL,"
-    " port_device TEXT NOT NULL,"
-    " port_adapter TEXT NOT NULL,"
-    " baud BIGINT NOT NULL,"
-    " file_name TEXT,"
-    " file_size BIGINT,"
-    " file_sha256 TEXT,"
-    " retried_blocks INTEGER NOT NULL);"
-    "CREATE INDEX records_by_unit ON records (unit, started_utc);"
-    "CREATE INDEX records_by_address ON records (address, started_utc);"
-    "CREATE INDEX records_by_started ON records (started_utc);",
-};
-constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+// The table of a new database, at the newest schema: the station file's
+// columns without the forwarding ones.
+std::string CreateSql() {
+  std::string sql = "CREATE TABLE records (";
+  for (const RecordColumn& column : RecordColumns()) {
+    if (sql.back() != '(') sql += ",";
+    sql += std::string(" ") + column.name + " " + column.postgres_type;
+  }
+  return sql +
+         ");"
+         "CREATE INDEX records_by_unit ON records (unit, started_utc);"
+         "CREATE INDEX records_by_address ON records (address, started_utc);"
+         "CREATE INDEX records_by_started ON records (started_utc);";
+}
+
+std::string TypeOf(const char* name) {
+  return RecordColumnNamed(name).postgres_type;
+}
+
+// Each upgrade brings a database from its index + 1 to the next version, in
+// place, its rows kept; a new database is made at the newest version at once.
+const std::vector<std::string>& Upgrades() {
+  static const std::vector<std::string> upgrades = {
+      // 1 -> 2: the times as timestamptz (they were UTC text, which reads back
+      // to the microsecond), and the file's own size beside the bytes sent.
+      "ALTER TABLE records ALTER COLUMN started_utc TYPE " + TypeOf("started_utc") +
+          " USING started_utc::timestamptz, ALTER COLUMN ended_utc TYPE " + TypeOf("ended_utc") +
+          " USING ended_utc::timestamptz, ADD COLUMN file_whole_size " + TypeOf("file_whole_size"),
+  };
+  return upgrades;
+}
+int SchemaVersion() {
+  return static_cast<int>(Upgrades().size()) + 1;
+}
 // Serialises the migrations of stations that connect at once.
 constexpr const char* kMigrationLock = "5641352";
-
-constexpr const char* kInsert =
-    "INSERT INTO records (uuid, unit, address, version, procedure, outcome, messages, "
-    "started_utc, ended_utc, duration_ms, station, login, program_version, port_device, "
-    "port_adapter, baud, file_name, file_size, file_sha256, retried_blocks) VALUES ($1, $2, $3, "
-    "$4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, $19, $20)";
-constexpr const char* kFinishColumns =
-    "version = $4, outcome = $6, messages = $7, ended_utc = $9, duration_ms = $10, "
-    "file_name = $17, file_size = $18, file_sha256 = $19, retried_blocks = $20";
 
 struct ResultDeleter {
   void operator()(PGresult* result) const { PQclear(result); }
@@ -69,32 +69,21 @@ struct ConninfoDeleter {
   void operator()(PQconninfoOption* options) const { PQconninfoFree(options); }
 };
 
-// The record's 20 values as text, in kRecordColumns' order; nullopt is NULL.
+// The record's values as text, in RecordColumns' order; nullopt is NULL.
 class Values {
  public:
   explicit Values(const Record& r) {
-    text_[0] = r.uuid;
-    text_[1] = r.unit;
-    text_[2] = std::to_string(r.address);
-    text_[3] = r.version;
-    text_[4] = r.procedure;
-    text_[5] = RecordOutcomeName(r.outcome);
-    text_[6] = MessagesToJson(r.messages);
-    text_[7] = UtcText(r.started_us);
-    if (r.ended_us) text_[8] = UtcText(*r.ended_us);
-    if (r.duration_ms) text_[9] = std::to_string(*r.duration_ms);
-    text_[10] = r.station;
-    text_[11] = r.login;
-    text_[12] = r.program_version;
-    text_[13] = r.port_device;
-    text_[14] = r.port_adapter;
-    text_[15] = std::to_string(r.baud);
-    if (r.file) {
-      text_[16] = r.file->name;
-      text_[17] = std::to_string(r.file->size);
-      text_[18] = r.file->sha256;
+    const auto columns = RecordColumns();
+    text_.resize(columns.size());
+    pointers_.resize(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i) {
+      const ColumnValue value = columns[i].get(r);
+      if (const auto* number = std::get_if<int64_t>(&value)) {
+        text_[i] = columns[i].kind == ColumnKind::Time ? UtcText(*number) : std::to_string(*number);
+      } else if (const auto* text = std::get_if<std::string>(&value)) {
+        text_[i] = *text;
+      }
     }
-    text_[19] = std::to_string(r.retried_blocks);
     for (size_t i = 0; i < text_.size(); ++i) {
       pointers_[i] = text_[i] ? text_[i]->c_str() : nullptr;
     }
@@ -102,36 +91,44 @@ class Values {
   const char* const* get() const { return pointers_.data(); }
 
  private:
-  std::array<std::optional<std::string>, kRecordColumnCount> text_;
-  std::array<const char*, kRecordColumnCount> pointers_{};
+  std::vector<std::optional<std::string>> text_;
+  std::vector<const char*> pointers_;
 };
 
-std::string Field(const PGresult* result, int row, int column) {
-  return PQgetvalue(result, row, column);
+// What a query reads: every column, a time as its microseconds since 1970.
+std::string SelectList() {
+  std::string list;
+  for (const RecordColumn& column : RecordColumns()) {
+    if (!list.empty()) list += ", ";
+    list += column.kind == ColumnKind::Time
+                ? std::string("CAST(EXTRACT(EPOCH FROM ") + column.name +
+                      ") * 1000000 AS bigint) AS " + column.name
+                : std::string(column.name);
+  }
+  return list;
+}
+
+std::optional<int64_t> NumberIn(const char* text) {
+  int64_t number = 0;
+  const char* end = text + std::strlen(text);
+  const auto [rest, error] = std::from_chars(text, end, number);
+  if (error != std::errc() || rest != end) return std::nullopt;
+  return number;
 }
 
 Record ReadRecord(const PGresult* s, int row) {
   Record r;
-  r.uuid = Field(s, row, 0);
-  r.unit = Field(s, row, 1);
-  r.address = static_cast<uint8_t>(std::stoi(Field(s, row, 2)));
-  r.version = Field(s, row, 3);
-  r.procedure = Field(s, row, 4);
-  r.outcome = RecordOutcomeFromName(Field(s, row, 5)).value_or(RecordOutcome::Interrupted);
-  r.messages = MessagesFromJson(Field(s, row, 6));
-  r.started_us = ParseUtcText(Field(s, row, 7)).value_or(0);
-  if (PQgetisnull(s, row, 8) == 0) r.ended_us = ParseUtcText(Field(s, row, 8));
-  if (PQgetisnull(s, row, 9) == 0) r.duration_ms = std::stoll(Field(s, row, 9));
-  r.station = Field(s, row, 10);
-  r.login = Field(s, row, 11);
-  r.program_version = Field(s, row, 12);
-  r.port_device = Field(s, row, 13);
-  r.port_adapter = Field(s, row, 14);
-  r.baud = static_cast<uint32_t>(std::stoul(Field(s, row, 15)));
-  if (PQgetisnull(s, row, 16) == 0) {
-    r.file = SentFile{Field(s, row, 16), std::stoull(Field(s, row, 17)), Field(s, row, 18)};
+  int index = 0;
+  for (const RecordColumn& column : RecordColumns()) {
+    const int i = index++;
+    if (PQgetisnull(s, row, i) != 0) continue;
+    const char* text = PQgetvalue(s, row, i);
+    if (column.kind == ColumnKind::Text) {
+      column.set(r, std::string(text));
+    } else if (const auto number = NumberIn(text)) {
+      column.set(r, *number);
+    }
   }
-  r.retried_blocks = static_cast<uint32_t>(std::stoul(Field(s, row, 19)));
   return r;
 }
 
@@ -380,12 +377,20 @@ Result ServerCall::Await(PostgresStore& store, int sent) {
 
 namespace {
 
-// The types of the record's columns as parameters: text, integer (23) and
-// bigint (20), so that a statement need not use all of them.
-constexpr Oid kText = 25, kInteger = 23, kBigint = 20;
-constexpr Oid kRecordTypes[kRecordColumnCount] = {
-    kText, kText, kInteger, kText, kText, kText,   kText, kText,   kText, kBigint,
-    kText, kText, kText,    kText, kText, kBigint, kText, kBigint, kText, kInteger};
+// The types of the record's columns as parameters, so that a statement need
+// not use all of them: text (25), bigint (20) and timestamptz (1184).
+const std::vector<Oid>& ParameterTypes() {
+  static const std::vector<Oid> types = [] {
+    std::vector<Oid> all;
+    for (const RecordColumn& column : RecordColumns()) {
+      all.push_back(column.kind == ColumnKind::Text      ? Oid{25}
+                    : column.kind == ColumnKind::Integer ? Oid{20}
+                                                         : Oid{1184});
+    }
+    return all;
+  }();
+  return types;
+}
 
 }  // namespace
 
@@ -398,14 +403,16 @@ Result ServerCall::Run(PostgresStore& store, const char* sql, int count,
 
 Result ServerCall::RunPrepared(PostgresStore& store, const char* statement, const Values& values) {
   return Await(store, Sendable(store)
-                          ? PQsendQueryPrepared(store.conn_, statement, kRecordColumnCount,
+                          ? PQsendQueryPrepared(store.conn_, statement,
+                                                static_cast<int>(ParameterTypes().size()),
                                                 values.get(), nullptr, nullptr, 0)
                           : 0);
 }
 
 void ServerCall::Prepare(PostgresStore& store, const char* statement, const std::string& sql) {
+  const std::vector<Oid>& types = ParameterTypes();
   Await(store, Sendable(store) ? PQsendPrepare(store.conn_, statement, sql.c_str(),
-                                               kRecordColumnCount, kRecordTypes)
+                                               static_cast<int>(types.size()), types.data())
                                : 0);
 }
 
@@ -438,19 +445,23 @@ PostgresStore::PostgresStore(const std::string& url, const ServerLimits& limits,
             ServerCall::Run(*this, "SELECT max(version) FROM schema_version", 0, nullptr);
         const int version =
             PQgetisnull(read.get(), 0, 0) != 0 ? 0 : std::stoi(PQgetvalue(read.get(), 0, 0));
-        if (version > kSchemaVersion) {
+        if (version > SchemaVersion()) {
           throw RecordStoreError(Kind::NewerSchema, name_,
                                  "written by a newer program (schema " + std::to_string(version) +
                                      ", this program knows up to " +
-                                     std::to_string(kSchemaVersion) + ")");
+                                     std::to_string(SchemaVersion()) + ")");
         }
-        if (version == kSchemaVersion) {
+        if (version == SchemaVersion()) {
           ServerCall::Run(*this, "COMMIT", 0, nullptr);
           break;
         }
-        // A migration holds several statements: sent as a simple query.
-        ServerCall::Await(*this, PQsendQuery(conn_, kMigrations[version]));
-        const std::string next = std::to_string(version + 1);
+        // A new database is made at the newest schema at once, an older one
+        // brought on a step. A migration holds several statements: sent as a
+        // simple query.
+        const std::string migration =
+            version == 0 ? CreateSql() : Upgrades()[static_cast<size_t>(version - 1)];
+        ServerCall::Await(*this, PQsendQuery(conn_, migration.c_str()));
+        const std::string next = std::to_string(version == 0 ? SchemaVersion() : version + 1);
         const char* params[] = {next.c_str()};
         ServerCall::Run(*this, "DELETE FROM schema_version", 0, nullptr);
         ServerCall::Run(*this, "INSERT INTO schema_version (version) VALUES ($1::integer)", 1,
@@ -461,18 +472,19 @@ PostgresStore::PostgresStore(const std::string& url, const ServerLimits& limits,
         throw;
       }
     }
-    ServerCall::Prepare(*this, "start", kInsert);
-    ServerCall::Prepare(*this, "complete",
-                        std::string("UPDATE records SET ") + kFinishColumns + " WHERE uuid = $1");
-    ServerCall::Prepare(
-        *this, "put",
-        std::string(kInsert) +
-            " ON CONFLICT (uuid) DO UPDATE SET version = excluded.version,"
-            " outcome = excluded.outcome, messages = excluded.messages,"
-            " ended_utc = excluded.ended_utc, duration_ms = excluded.duration_ms,"
-            " file_name = excluded.file_name, file_size = excluded.file_size,"
-            " file_sha256 = excluded.file_sha256, retried_blocks = excluded.retried_blocks"
-            " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL");
+    std::string placeholders, excluded;
+    int index = 0;
+    for (const RecordColumn& column : RecordColumns()) {
+      ++index;
+      placeholders += (index > 1 ? ", $" : "$") + std::to_string(index);
+      if (!column.at_end) continue;
+      excluded +=
+          std::string(excluded.empty() ? "" : ", ") + column.name + " = excluded." + column.name;
+    }
+    ServerCall::Prepare(*this, "put",
+                        "INSERT INTO records (" + RecordColumnNames() + ") VALUES (" +
+                            placeholders + ") ON CONFLICT (uuid) DO UPDATE SET " + excluded +
+                            " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL");
   } catch (...) {
     PQfinish(conn_);
     conn_ = nullptr;
@@ -482,17 +494,6 @@ PostgresStore::PostgresStore(const std::string& url, const ServerLimits& limits,
 
 PostgresStore::~PostgresStore() {
   PQfinish(conn_);
-}
-
-void PostgresStore::Start(const Record& record) {
-  ServerCall::RunPrepared(*this, "start", Values(record));
-}
-
-void PostgresStore::Complete(const Record& record) {
-  const Result result = ServerCall::RunPrepared(*this, "complete", Values(record));
-  if (std::string_view(PQcmdTuples(result.get())) == "0") {
-    throw RecordStoreError(Kind::Other, name_, "no started record " + record.uuid);
-  }
 }
 
 void PostgresStore::Put(const Record& record) {
@@ -527,7 +528,7 @@ std::vector<Record> PostgresStore::Find(const RecordFilter& f) {
   if (f.station) add("station =", *f.station);
   if (f.since_us) add("started_utc >=", UtcText(*f.since_us));
   if (f.until_us) add("started_utc <", UtcText(*f.until_us));
-  std::string sql = std::string("SELECT ") + kRecordColumns + " FROM records" + where;
+  std::string sql = "SELECT " + SelectList() + " FROM records" + where;
   if (f.limit) {
     values.push_back(std::to_string(*f.limit));
     sql = "SELECT * FROM (" + sql + " ORDER BY started_utc DESC, uuid DESC LIMIT $" +

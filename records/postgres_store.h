@@ -75,8 +75,6 @@ class PostgresStore final : public RecordStore {
   PostgresStore(const PostgresStore&) = delete;
   PostgresStore& operator=(const PostgresStore&) = delete;
 
-  void Start(const Record& record) override;
-  void Complete(const Record& record) override;
   void Put(const Record& record) override;
   std::vector<Record> Find(const RecordFilter& filter) override;
   std::string Name() const override { return name_; }

@@ -57,6 +57,7 @@ struct SentFile {
   std::string name;    // the path as chosen
   uint64_t size = 0;   // bytes
   std::string sha256;  // 64 lower-case hex digits
+  uint64_t whole_size = 0;  // the file's own size; `size` and `sha256` are of the bytes sent
   bool operator==(const SentFile&) const = default;
 };
 

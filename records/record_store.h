@@ -23,6 +23,7 @@ class RecordStoreError : public std::runtime_error {
     Locked,       // held by another program for longer than the store waits
     NewerSchema,  // written by a newer program
     NotWritable,  // the file or its folder cannot be written
+    Full,         // no space left on the device that holds it
     Unreachable,  // the server cannot be reached or refused the login
     Other,
   };
@@ -57,11 +58,6 @@ class RecordStore {
  public:
   virtual ~RecordStore() = default;
 
-  // Writes `record` as started (unfinished, "interrupted") and commits it.
-  virtual void Start(const Record& record) = 0;
-  // Writes the end of the record started as `record.uuid`: outcome, messages,
-  // end, duration, file and retried blocks; commits it.
-  virtual void Complete(const Record& record) = 0;
   // Stores `record` as it stands under its UUID: a record not yet there is
   // added; one already there is replaced only when `record` is further on
   // (finished where the stored one is not). Storing it twice stores it once.

@@ -9,11 +9,12 @@
 namespace volmar::records {
 namespace {
 
-constexpr std::array<const char*, 20> kColumns = {
-    "uuid",    "unit",      "address",         "version",     "procedure",
-    "outcome", "messages",  "started",         "ended",       "duration_ms",
-    "station", "login",     "program_version", "port_device", "port_adapter",
-    "baud",    "file_name", "file_size",       "file_sha256", "retried_blocks",
+constexpr std::array<const char*, 21> kColumns = {
+    "uuid",           "unit",      "address",         "version",     "procedure",
+    "outcome",        "messages",  "started",         "ended",       "duration_ms",
+    "station",        "login",     "program_version", "port_device", "port_adapter",
+    "baud",           "file_name", "file_size",       "file_sha256", "file_whole_size",
+    "retried_blocks",
 };
 
 // One line, field by field.
@@ -70,6 +71,7 @@ std::string RecordCsvLine(const Record& record) {
   line.Add(record.file ? record.file->name : std::string());
   line.Add(record.file ? number(record.file->size) : std::string());
   line.Add(record.file ? record.file->sha256 : std::string());
+  line.Add(record.file ? number(record.file->whole_size) : std::string());
   line.Add(number(record.retried_blocks));
   return line.End();
 }

@@ -4,13 +4,17 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <array>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "records/record_columns.h"
@@ -19,86 +23,160 @@ namespace volmar::records {
 
 namespace {
 
+using Kind = RecordStoreError::Kind;
+using SteadyClock = std::chrono::steady_clock;
+
 // "VM50": tells a records file from another program's SQLite file.
 constexpr int kApplicationId = 0x564D3530;
-// How long a write waits for another process that holds the file.
-constexpr int kBusyTimeoutMs = 5000;
+// How long a statement waits for another process that holds the file.
+constexpr std::chrono::milliseconds kBusyTimeout(5000);
 
-// Each migration brings the schema from its index to the next version, in a
-// transaction of its own.
-constexpr const char* kMigrations[] = {
-    // 1: the records, waiting for the server until their revision is forwarded.
-    "CREATE TABLE records ("
-    " uuid TEXT PRIMARY KEY NOT NULL,"
-    " unit TEXT NOT NULL,"
-    " address INTEGER NOT NULL,"
-    " version TEXT NOT NULL,"
-    " procedure TEXT NOT NULL,"
-    " outcome TEXT NOT NULL,"
-    " messages TEXT NOT NULL,"
-    " started_utc TEXT NOT NULL,"
-    " ended_utc TEXT,"
-    " duration_ms INTEGER,"
-    " station TEXT NOT NULL,"
-    " login TEXT NOT NULL,"
-    " program_version TEXT NOT NULL,"
-    " port_device TEXT NOT NULL,"
-    " port_adapter TEXT NOT NULL,"
-    " baud INTEGER NOT NULL,"
-    " file_name TEXT,"
-    " file_size INTEGER,"
-    " file_sha256 TEXT,"
-    " retried_blocks INTEGER NOT NULL,"
-    " revision INTEGER NOT NULL DEFAULT 1,"
-    " forwarded_revision INTEGER NOT NULL DEFAULT 0);"
+// The forwarding columns, the station's own: a record waits for the server
+// until its revision is forwarded.
+constexpr const char* kForwardingColumns =
+    " revision INTEGER NOT NULL DEFAULT 1, forwarded_revision INTEGER NOT NULL DEFAULT 0";
+constexpr const char* kIndexes =
     "CREATE INDEX records_by_unit ON records (unit, started_utc);"
     "CREATE INDEX records_by_address ON records (address, started_utc);"
     "CREATE INDEX records_by_started ON records (started_utc);"
-    "CREATE INDEX records_waiting ON records (started_utc) WHERE forwarded_revision < revision;",
+    "CREATE INDEX records_waiting ON records (started_utc) WHERE forwarded_revision < revision;";
+
+// The table of a new file, at the newest schema.
+std::string CreateSql() {
+  std::string sql = "CREATE TABLE records (";
+  for (const RecordColumn& column : RecordColumns()) {
+    sql += std::string(" ") + column.name + " " + column.sqlite_type + ",";
+  }
+  return sql + kForwardingColumns + ");" + kIndexes;
+}
+
+std::string AddColumnSql(const char* name) {
+  return std::string("ALTER TABLE records ADD COLUMN ") + name + " " +
+         RecordColumnNamed(name).sqlite_type;
+}
+
+// Each upgrade brings a file from its index + 1 to the next version; a new
+// file is made at the newest version at once.
+const std::vector<std::string>& Upgrades() {
+  static const std::vector<std::string> upgrades = {
+      // 1 -> 2: the file's own size beside the bytes sent.
+      AddColumnSql("file_whole_size"),
+  };
+  return upgrades;
+}
+int SchemaVersion() {
+  return static_cast<int>(Upgrades().size()) + 1;
+}
+
+// SQLite's own text for a result, in lower case as the other reasons are.
+std::string SqliteText(int code) {
+  return sqlite3_errstr(code);
+}
+
+// One connection to the file: its handle, the file's name for messages and
+// how long its last statement waited for another process.
+class Database {
+ public:
+  explicit Database(std::string path) : path_(std::move(path)) {}
+  ~Database() { sqlite3_close_v2(db_); }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  sqlite3*& handle() { return db_; }
+  sqlite3* db() const { return db_; }
+  const std::string& path() const { return path_; }
+
+  // Waits as SQLite's own busy timeout does, measuring the wait.
+  void WaitWhenBusy() { sqlite3_busy_handler(db_, &Database::OnBusy, this); }
+  // For a call that SQLite refuses at once: the busy handler's wait before
+  // attempt `attempt` + 1; false when the time is up.
+  bool WaitOnceMore(int attempt) { return OnBusy(this, attempt) != 0; }
+  void Close() {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+  void StartStatement() { waited_ = SteadyClock::duration::zero(); }
+
+  [[noreturn]] void Fail(int code) const {
+    throw RecordStoreError(KindOf(code), path_, ReasonOf(code));
+  }
+  void Check(int code) const {
+    if (code != SQLITE_OK) Fail(code);
+  }
+
+  Kind KindOf(int code) const {
+    const int system = db_ != nullptr ? sqlite3_system_errno(db_) : 0;
+    switch (code & 0xFF) {
+      case SQLITE_FULL:
+        return Kind::Full;
+      case SQLITE_IOERR:
+        return system == ENOSPC || system == EDQUOT ? Kind::Full : Kind::Other;
+      case SQLITE_NOTADB:
+      case SQLITE_CORRUPT:
+        return Kind::Corrupt;
+      case SQLITE_BUSY:
+      case SQLITE_LOCKED:
+        return Kind::Locked;
+      case SQLITE_READONLY:
+      case SQLITE_CANTOPEN:
+      case SQLITE_PERM:
+        return Kind::NotWritable;
+      default:
+        return Kind::Other;
+    }
+  }
+
+  std::string ReasonOf(int code) const {
+    switch (KindOf(code)) {
+      case Kind::Full:
+        return sqlite3_system_errno(db_) == EDQUOT ? "the disk quota is exceeded"
+                                                   : "no space left on device";
+      case Kind::Corrupt:
+        return (code & 0xFF) == SQLITE_NOTADB
+                   ? "not a records database, or damaged (" + SqliteText(code) + ")"
+                   : "the file is damaged (" + SqliteText(code) + ")";
+      case Kind::Locked: {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.1f",
+                      std::chrono::duration<double>(waited_).count());
+        return std::string("locked by another program for ") + seconds + " s";
+      }
+      case Kind::NotWritable:
+        return "the file or its folder cannot be written (" + SqliteText(code) + ")";
+      default:
+        return db_ != nullptr ? sqlite3_errmsg(db_) : SqliteText(code);
+    }
+  }
+
+ private:
+  static int OnBusy(void* data, int count) {
+    auto& self = *static_cast<Database*>(data);
+    const SteadyClock::time_point now = SteadyClock::now();
+    if (count == 0) self.busy_since_ = now;
+    self.waited_ = now - self.busy_since_;
+    if (self.waited_ >= kBusyTimeout) return 0;
+    // Short naps first, as SQLite's own handler takes them: most locks are
+    // held for one commit.
+    static constexpr int kNapsMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    const auto nap = std::chrono::milliseconds(
+        kNapsMs[std::min<size_t>(static_cast<size_t>(count), std::size(kNapsMs) - 1)]);
+    std::this_thread::sleep_for(std::min<SteadyClock::duration>(nap, kBusyTimeout - self.waited_));
+    return 1;
+  }
+
+  std::string path_;
+  sqlite3* db_ = nullptr;
+  SteadyClock::time_point busy_since_;
+  SteadyClock::duration waited_{};
 };
-constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
-using Kind = RecordStoreError::Kind;
-
-Kind KindOf(int code) {
-  switch (code & 0xFF) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-      return Kind::Corrupt;
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-      return Kind::Locked;
-    case SQLITE_READONLY:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-      return Kind::NotWritable;
-    default:
-      return Kind::Other;
-  }
-}
-
-std::string ReasonOf(int code, sqlite3* db) {
-  switch (KindOf(code)) {
-    case Kind::Corrupt:
-      return "not a records database, or damaged (" + std::string(sqlite3_errstr(code)) + ")";
-    case Kind::Locked:
-      return "locked by another program for more than " + std::to_string(kBusyTimeoutMs / 1000) +
-             " s";
-    case Kind::NotWritable:
-      return "the file or its folder cannot be written (" + std::string(sqlite3_errstr(code)) + ")";
-    default:
-      return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(code);
-  }
-}
-
-// A prepared statement, reset when the scope that used it ends.
+// A prepared statement, finalized with its owner.
 class Statement {
  public:
   Statement() = default;
-  Statement(sqlite3* db, const std::string& sql, const std::string& path) {
-    const int code = sqlite3_prepare_v3(db, sql.c_str(), static_cast<int>(sql.size()),
-                                        SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr);
-    if (code != SQLITE_OK) throw RecordStoreError(KindOf(code), path, ReasonOf(code, db));
+  Statement(const Database& c, const std::string& sql) {
+    c.Check(sqlite3_prepare_v3(c.db(), sql.c_str(), static_cast<int>(sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr));
   }
   ~Statement() { sqlite3_finalize(stmt_); }
   Statement(Statement&& other) noexcept : stmt_(std::exchange(other.stmt_, nullptr)) {}
@@ -112,30 +190,12 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-}  // namespace
-
-class SqliteStore::Statements {
- public:
-  Statement start;
-  Statement complete;
-  Statement put;
-  Statement pending;
-  Statement count_pending;
-  Statement mark;
-  Statement begin;
-  Statement commit;
-  Statement rollback;
-  // Find's statements, one per set of filters in use.
-  std::map<unsigned, Statement> find;
-};
-
-namespace {
-
 // Binds and steps through a statement, resetting it afterwards.
 class Use {
  public:
-  Use(sqlite3* db, const Statement& statement, const std::string& path)
-      : db_(db), stmt_(statement.get()), path_(path) {}
+  Use(Database& c, const Statement& statement) : c_(c), stmt_(statement.get()) {
+    c_.StartStatement();
+  }
   ~Use() {
     sqlite3_reset(stmt_);
     sqlite3_clear_bindings(stmt_);
@@ -144,28 +204,46 @@ class Use {
   Use& operator=(const Use&) = delete;
 
   void Text(int index, const std::string& value) {
-    Check(sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
-                            SQLITE_TRANSIENT));
+    c_.Check(sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()),
+                               SQLITE_TRANSIENT));
   }
-  void Int(int index, int64_t value) { Check(sqlite3_bind_int64(stmt_, index, value)); }
-  void Null(int index) { Check(sqlite3_bind_null(stmt_, index)); }
+  void Int(int index, int64_t value) { c_.Check(sqlite3_bind_int64(stmt_, index, value)); }
+  void Null(int index) { c_.Check(sqlite3_bind_null(stmt_, index)); }
   // True while there is a row.
   bool Step() {
     const int code = sqlite3_step(stmt_);
     if (code == SQLITE_ROW) return true;
     if (code == SQLITE_DONE) return false;
-    throw RecordStoreError(KindOf(code), path_, ReasonOf(code, db_));
+    c_.Fail(code);
   }
   sqlite3_stmt* get() const { return stmt_; }
 
  private:
-  void Check(int code) {
-    if (code != SQLITE_OK) throw RecordStoreError(KindOf(code), path_, ReasonOf(code, db_));
-  }
-  sqlite3* db_;
+  Database& c_;
   sqlite3_stmt* stmt_;
-  const std::string& path_;
 };
+
+// Binds the record's columns from ?1 on, in RecordColumns' order; those the
+// statement does not use are left out.
+void BindRecord(Use& use, const Record& r) {
+  const int used = sqlite3_bind_parameter_count(use.get());
+  int index = 0;
+  for (const RecordColumn& column : RecordColumns()) {
+    if (++index > used) break;
+    const ColumnValue value = column.get(r);
+    if (const auto* number = std::get_if<int64_t>(&value)) {
+      if (column.kind == ColumnKind::Time) {
+        use.Text(index, UtcText(*number));
+      } else {
+        use.Int(index, *number);
+      }
+    } else if (const auto* text = std::get_if<std::string>(&value)) {
+      use.Text(index, *text);
+    } else {
+      use.Null(index);
+    }
+  }
+}
 
 std::string ColumnText(sqlite3_stmt* stmt, int column) {
   const auto* text = sqlite3_column_text(stmt, column);
@@ -174,71 +252,25 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
                                        static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
-bool ColumnIsNull(sqlite3_stmt* stmt, int column) {
-  return sqlite3_column_type(stmt, column) == SQLITE_NULL;
-}
-
-// Binds the record's 20 columns from ?1 on, in kRecordColumns' order.
-void BindRecord(Use& use, const Record& r) {
-  use.Text(1, r.uuid);
-  use.Text(2, r.unit);
-  use.Int(3, r.address);
-  use.Text(4, r.version);
-  use.Text(5, r.procedure);
-  use.Text(6, RecordOutcomeName(r.outcome));
-  use.Text(7, MessagesToJson(r.messages));
-  use.Text(8, UtcText(r.started_us));
-  if (r.ended_us) {
-    use.Text(9, UtcText(*r.ended_us));
-  } else {
-    use.Null(9);
-  }
-  if (r.duration_ms) {
-    use.Int(10, *r.duration_ms);
-  } else {
-    use.Null(10);
-  }
-  use.Text(11, r.station);
-  use.Text(12, r.login);
-  use.Text(13, r.program_version);
-  use.Text(14, r.port_device);
-  use.Text(15, r.port_adapter);
-  use.Int(16, r.baud);
-  if (r.file) {
-    use.Text(17, r.file->name);
-    use.Int(18, static_cast<int64_t>(r.file->size));
-    use.Text(19, r.file->sha256);
-  } else {
-    use.Null(17);
-    use.Null(18);
-    use.Null(19);
-  }
-  use.Int(20, r.retried_blocks);
-}
-
+// The record from a row whose first columns are RecordColumns(), in order.
 Record ReadRecord(sqlite3_stmt* s) {
   Record r;
-  r.uuid = ColumnText(s, 0);
-  r.unit = ColumnText(s, 1);
-  r.address = static_cast<uint8_t>(sqlite3_column_int(s, 2));
-  r.version = ColumnText(s, 3);
-  r.procedure = ColumnText(s, 4);
-  r.outcome = RecordOutcomeFromName(ColumnText(s, 5)).value_or(RecordOutcome::Interrupted);
-  r.messages = MessagesFromJson(ColumnText(s, 6));
-  r.started_us = ParseUtcText(ColumnText(s, 7)).value_or(0);
-  if (!ColumnIsNull(s, 8)) r.ended_us = ParseUtcText(ColumnText(s, 8));
-  if (!ColumnIsNull(s, 9)) r.duration_ms = sqlite3_column_int64(s, 9);
-  r.station = ColumnText(s, 10);
-  r.login = ColumnText(s, 11);
-  r.program_version = ColumnText(s, 12);
-  r.port_device = ColumnText(s, 13);
-  r.port_adapter = ColumnText(s, 14);
-  r.baud = static_cast<uint32_t>(sqlite3_column_int64(s, 15));
-  if (!ColumnIsNull(s, 16)) {
-    r.file = SentFile{ColumnText(s, 16), static_cast<uint64_t>(sqlite3_column_int64(s, 17)),
-                      ColumnText(s, 18)};
+  int index = 0;
+  for (const RecordColumn& column : RecordColumns()) {
+    const int i = index++;
+    if (sqlite3_column_type(s, i) == SQLITE_NULL) continue;
+    switch (column.kind) {
+      case ColumnKind::Text:
+        column.set(r, ColumnText(s, i));
+        break;
+      case ColumnKind::Integer:
+        column.set(r, static_cast<int64_t>(sqlite3_column_int64(s, i)));
+        break;
+      case ColumnKind::Time:
+        if (const auto us = ParseUtcText(ColumnText(s, i))) column.set(r, *us);
+        break;
+    }
   }
-  r.retried_blocks = static_cast<uint32_t>(sqlite3_column_int64(s, 19));
   return r;
 }
 
@@ -262,7 +294,7 @@ unsigned FilterMask(const RecordFilter& f) {
 }
 
 // The query for a set of filters: fixed text with placeholders, never a value.
-std::string FindSql(unsigned mask) {
+std::string FindSql(unsigned mask, const std::string& select_list) {
   static constexpr const char* kConditions[] = {
       "unit = ?1",    "address = ?2",      "procedure = ?3",   "outcome = ?4",
       "station = ?5", "started_utc >= ?6", "started_utc < ?7",
@@ -273,13 +305,198 @@ std::string FindSql(unsigned mask) {
     where += where.empty() ? " WHERE " : " AND ";
     where += kConditions[i];
   }
-  const std::string select = std::string("SELECT ") + kRecordColumns + " FROM records" + where;
+  const std::string select = "SELECT " + select_list + " FROM records" + where;
   if ((mask & kLimit) == 0) return select + " ORDER BY started_utc, uuid";
   return "SELECT * FROM (" + select + " ORDER BY started_utc DESC, uuid DESC LIMIT ?8)" +
          " ORDER BY started_utc, uuid";
 }
 
+void Exec(Database& c, const std::string& sql) {
+  c.StartStatement();
+  c.Check(sqlite3_exec(c.db(), sql.c_str(), nullptr, nullptr, nullptr));
+}
+
+int64_t QueryInt(Database& c, const char* sql) {
+  const Statement statement(c, sql);
+  Use use(c, statement);
+  return use.Step() ? sqlite3_column_int64(use.get(), 0) : 0;
+}
+
+std::string QueryText(Database& c, const char* sql) {
+  const Statement statement(c, sql);
+  Use use(c, statement);
+  return use.Step() ? ColumnText(use.get(), 0) : std::string();
+}
+
+// What the file says of itself.
+struct SchemaState {
+  int64_t application = 0;
+  int64_t version = 0;
+  int64_t tables = 0;
+};
+
+// Read in the transaction that is open: one snapshot, so that a file
+// another process creates meanwhile is seen either empty or made.
+SchemaState ReadState(Database& c) {
+  return {QueryInt(c, "PRAGMA application_id"), QueryInt(c, "PRAGMA user_version"),
+          QueryInt(c, "SELECT count(*) FROM sqlite_schema")};
+}
+
+// Throws unless the file is empty or a records database this program knows.
+void CheckState(const Database& c, const SchemaState& state) {
+  if (state.application != kApplicationId && (state.application != 0 || state.tables > 0)) {
+    throw RecordStoreError(Kind::Corrupt, c.path(), "not a records database of this program");
+  }
+  if (state.version > SchemaVersion()) {
+    throw RecordStoreError(Kind::NewerSchema, c.path(),
+                           "written by a newer program (schema " + std::to_string(state.version) +
+                               ", this program knows up to " + std::to_string(SchemaVersion()) +
+                               ")");
+  }
+}
+
+// Runs `work` between `begin` and COMMIT, rolling back when it throws.
+template <typename Work>
+auto Transaction(Database& c, const char* begin, Work&& work) {
+  Exec(c, begin);
+  try {
+    auto result = work();
+    Exec(c, "COMMIT");
+    return result;
+  } catch (...) {
+    sqlite3_exec(c.db(), "ROLLBACK", nullptr, nullptr, nullptr);
+    throw;
+  }
+}
+
+// The file as a URI, every byte that is not plainly safe escaped.
+std::string FileUri(const std::string& path, bool immutable) {
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (std::isalnum(c) != 0 || std::strchr("/-._~", c) != nullptr) {
+      uri += static_cast<char>(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    }
+  }
+  return uri + (immutable ? "?mode=ro&immutable=1" : "?mode=ro");
+}
+
+bool FolderWritable(const std::filesystem::path& file) {
+  const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
+  return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+// Brings the file, in the write transaction that is open, to the newest
+// schema: made when empty, upgraded step by step when older.
+void MakeOrUpgrade(Database& c) {
+  const SchemaState now = ReadState(c);
+  CheckState(c, now);
+  if (now.version == SchemaVersion()) return;
+  if (now.version == 0) {
+    Exec(c, CreateSql());
+    Exec(c, "PRAGMA application_id = " + std::to_string(kApplicationId));
+  } else {
+    for (int64_t step = now.version; step < SchemaVersion(); ++step) {
+      Exec(c, Upgrades()[static_cast<size_t>(step - 1)]);
+    }
+  }
+  // PRAGMA takes no parameters; the number is the program's own.
+  Exec(c, "PRAGMA user_version = " + std::to_string(SchemaVersion()));
+}
+
+// WAL: readers never wait for the writer, and a commit is one append. The
+// switch takes the file's exclusive lock and, unlike a statement, can be
+// refused at once while another process reads; it waits as the busy
+// handler does, on the same clock.
+void SwitchToWal(Database& c) {
+  for (int attempt = 0;; ++attempt) {
+    c.StartStatement();
+    const int code = sqlite3_exec(c.db(), "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    if ((code & 0xFF) != SQLITE_BUSY) {
+      c.Check(code);
+      break;
+    }
+    if (!c.WaitOnceMore(attempt)) c.Fail(code);
+  }
+  if (QueryText(c, "PRAGMA journal_mode") != "wal") {
+    throw RecordStoreError(Kind::Other, c.path(), "the file cannot be put in WAL mode");
+  }
+}
+
+// Makes a new file under a name of its own beside `path`, whole (WAL mode,
+// schema, this program's id), and only then gives it its name: no other
+// process ever sees it half made. When another process gave the name first,
+// its file is the one kept.
+void CreateAside(const std::string& path) {
+  const std::string aside = path + ".new-" + std::to_string(getpid());
+  std::filesystem::remove(aside);
+  {
+    Database made(path);
+    const int opened = sqlite3_open_v2(
+        aside.c_str(), &made.handle(),
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXCLUSIVE,
+        nullptr);
+    try {
+      made.Check(opened);
+      sqlite3_extended_result_codes(made.db(), 1);
+      Exec(made, "PRAGMA journal_mode = WAL");
+      Exec(made, "PRAGMA synchronous = FULL");
+      Transaction(made, "BEGIN IMMEDIATE", [&made] {
+        MakeOrUpgrade(made);
+        return true;
+      });
+    } catch (...) {
+      made.Close();
+      std::filesystem::remove(aside);
+      throw;
+    }
+    // Closing the only connection moves the log into the file and removes it.
+  }
+  const int linked = link(aside.c_str(), path.c_str());
+  const int link_error = errno;
+  std::filesystem::remove(aside);
+  if (linked != 0 && link_error != EEXIST) {
+    throw RecordStoreError(
+        Kind::NotWritable, path,
+        "the file cannot be made (" + std::string(std::strerror(link_error)) + ")");
+  }
+  // The folder's entry is synced too: a power cut must not lose the file
+  // whose records were synced.
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+}
+
 }  // namespace
+
+class SqliteStore::Connection : public Database {
+ public:
+  using Database::Database;
+  // The columns the query reads, in RecordColumns' order: a column the file
+  // does not have yet (an older schema, read as it stands) reads as NULL.
+  std::string select_list;
+};
+
+class SqliteStore::Statements {
+ public:
+  Statement start;
+  Statement complete;
+  Statement put;
+  Statement pending;
+  Statement count_pending;
+  Statement mark;
+  Statement begin;
+  Statement commit;
+  Statement rollback;
+  // Find's statements, one per set of filters in use.
+  std::map<unsigned, Statement> find;
+};
 
 std::string DefaultDatabasePath(std::string_view file_name) {
   const char* data_home = std::getenv("XDG_DATA_HOME");
@@ -293,166 +510,169 @@ std::string DefaultDatabasePath(std::string_view file_name) {
   return folder + "/volmar50/" + std::string(file_name);
 }
 
-namespace {
-
-void Exec(sqlite3* db, const char* sql, const std::string& path) {
-  const int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-  if (code != SQLITE_OK) throw RecordStoreError(KindOf(code), path, ReasonOf(code, db));
-}
-
-int PragmaInt(sqlite3* db, const char* sql, const std::string& path) {
-  Statement statement(db, sql, path);
-  Use use(db, statement, path);
-  return use.Step() ? sqlite3_column_int(use.get(), 0) : 0;
-}
-
-bool HasTables(sqlite3* db, const std::string& path) {
-  Statement statement(db, "SELECT count(*) FROM sqlite_schema", path);
-  Use use(db, statement, path);
-  return use.Step() && sqlite3_column_int(use.get(), 0) > 0;
-}
-
-}  // namespace
-
-SqliteStore::SqliteStore(const std::string& path) : path_(path) {
-  const std::filesystem::path file(path);
-  std::error_code error;
-  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
-  if (error) {
-    throw RecordStoreError(Kind::NotWritable, path,
-                           "its folder cannot be created (" + error.message() + ")");
-  }
-  // Asked before SQLite opens it, for the plain reason; where the folder's
-  // mode does not stop the writer (root), SQLite's own refusal tells.
-  const std::string folder = file.has_parent_path() ? file.parent_path().string() : ".";
-  if (faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    throw RecordStoreError(
-        Kind::NotWritable, path,
-        "its folder cannot be written (" + std::string(std::strerror(errno)) + ")");
-  }
-  const int opened =
-      sqlite3_open_v2(path.c_str(), &db_,
-                      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-  if (opened != SQLITE_OK) {
-    const std::string reason = ReasonOf(opened, db_);
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
-    throw RecordStoreError(KindOf(opened), path, reason);
-  }
+SqliteStore::SqliteStore(const std::string& path, Access access)
+    : path_(path), access_(access), connection_(std::make_unique<Connection>(path)) {
   try {
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db_, 1);
-    // Before the first read: a reader of a file in WAL mode would leave its
-    // index and log files beside it.
-    if (sqlite3_db_readonly(db_, "main") == 1) {
-      throw RecordStoreError(Kind::NotWritable, path, "the file cannot be written");
+    if (access == Access::Write) {
+      OpenForWriting();
+    } else {
+      OpenForReading();
     }
-    // Read before anything is written: a file of another program or of a
-    // newer schema stays exactly as it is.
-    const int version = PragmaInt(db_, "PRAGMA user_version", path);
-    const int application = PragmaInt(db_, "PRAGMA application_id", path);
-    if (application != kApplicationId && (application != 0 || HasTables(db_, path))) {
-      throw RecordStoreError(Kind::Corrupt, path, "not a records database of this program");
-    }
-    if (version > kSchemaVersion) {
-      throw RecordStoreError(Kind::NewerSchema, path,
-                             "written by a newer program (schema " + std::to_string(version) +
-                                 ", this program knows up to " + std::to_string(kSchemaVersion) +
-                                 ")");
-    }
-    // WAL: readers never wait for the writer, and a commit is one append.
-    // FULL syncs each commit, so that a power cut loses no started record.
-    Exec(db_, "PRAGMA journal_mode = WAL", path);
-    Exec(db_, "PRAGMA synchronous = FULL", path);
-    for (int step = version; step < kSchemaVersion; ++step) {
-      Exec(db_, "BEGIN IMMEDIATE", path);
-      try {
-        // Another process may have migrated while this one waited.
-        const int now = PragmaInt(db_, "PRAGMA user_version", path);
-        if (now == step) {
-          Exec(db_, kMigrations[step], path);
-          if (step == 0) {
-            Exec(db_, ("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str(), path);
-          }
-          // PRAGMA takes no parameters; the number is the program's own.
-          Exec(db_, ("PRAGMA user_version = " + std::to_string(step + 1)).c_str(), path);
-        }
-        Exec(db_, "COMMIT", path);
-      } catch (...) {
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-      }
-    }
-    statements_ = std::make_unique<Statements>();
-    Statements& s = *statements_;
-    const std::string placeholders =
-        "?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, "
-        "?20";
-    s.start = Statement(
-        db_,
-        std::string("INSERT INTO records (") + kRecordColumns + ") VALUES (" + placeholders + ")",
-        path);
-    s.complete = Statement(db_,
-                           "UPDATE records SET version = ?4, outcome = ?6, messages = ?7,"
-                           " ended_utc = ?9, duration_ms = ?10, file_name = ?17,"
-                           " file_size = ?18, file_sha256 = ?19, retried_blocks = ?20,"
-                           " revision = revision + 1 WHERE uuid = ?1",
-                           path);
-    s.put = Statement(db_,
-                      std::string("INSERT INTO records (") + kRecordColumns + ") VALUES (" +
-                          placeholders +
-                          ") ON CONFLICT (uuid) DO UPDATE SET version = excluded.version,"
-                          " outcome = excluded.outcome, messages = excluded.messages,"
-                          " ended_utc = excluded.ended_utc, duration_ms = excluded.duration_ms,"
-                          " file_name = excluded.file_name, file_size = excluded.file_size,"
-                          " file_sha256 = excluded.file_sha256,"
-                          " retried_blocks = excluded.retried_blocks, revision = revision + 1"
-                          " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL",
-                      path);
-    s.pending = Statement(db_,
-                          std::string("SELECT ") + kRecordColumns +
-                              ", revision FROM records WHERE forwarded_revision < revision"
-                              " ORDER BY started_utc LIMIT ?1",
-                          path);
-    s.count_pending =
-        Statement(db_, "SELECT count(*) FROM records WHERE forwarded_revision < revision", path);
-    s.mark = Statement(db_,
-                       "UPDATE records SET forwarded_revision = ?2"
-                       " WHERE uuid = ?1 AND forwarded_revision < ?2",
-                       path);
-    s.begin = Statement(db_, "BEGIN IMMEDIATE", path);
-    s.commit = Statement(db_, "COMMIT", path);
-    s.rollback = Statement(db_, "ROLLBACK", path);
+    Prepare();
   } catch (...) {
     statements_.reset();
-    sqlite3_close_v2(db_);
-    db_ = nullptr;
+    connection_.reset();
     throw;
   }
 }
 
+void SqliteStore::OpenForWriting() {
+  Connection& c = *connection_;
+  const std::filesystem::path file(path_);
+  std::error_code error;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), error);
+  if (error) {
+    throw RecordStoreError(Kind::NotWritable, path_,
+                           "its folder cannot be created (" + error.message() + ")");
+  }
+  // Asked before SQLite opens it, for the plain reason; where the folder's
+  // mode does not stop the writer (root), SQLite's own refusal tells.
+  if (!FolderWritable(file)) {
+    throw RecordStoreError(
+        Kind::NotWritable, path_,
+        "its folder cannot be written (" + std::string(std::strerror(errno)) + ")");
+  }
+  if (!std::filesystem::exists(file, error)) CreateAside(path_);
+  c.Check(sqlite3_open_v2(path_.c_str(), &c.handle(),
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                          nullptr));
+  c.WaitWhenBusy();
+  sqlite3_extended_result_codes(c.db(), 1);
+  // Before the first read: a reader of a file in WAL mode would leave its
+  // index and log files beside it.
+  if (sqlite3_db_readonly(c.db(), "main") == 1) {
+    throw RecordStoreError(Kind::NotWritable, path_, "the file cannot be written");
+  }
+  // Read before anything is written: a file of another program or of a
+  // newer schema stays exactly as it is. An up-to-date file, the everyday
+  // case, is ready without taking the write lock.
+  const SchemaState state = Transaction(c, "BEGIN", [&c] { return ReadState(c); });
+  CheckState(c, state);
+  // A file made here is in WAL mode from its start; one that is not (an
+  // empty file left by another program) is switched in place.
+  if (QueryText(c, "PRAGMA journal_mode") != "wal") SwitchToWal(c);
+  // FULL syncs each commit, so that a power cut loses no started record.
+  Exec(c, "PRAGMA synchronous = FULL");
+  if (state.version == SchemaVersion()) return;
+  // Made or brought up to date under the write lock, deciding again on what
+  // the file holds now: another process may have done it meanwhile.
+  Transaction(c, "BEGIN IMMEDIATE", [&c] {
+    MakeOrUpgrade(c);
+    return true;
+  });
+}
+
+void SqliteStore::OpenForReading() {
+  Connection& c = *connection_;
+  const std::filesystem::path file(path_);
+  std::error_code error;
+  if (!std::filesystem::exists(file, error)) {
+    throw RecordStoreError(Kind::Other, path_, "there is no such file");
+  }
+  // A reader needs the log's index beside the file; SQLite makes both when
+  // they are missing and the folder can be written. In a folder that cannot
+  // be written (an archived store, a copy on a share) without a log, the
+  // file alone holds every record and nobody can be writing it: it is read
+  // as it stands, without the index.
+  const bool immutable = !FolderWritable(file) && !std::filesystem::exists(path_ + "-wal", error);
+  c.Check(sqlite3_open_v2(FileUri(path_, immutable).c_str(), &c.handle(),
+                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr));
+  c.WaitWhenBusy();
+  sqlite3_extended_result_codes(c.db(), 1);
+  const SchemaState state = Transaction(c, "BEGIN", [&c] { return ReadState(c); });
+  CheckState(c, state);
+  if (state.version == 0) throw RecordStoreError(Kind::Corrupt, path_, "it holds no records table");
+  // An older file is read as it stands: what it lacks reads as NULL.
+  std::set<std::string> present;
+  {
+    const Statement columns(c, "SELECT name FROM pragma_table_info('records')");
+    Use use(c, columns);
+    while (use.Step()) present.insert(ColumnText(use.get(), 0));
+  }
+  for (const RecordColumn& column : RecordColumns()) {
+    if (!c.select_list.empty()) c.select_list += ", ";
+    c.select_list += present.count(column.name) != 0 ? std::string(column.name) : "NULL";
+  }
+}
+
+void SqliteStore::Prepare() {
+  Connection& c = *connection_;
+  if (c.select_list.empty()) c.select_list = RecordColumnNames();
+  statements_ = std::make_unique<Statements>();
+  Statements& s = *statements_;
+  s.pending = Statement(c, "SELECT " + c.select_list +
+                               ", revision FROM records WHERE forwarded_revision < revision"
+                               " ORDER BY started_utc LIMIT ?1");
+  s.count_pending =
+      Statement(c, "SELECT count(*) FROM records WHERE forwarded_revision < revision");
+  if (access_ == Access::Read) return;
+
+  std::string placeholders, at_end, excluded;
+  int index = 0;
+  for (const RecordColumn& column : RecordColumns()) {
+    const std::string number = std::to_string(++index);
+    placeholders += (index > 1 ? ", ?" : "?") + number;
+    if (!column.at_end) continue;
+    const std::string separator = at_end.empty() ? "" : ", ";
+    at_end += separator + column.name + " = ?" + number;
+    excluded += separator + column.name + " = excluded." + column.name;
+  }
+  const std::string insert =
+      "INSERT INTO records (" + RecordColumnNames() + ") VALUES (" + placeholders + ")";
+  s.start = Statement(c, insert);
+  s.complete =
+      Statement(c, "UPDATE records SET " + at_end + ", revision = revision + 1 WHERE uuid = ?1");
+  s.put = Statement(c, insert + " ON CONFLICT (uuid) DO UPDATE SET " + excluded +
+                           ", revision = revision + 1"
+                           " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL");
+  s.mark = Statement(c,
+                     "UPDATE records SET forwarded_revision = ?2"
+                     " WHERE uuid = ?1 AND forwarded_revision < ?2");
+  s.begin = Statement(c, "BEGIN IMMEDIATE");
+  s.commit = Statement(c, "COMMIT");
+  s.rollback = Statement(c, "ROLLBACK");
+}
+
 SqliteStore::~SqliteStore() {
   statements_.reset();
-  sqlite3_close_v2(db_);
+}
+
+void SqliteStore::RefuseWhenReading() const {
+  if (access_ == Access::Read) {
+    throw RecordStoreError(Kind::NotWritable, path_, "opened for reading only");
+  }
 }
 
 void SqliteStore::Start(const Record& record) {
-  Use use(db_, statements_->start, path_);
+  RefuseWhenReading();
+  Use use(*connection_, statements_->start);
   BindRecord(use, record);
   use.Step();
 }
 
 void SqliteStore::Complete(const Record& record) {
-  Use use(db_, statements_->complete, path_);
+  RefuseWhenReading();
+  Use use(*connection_, statements_->complete);
   BindRecord(use, record);
   use.Step();
-  if (sqlite3_changes(db_) == 0) {
+  if (sqlite3_changes(connection_->db()) == 0) {
     throw RecordStoreError(Kind::Other, path_, "no started record " + record.uuid);
   }
 }
 
 void SqliteStore::Put(const Record& record) {
-  Use use(db_, statements_->put, path_);
+  RefuseWhenReading();
+  Use use(*connection_, statements_->put);
   BindRecord(use, record);
   use.Step();
 }
@@ -467,9 +687,11 @@ std::vector<Record> SqliteStore::Find(const RecordFilter& filter) {
   const unsigned mask = FilterMask(filter);
   auto found = statements_->find.find(mask);
   if (found == statements_->find.end()) {
-    found = statements_->find.emplace(mask, Statement(db_, FindSql(mask), path_)).first;
+    found = statements_->find
+                .emplace(mask, Statement(*connection_, FindSql(mask, connection_->select_list)))
+                .first;
   }
-  Use use(db_, found->second, path_);
+  Use use(*connection_, found->second);
   if (filter.unit) use.Text(1, *filter.unit);
   if (filter.address) use.Int(2, *filter.address);
   if (filter.procedure) use.Text(3, *filter.procedure);
@@ -484,24 +706,25 @@ std::vector<Record> SqliteStore::Find(const RecordFilter& filter) {
 }
 
 std::vector<SqliteStore::Waiting> SqliteStore::Pending(size_t limit) {
-  Use use(db_, statements_->pending, path_);
+  Use use(*connection_, statements_->pending);
   use.Int(1, static_cast<int64_t>(limit));
   std::vector<Waiting> waiting;
+  const int revision = static_cast<int>(RecordColumns().size());
   while (use.Step()) {
-    waiting.push_back({ReadRecord(use.get()), sqlite3_column_int64(use.get(), kRecordColumnCount)});
+    waiting.push_back({ReadRecord(use.get()), sqlite3_column_int64(use.get(), revision)});
   }
   return waiting;
 }
 
 size_t SqliteStore::CountPending() {
-  Use use(db_, statements_->count_pending, path_);
+  Use use(*connection_, statements_->count_pending);
   return use.Step() ? static_cast<size_t>(sqlite3_column_int64(use.get(), 0)) : 0;
 }
 
 void SqliteStore::MarkForwarded(const std::vector<Waiting>& forwarded) {
   InTransaction([&] {
     for (const Waiting& w : forwarded) {
-      Use use(db_, statements_->mark, path_);
+      Use use(*connection_, statements_->mark);
       use.Text(1, w.record.uuid);
       use.Int(2, w.revision);
       use.Step();
@@ -509,17 +732,25 @@ void SqliteStore::MarkForwarded(const std::vector<Waiting>& forwarded) {
   });
 }
 
+SqliteStore::Durability SqliteStore::ConnectionDurability() {
+  static constexpr const char* kLevels[] = {"off", "normal", "full", "extra"};
+  const int64_t level = QueryInt(*connection_, "PRAGMA synchronous");
+  return {QueryText(*connection_, "PRAGMA journal_mode"),
+          level >= 0 && level < 4 ? kLevels[level] : std::to_string(level)};
+}
+
 void SqliteStore::InTransaction(const std::function<void()>& work) {
+  RefuseWhenReading();
   {
-    Use begin(db_, statements_->begin, path_);
+    Use begin(*connection_, statements_->begin);
     begin.Step();
   }
   try {
     work();
-    Use commit(db_, statements_->commit, path_);
+    Use commit(*connection_, statements_->commit);
     commit.Step();
   } catch (...) {
-    Use rollback(db_, statements_->rollback, path_);
+    Use rollback(*connection_, statements_->rollback);
     try {
       rollback.Step();
     } catch (const RecordStoreError&) {

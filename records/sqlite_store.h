@@ -3,6 +3,7 @@
 // forwarded to the line's server.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,17 +21,28 @@ std::string DefaultDatabasePath(std::string_view file_name = "records.sqlite");
 
 class SqliteStore final : public RecordStore {
  public:
-  // Opens the file at `path`, creating it and its folder when missing, and
-  // brings its schema up to date. Throws RecordStoreError when it is not a
-  // records database, of a newer schema, locked or not writable; it never
-  // overwrites or repairs such a file.
-  explicit SqliteStore(const std::string& path);
+  enum class Access : uint8_t {
+    // Creates the file and its folder when missing and brings its schema up
+    // to date; any number of processes may do so at once.
+    Write,
+    // Opens the file read-only, as it stands: a file of an older schema, a
+    // read-only file and one in a folder that cannot be written read as
+    // well. Every write is refused.
+    Read,
+  };
+  // Opens the file at `path`. Throws RecordStoreError when it is not a
+  // records database, of a newer schema, locked, or (for writing) not
+  // writable; it never overwrites or repairs such a file.
+  explicit SqliteStore(const std::string& path, Access access = Access::Write);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  void Start(const Record& record) override;
-  void Complete(const Record& record) override;
+  // Writes `record` as started (unfinished, "interrupted") and commits it.
+  void Start(const Record& record);
+  // Writes the end of the record started as `record.uuid`: outcome, messages,
+  // end, duration, file and retried blocks; commits it.
+  void Complete(const Record& record);
   void Put(const Record& record) override;
   std::vector<Record> Find(const RecordFilter& filter) override;
   std::string Name() const override { return path_; }
@@ -50,13 +62,27 @@ class SqliteStore final : public RecordStore {
   // The server holds these records as read.
   void MarkForwarded(const std::vector<Waiting>& forwarded);
 
+  // How this connection keeps what it commits, as SQLite reports it:
+  // "wal" and "full" for a store opened for writing.
+  struct Durability {
+    std::string journal_mode;
+    std::string synchronous;
+  };
+  Durability ConnectionDurability();
+
  private:
+  class Connection;
   class Statements;
+  void OpenForWriting();
+  void OpenForReading();
+  void Prepare();
+  void RefuseWhenReading() const;
   // Runs `work` in one transaction: committed when it returns, rolled back
   // when it throws.
   void InTransaction(const std::function<void()>& work);
   std::string path_;
-  sqlite3* db_ = nullptr;
+  Access access_;
+  std::unique_ptr<Connection> connection_;
   std::unique_ptr<Statements> statements_;
 };
 

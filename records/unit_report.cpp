@@ -5,14 +5,15 @@
 namespace volmar::records {
 
 bool UnitReport::passed() const {
-  return programming && std::all_of(tests.begin(), tests.end(),
-                                    [](const FactoryTestState& t) { return t.passed(); });
+  return programming && programming->outcome == RecordOutcome::Passed &&
+         std::all_of(tests.begin(), tests.end(),
+                     [](const FactoryTestState& t) { return t.passed(); });
 }
 
 UnitReport ReportUnit(const std::vector<Record>& records) {
   UnitReport report;
   for (const Record& r : records) {
-    if (r.procedure == procedure::kProgram && r.outcome == RecordOutcome::Passed &&
+    if (r.procedure == procedure::kProgram &&
         (!report.programming || r.started_us > report.programming->started_us)) {
       report.programming = r;
     }

@@ -1,4 +1,5 @@
-// Whether a unit has passed every factory test since its last programming.
+// Whether a unit has passed every factory test since its latest programming,
+// which must have passed itself.
 #pragma once
 
 #include <optional>
@@ -16,10 +17,13 @@ struct FactoryTestState {
 };
 
 struct UnitReport {
-  // The unit's last firmware programming that passed; none when none did.
+  // The unit's latest firmware programming, whatever its outcome: a later
+  // programming that failed or never ended leaves the unit unprogrammed,
+  // however many passed before. None when none is recorded.
   std::optional<Record> programming;
   std::vector<FactoryTestState> tests;  // in FactoryTests() order
-  // Programmed, and the latest run of each factory test since then passed.
+  // The latest programming passed, and so did the latest run of each
+  // factory test since then.
   bool passed() const;
 };
 

@@ -177,8 +177,18 @@ records::RecordFilter RecordsWindow::Filter() const {
 }
 
 records::RecordStore* RecordsWindow::Store() {
+  if (reading_) return reading_.get();
   records::Recorder* recorder = recording_.recorder();
-  return recorder != nullptr ? &recorder->local() : nullptr;
+  if (recorder == nullptr) return nullptr;
+  // The window only reads: its own read-only connection to the recorder's file.
+  try {
+    reading_ = std::make_unique<records::SqliteStore>(recorder->local().Name(),
+                                                      records::SqliteStore::Access::Read);
+    reading_problem_.clear();
+  } catch (const records::RecordStoreError& error) {
+    reading_problem_ = QString::fromUtf8(error.what());
+  }
+  return reading_.get();
 }
 
 void RecordsWindow::ApplyFilter() {
@@ -209,7 +219,9 @@ void RecordsWindow::ShowUnitInForce() {
 
 void RecordsWindow::ShowCounts() {
   if (Store() == nullptr) {
-    counts->setText(recording_.problem());
+    counts->setText(reading_problem_.isEmpty()
+                        ? recording_.problem()
+                        : tr("The records cannot be read: %1").arg(reading_problem_));
     return;
   }
   if (!model_.problem().isEmpty()) {
@@ -227,7 +239,7 @@ bool RecordsWindow::ExportCsv(const QString& path) {
   QString error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (records::RecordStore* store = Store(); store == nullptr) {
-    error = recording_.problem();
+    error = reading_problem_.isEmpty() ? recording_.problem() : reading_problem_;
   } else if (!file.open(QIODevice::WriteOnly)) {
     error = file.errorString();
   } else {

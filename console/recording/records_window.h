@@ -6,10 +6,13 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+#include <memory>
 
 #include "console/recording/records_model.h"
 #include "records/record_store.h"
+#include "records/sqlite_store.h"
 
 class QCheckBox;
 class QComboBox;
@@ -74,6 +77,9 @@ class RecordsWindow final : public QWidget {
   records::RecordStore* Store();
 
   WindowRecording& recording_;
+  // The station's file opened for reading, on first use; why it could not be.
+  std::unique_ptr<records::SqliteStore> reading_;
+  QString reading_problem_;
   RecordsModel model_;
   // Records were added while the window was hidden: read again when shown.
   bool stale_ = true;

@@ -21,6 +21,8 @@ QString ReasonText(const records::RecordStoreError& error) {
       return WindowRecording::tr("written by a newer version of the program");
     case Kind::NotWritable:
       return WindowRecording::tr("cannot be written");
+    case Kind::Full:
+      return WindowRecording::tr("no space left on the device");
     case Kind::Unreachable:
       return WindowRecording::tr("cannot be reached");
     case Kind::Other:

@@ -155,23 +155,33 @@ TEST_F(CliRecords, AProgrammingKilledInTheMiddleIsInterruptedOnTheNextStart) {
   EXPECT_EQ(Records({"--outcome", "interrupted"}).size(), 1u);
 }
 
-// Four lines of five terminals, each run by a process of its own at once.
-class FourStations : public ::testing::Test {
+// Lines of terminals, each run by a process of its own at once.
+class StationsAtOnce : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setenv("XDG_DATA_HOME", scratch.Path("data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", scratch.Path("config").c_str(), 1);
-    for (auto& line : lines) {
-      line = std::make_unique<sim::PtyServer>(std::initializer_list<uint8_t>{1, 2, 3, 4, 5});
-      ASSERT_TRUE(line->ok());
+  StationsAtOnce(size_t stations, uint8_t terminals) : terminals_(terminals) {
+    // Ten terminals on each line; the runs ask the first `terminals`.
+    for (size_t i = 0; i < stations; ++i) {
+      lines.push_back(std::make_unique<sim::PtyServer>(
+          std::initializer_list<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     }
+    runs.resize(stations);
   }
-  // Runs the four at once, each with `args` after its port.
+  void SetUp() override {
+    UseDataFolder("data");
+    setenv("XDG_CONFIG_HOME", scratch.Path("config").c_str(), 1);
+    for (auto& line : lines) ASSERT_TRUE(line->ok());
+  }
+  // The records go to `name` in the scratch folder from now on.
+  void UseDataFolder(const std::string& name) {
+    setenv("XDG_DATA_HOME", scratch.Path(name).c_str(), 1);
+  }
+  // Runs every station at once, each with `args` after its port and range.
   void RunAll(const std::vector<std::string>& args) {
     std::vector<std::thread> threads;
     for (size_t i = 0; i < lines.size(); ++i) {
       threads.emplace_back([this, i, &args] {
-        std::vector<std::string> all = {"--port", lines[i]->MainPath(), "--address", "1-5"};
+        std::vector<std::string> all = {"--port", lines[i]->MainPath(), "--address",
+                                        "1-" + std::to_string(terminals_)};
         all.insert(all.end(), args.begin(), args.end());
         runs[i] = RunCli(all);
       });
@@ -187,9 +197,10 @@ class FourStations : public ::testing::Test {
       uuids.insert(r["uuid"].get<std::string>());
       runs_seen.insert({r["port_device"].get<std::string>(), r["address"].get<int>()});
     }
-    EXPECT_EQ(records.size(), 20u);
-    EXPECT_EQ(uuids.size(), 20u);
-    EXPECT_EQ(runs_seen.size(), 20u);
+    const size_t all = lines.size() * terminals_;
+    EXPECT_EQ(records.size(), all);
+    EXPECT_EQ(uuids.size(), all);
+    EXPECT_EQ(runs_seen.size(), all);
   }
   std::vector<nlohmann::json> Records(std::vector<std::string> args = {}) {
     args.push_back("records");
@@ -201,9 +212,35 @@ class FourStations : public ::testing::Test {
     return objects;
   }
   ScratchFolder scratch;
-  std::array<std::unique_ptr<sim::PtyServer>, 4> lines;
-  std::array<CliRun, 4> runs;
+  std::vector<std::unique_ptr<sim::PtyServer>> lines;
+  std::vector<CliRun> runs;
+
+ private:
+  uint8_t terminals_;
 };
+
+// Four lines of five terminals.
+class FourStations : public StationsAtOnce {
+ protected:
+  FourStations() : StationsAtOnce(4, 5) {}
+};
+
+// Eight lines of ten terminals, each round into a file that does not exist
+// yet: the eight processes create, migrate and open it at the same moment.
+class EightStations : public StationsAtOnce {
+ protected:
+  EightStations() : StationsAtOnce(8, 10) {}
+};
+
+TEST_F(EightStations, CreatingTheFileAtOnceKeepsEveryRecordOfEveryRound) {
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    UseDataFolder("round" + std::to_string(round));
+    // Asked to record: a run whose record cannot be kept exits 3.
+    RunAll({"--unit", "U-{address}", "version"});
+    ExpectEachRunOnce(Records());
+  }
+}
 
 TEST_F(FourStations, RecordingAtOnceIntoOneFileLosesAndDoublesNothing) {
   RunAll({"version"});

@@ -41,14 +41,6 @@ class RecordStores : public ::testing::TestWithParam<StoreKind> {
   std::unique_ptr<records::RecordStore> store;
 };
 
-TEST_P(RecordStores, AStartedRecordReadsInterruptedUntilItIsCompleted) {
-  const Record finished = SampleRecord("U-1", 0, records::procedure::kProgram);
-  store->Start(AsStarted(finished));
-  EXPECT_EQ(store->Find({}), std::vector{AsStarted(finished)});
-  store->Complete(finished);
-  EXPECT_EQ(store->Find({}), std::vector{finished});
-}
-
 TEST_P(RecordStores, EachFilterPicksItsRecords) {
   Record a = SampleRecord("U-1", 1);
   Record b = SampleRecord("U-2", 2, records::procedure::kFlashTest, RecordOutcome::Failed);
@@ -93,11 +85,6 @@ TEST_P(RecordStores, PutStoresEachUuidOnceAndOnlyMovesARecordOn) {
   // A started record sent late does not undo the finished one.
   store->Put(AsStarted(finished));
   EXPECT_EQ(store->Find({}), std::vector{finished});
-}
-
-TEST_P(RecordStores, CompletingARecordNeverStartedIsAnError) {
-  EXPECT_THROW(store->Complete(SampleRecord("U-1", 0)), records::RecordStoreError);
-  EXPECT_TRUE(store->Find({}).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -83,7 +83,7 @@ TEST_F(SqliteFaults, AFileThatCannotBeUsedIsNamedWithItsReasonAndLeftAsItWas) {
                       "PRAGMA application_id = 1447900464; PRAGMA user_version = 7;"
                       "CREATE TABLE records (uuid TEXT, future TEXT);");
        },
-       Kind::NewerSchema, "written by a newer program (schema 7, this program knows up to 1)"},
+       Kind::NewerSchema, "written by a newer program (schema 7, this program knows up to 2)"},
   };
   for (const auto& c : cases) {
     const std::string folder = Folder();
@@ -152,22 +152,30 @@ TEST_F(SqliteFaults, ANewFileInAFolderThatCannotBeWrittenIsNamed) {
   EXPECT_TRUE(FolderNames(folder).empty());
 }
 
-TEST_F(SqliteFaults, AFileHeldByAnotherProgramForTooLongIsNamed) {
+TEST_F(SqliteFaults, AFileHeldByAnotherProgramForTooLongIsNamedWithTheTimeWaited) {
   const std::string path = Folder() + "/records.sqlite";
   records::SqliteStore store(path);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
   const auto start = std::chrono::steady_clock::now();
+  std::string reason;
   try {
     store.Start(SampleRecord("U-1", 0));
     ADD_FAILURE() << "a record was written while the file was held";
   } catch (const records::RecordStoreError& error) {
     EXPECT_EQ(error.kind(), Kind::Locked);
-    EXPECT_EQ(std::string(error.what()), path + ": locked by another program for more than 5 s");
+    reason = error.reason();
   }
-  // The store waits its 5 s before it gives up.
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4900));
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // "locked by another program for 5.0 s": the wait as it was, to a tenth.
+  const std::string prefix = "locked by another program for ";
+  ASSERT_EQ(reason.substr(0, prefix.size()), prefix) << reason;
+  ASSERT_EQ(reason.substr(reason.size() - 2), " s") << reason;
+  const double said = std::stod(reason.substr(prefix.size()));
+  EXPECT_GE(said, 5.0) << reason;
+  EXPECT_NEAR(said, waited, 0.1) << reason;
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   store.Start(SampleRecord("U-1", 1));
@@ -190,7 +198,7 @@ TEST_F(SqliteFaults, TheFileIsInWalModeWithItsSchemaVersion) {
     return value;
   };
   EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(pragma("PRAGMA user_version"), "1");
+  EXPECT_EQ(pragma("PRAGMA user_version"), "2");
   // The query of one unit's records goes through its index.
   EXPECT_EQ(pragma("EXPLAIN QUERY PLAN SELECT * FROM records WHERE unit = 'X' ORDER BY "
                    "started_utc",

@@ -17,7 +17,7 @@ std::vector<records::Record> AllTestsPassedAfter(int minute) {
   return runs;
 }
 
-TEST(UnitReport, TheLatestRunOfEachTestSinceTheLastProgrammingCounts) {
+TEST(UnitReport, TheLatestRunOfEachTestSinceTheLatestProgrammingCounts) {
   const auto program = [](int minute, RecordOutcome outcome = RecordOutcome::Passed) {
     return SampleRecord("U", minute, procedure::kProgram, outcome);
   };
@@ -35,8 +35,14 @@ TEST(UnitReport, TheLatestRunOfEachTestSinceTheLastProgrammingCounts) {
       {"no records", {}, false},
       {"tests without programming", AllTestsPassedAfter(10), false},
       {"programmed, then every test passed", passed, true},
-      {"a failed programming later does not count",
-       with(passed, program(30, RecordOutcome::Failed)), true},
+      {"a failed programming later unmakes the earlier one",
+       with(passed, program(30, RecordOutcome::Failed)), false},
+      {"an interrupted programming later unmakes the earlier one",
+       with(passed, AsStarted(program(30))), false},
+      {"the latest programming failed, an earlier one passed, tests passed in between",
+       with(with(AllTestsPassedAfter(10), program(5)), program(20, RecordOutcome::Failed)), false},
+      {"failed, then programmed again and tested",
+       with(with(AllTestsPassedAfter(40), program(20, RecordOutcome::Failed)), program(30)), true},
       {"programmed again afterwards", with(passed, program(30)), false},
       {"a test failed at last",
        with(passed, SampleRecord("U", 40, procedure::kFlashTest, RecordOutcome::Failed)), false},

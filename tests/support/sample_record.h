@@ -29,7 +29,7 @@ inline records::Record SampleRecord(
   r.port_adapter = "ftdi_sio 0403:6001 FTDI FT232R USB UART serial A10K3Z at 1-2.3:1.0";
   r.baud = 57600;
   if (std::string(procedure) == records::procedure::kProgram) {
-    r.file = records::SentFile{"/srv/firmware/v3.12.qtn", 65536, std::string(64, 'a')};
+    r.file = records::SentFile{"/srv/firmware/v3.12.qtn", 65536, std::string(64, 'a'), 65664};
     r.retried_blocks = 2;
   }
   return r;
