@@ -38,8 +38,10 @@ std::string CreateSql() {
          "CREATE INDEX records_by_started ON records (started_utc);";
 }
 
+// The column's type as ALTER TABLE names it: without its constraints.
 std::string TypeOf(const char* name) {
-  return RecordColumnNamed(name).postgres_type;
+  const std::string type = RecordColumnNamed(name).postgres_type;
+  return type.substr(0, type.find(' '));
 }
 
 // Each upgrade brings a database from its index + 1 to the next version, in

@@ -429,16 +429,17 @@ void SwitchToWal(Database& c) {
 // Makes a new file under a name of its own beside `path`, whole (WAL mode,
 // schema, this program's id), and only then gives it its name: no other
 // process ever sees it half made. When another process gave the name first,
-// its file is the one kept.
+// its file is the one kept. Where the folder takes no hard links (a FAT
+// stick, some shares), nothing is left and the file is made in place.
 void CreateAside(const std::string& path) {
   const std::string aside = path + ".new-" + std::to_string(getpid());
-  std::filesystem::remove(aside);
+  std::error_code ignored;
+  std::filesystem::remove(aside, ignored);
   {
     Database made(path);
-    const int opened = sqlite3_open_v2(
-        aside.c_str(), &made.handle(),
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_EXCLUSIVE,
-        nullptr);
+    const int opened =
+        sqlite3_open_v2(aside.c_str(), &made.handle(),
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     try {
       made.Check(opened);
       sqlite3_extended_result_codes(made.db(), 1);
@@ -450,19 +451,16 @@ void CreateAside(const std::string& path) {
       });
     } catch (...) {
       made.Close();
-      std::filesystem::remove(aside);
+      for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(aside + suffix, ignored);
+      }
       throw;
     }
     // Closing the only connection moves the log into the file and removes it.
   }
   const int linked = link(aside.c_str(), path.c_str());
-  const int link_error = errno;
-  std::filesystem::remove(aside);
-  if (linked != 0 && link_error != EEXIST) {
-    throw RecordStoreError(
-        Kind::NotWritable, path,
-        "the file cannot be made (" + std::string(std::strerror(link_error)) + ")");
-  }
+  std::filesystem::remove(aside, ignored);
+  if (linked != 0) return;
   // The folder's entry is synced too: a power cut must not lose the file
   // whose records were synced.
   const std::string folder = std::filesystem::path(path).parent_path().string();

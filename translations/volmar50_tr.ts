@@ -794,5 +794,9 @@ sudo systemctl stop ModemManager</translation>
         <source>Records stay on this station: %1</source>
         <translation>Kayıtlar bu istasyonda kalıyor: %1</translation>
     </message>
+    <message>
+        <source>no space left on the device</source>
+        <translation>aygıtta yer kalmadı</translation>
+    </message>
 </context>
 </TS>

@@ -2,8 +2,11 @@
 // the line's server, with processes side by side, a run killed in the middle
 // and a server that goes away.
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include "records/sqlite_store.h"
 #include "tests/records/shared_server.h"
 #include "tests/support/cli_fixture.h"
+#include "tests/support/sample_record.h"
 
 namespace volmar::testing {
 namespace {
@@ -155,6 +159,90 @@ TEST_F(CliRecords, AProgrammingKilledInTheMiddleIsInterruptedOnTheNextStart) {
   EXPECT_EQ(Records({"--outcome", "interrupted"}).size(), 1u);
 }
 
+TEST_F(CliRecords, PendingListsWhatWaitsInThisStationsFileWithOrWithoutAServer) {
+  // No server listens there: the records wait on the station.
+  const std::string down = "postgresql:///volmar?host=" + ScratchPath("no-server");
+  ASSERT_EQ(Cli({"--records", down, "--address", "1-2", "--unit", "P-{address}", "version"})
+                .exit_code,
+            0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"records", "--pending", "--json"},
+        std::vector<std::string>{"--records", down, "records", "--pending", "--json"}}) {
+    const CliRun run = RunCli(args);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out << run.err;
+    EXPECT_EQ(nlohmann::json::parse(lines[0])["unit"], "P-1");
+    EXPECT_EQ(nlohmann::json::parse(lines[1])["unit"], "P-2");
+    EXPECT_EQ(run.err, "2 records wait to be forwarded\n");
+  }
+}
+
+// volmar50-cli as a user whose rights stop at a file's mode, even under
+// root: the child is spawned from a thread that can no longer override them.
+CliRun RunCliWithoutFileOverride(const std::vector<std::string>& args) {
+  CliRun run;
+  std::thread([&] {
+    prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+    run = RunCli(args);
+  }).join();
+  return run;
+}
+
+TEST_F(CliRecords, RecordsAndReportReadAStoreInAFolderThatCannotBeWritten) {
+  ASSERT_EQ(Cli({"--unit", "U-1", "version"}).exit_code, 0);
+  const std::string folder = std::filesystem::path(RecordsPath()).parent_path().string();
+  const std::string before = FileBytes(RecordsPath());
+  chmod(RecordsPath().c_str(), 0444);
+  chmod(folder.c_str(), 0555);
+  const CliRun listed = RunCliWithoutFileOverride({"records", "--json"});
+  const CliRun report = RunCliWithoutFileOverride({"report", "U-1"});
+  chmod(folder.c_str(), 0755);
+  EXPECT_EQ(listed.exit_code, 0) << listed.err;
+  ASSERT_EQ(Lines(listed.out).size(), 1u) << listed.out << listed.err;
+  EXPECT_EQ(nlohmann::json::parse(listed.out)["unit"], "U-1");
+  EXPECT_EQ(report.exit_code, 1) << report.err;
+  EXPECT_EQ(report.out, "U-1: no programming that passed is recorded\n");
+  EXPECT_EQ(FileBytes(RecordsPath()), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+TEST_F(CliRecords, AReportJudgesByTheLatestProgramming) {
+  namespace procedure = records::procedure;
+  {
+    records::SqliteStore store(RecordsPath());
+    store.Put(SampleRecord("U-1", 0, procedure::kProgram));
+    int minute = 0;
+    for (const char* test : records::FactoryTests()) store.Put(SampleRecord("U-1", ++minute, test));
+  }
+  const std::string programmed =
+      "U-1: programmed 2026-12-16T08:%1:00 on line2-jig4 with /srv/firmware/v3.12.qtn (SHA-256 " +
+      std::string(64, 'a') + ")\n";
+  const auto at = [&programmed](const char* minute) {
+    std::string line = programmed;
+    return line.replace(line.find("%1"), 2, minute);
+  };
+  CliRun run = RunCli({"report", "U-1"});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Lines(run.out).back(), "passed every factory test since its programming");
+
+  {
+    records::SqliteStore store(RecordsPath());
+    store.Put(SampleRecord("U-1", 10, procedure::kProgram, records::RecordOutcome::Failed));
+  }
+  run = RunCli({"report", "U-1"});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+  EXPECT_EQ(run.out, at("10") + "its latest programming did not pass: failed\n");
+  run = RunCli({"report", "U-1", "--json"});
+  const nlohmann::json json = nlohmann::json::parse(run.out);
+  EXPECT_EQ(json["passed"], false);
+  EXPECT_EQ(json["programming"], "failed");
+  EXPECT_EQ(json["firmware"]["whole_size"], 65664);
+}
+
 // Lines of terminals, each run by a process of its own at once.
 class StationsAtOnce : public ::testing::Test {
  protected:
@@ -233,9 +321,16 @@ class EightStations : public StationsAtOnce {
 };
 
 TEST_F(EightStations, CreatingTheFileAtOnceKeepsEveryRecordOfEveryRound) {
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 8; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    UseDataFolder("round" + std::to_string(round));
+    const std::string data = "round" + std::to_string(round);
+    UseDataFolder(data);
+    // Half the rounds find the file there already, empty (as `touch` leaves
+    // it): it is made in place rather than beside.
+    if (round % 2 == 1) {
+      std::filesystem::create_directories(scratch.Path(data + "/volmar50"));
+      std::ofstream(scratch.Path(data + "/volmar50/records.sqlite"));
+    }
     // Asked to record: a run whose record cannot be kept exits 3.
     RunAll({"--unit", "U-{address}", "version"});
     ExpectEachRunOnce(Records());

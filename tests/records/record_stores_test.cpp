@@ -105,3 +105,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace volmar::testing
+
+namespace volmar::testing {
+namespace {
+
+// A server database of the first schema, whose times were UTC text.
+constexpr const char* kServerSchema1 =
+    "CREATE TABLE schema_version (version INTEGER NOT NULL);"
+    "INSERT INTO schema_version VALUES (1);"
+    "CREATE TABLE records (uuid TEXT PRIMARY KEY NOT NULL, unit TEXT NOT NULL,"
+    " address INTEGER NOT NULL, version TEXT NOT NULL, procedure TEXT NOT NULL,"
+    " outcome TEXT NOT NULL, messages TEXT NOT NULL, started_utc TEXT NOT NULL, ended_utc TEXT,"
+    " duration_ms BIGINT, station TEXT NOT NULL, login TEXT NOT NULL,"
+    " program_version TEXT NOT NULL, port_device TEXT NOT NULL, port_adapter TEXT NOT NULL,"
+    " baud BIGINT NOT NULL, file_name TEXT, file_size BIGINT, file_sha256 TEXT,"
+    " retried_blocks INTEGER NOT NULL);"
+    "CREATE INDEX records_by_started ON records (started_utc);"
+    "INSERT INTO records VALUES ('0b0e5c59-0000-4000-8000-000000000001', 'U-7', 3, 'V3.12',"
+    " 'nvram-test', 'passed', '[]', '2026-12-16T08:00:00.000017Z', NULL, NULL, 'jig4',"
+    " 'tester', '10.0', '/dev/ttyUSB0', 'ftdi', 57600, NULL, NULL, NULL, 0);"
+    "SELECT 'made'";
+
+TEST(ServerSchema, AFirstSchemaDatabaseKeepsItsRowsAndTimesAsTimestamptzToTheMicrosecond) {
+  ASSERT_TRUE(SharedServer().ok());
+  const std::string url = SharedServer().Url("schema1");
+  ASSERT_EQ(SharedServer().Query("schema1", kServerSchema1), "made");
+
+  records::PostgresStore store(url);
+  const std::vector<Record> kept = store.Find({});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].uuid, "0b0e5c59-0000-4000-8000-000000000001");
+  EXPECT_EQ(kept[0].started_us, *records::ParseUtcText("2026-12-16T08:00:00.000017Z"));
+  EXPECT_EQ(kept[0].ended_us, std::nullopt);
+  for (const char* column : {"started_utc", "ended_utc"}) {
+    EXPECT_EQ(SharedServer().Query("schema1",
+                                   std::string("SELECT data_type FROM information_schema.columns "
+                                               "WHERE table_name = 'records' AND column_name = '") +
+                                       column + "'"),
+              "timestamp with time zone")
+        << column;
+  }
+  EXPECT_EQ(SharedServer().Query("schema1", "SELECT max(version) FROM schema_version"), "2");
+
+  // Written and read to the microsecond, with the file's own size.
+  Record programmed = SampleRecord("U-7", 5, records::procedure::kProgram);
+  programmed.started_us += 999'982;
+  *programmed.ended_us += 1;
+  store.Put(programmed);
+  EXPECT_EQ(store.Find({.since_us = programmed.started_us}), std::vector{programmed});
+  EXPECT_EQ(store.Find({.until_us = programmed.started_us}), std::vector{kept[0]});
+  EXPECT_EQ(SharedServer().Query("schema1",
+                                 "SELECT started_utc AT TIME ZONE 'UTC' || '' FROM records "
+                                 "WHERE unit = 'U-7' AND procedure = 'program'"),
+            "2026-12-16 08:05:00.999999");
+}
+
+}  // namespace
+}  // namespace volmar::testing
