@@ -178,11 +178,10 @@ records::RecordFilter RecordsWindow::Filter() const {
 
 records::RecordStore* RecordsWindow::Store() {
   if (reading_) return reading_.get();
-  records::Recorder* recorder = recording_.recorder();
-  if (recorder == nullptr) return nullptr;
-  // The window only reads: its own read-only connection to the recorder's file.
+  // The window only reads: a read-only connection of its own, which reads a
+  // file the runs cannot be recorded in too (a folder that cannot be written).
   try {
-    reading_ = std::make_unique<records::SqliteStore>(recorder->local().Name(),
+    reading_ = std::make_unique<records::SqliteStore>(recording_.DatabasePath(),
                                                       records::SqliteStore::Access::Read);
     reading_problem_.clear();
   } catch (const records::RecordStoreError& error) {
@@ -219,7 +218,8 @@ void RecordsWindow::ShowUnitInForce() {
 
 void RecordsWindow::ShowCounts() {
   if (Store() == nullptr) {
-    counts->setText(reading_problem_.isEmpty()
+    // Why the runs are not recorded says the most, when they are not.
+    counts->setText(!recording_.problem().isEmpty()
                         ? recording_.problem()
                         : tr("The records cannot be read: %1").arg(reading_problem_));
     return;
@@ -239,7 +239,7 @@ bool RecordsWindow::ExportCsv(const QString& path) {
   QString error;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   if (records::RecordStore* store = Store(); store == nullptr) {
-    error = reading_problem_.isEmpty() ? recording_.problem() : reading_problem_;
+    error = reading_problem_;
   } else if (!file.open(QIODevice::WriteOnly)) {
     error = file.errorString();
   } else {

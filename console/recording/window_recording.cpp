@@ -48,6 +48,10 @@ WindowRecording::WindowRecording(records::RecorderOptions options, QObject* pare
 
 WindowRecording::~WindowRecording() = default;
 
+std::string WindowRecording::DatabasePath() const {
+  return options_.database_path.empty() ? records::DefaultDatabasePath() : options_.database_path;
+}
+
 bool WindowRecording::Open() {
   if (recorder_) return true;
   try {

@@ -49,6 +49,8 @@ class WindowRecording final : public QObject {
 
   // The open database; nullptr while it cannot be used.
   records::Recorder* recorder() { return recorder_.get(); }
+  // The station's file the runs are recorded in, open or not.
+  std::string DatabasePath() const;
   // Why the last run was not recorded; empty when it was.
   const QString& problem() const { return problem_; }
   // Records that wait for the line's server; none when no server is set.

@@ -162,9 +162,9 @@ TEST_F(CliRecords, AProgrammingKilledInTheMiddleIsInterruptedOnTheNextStart) {
 TEST_F(CliRecords, PendingListsWhatWaitsInThisStationsFileWithOrWithoutAServer) {
   // No server listens there: the records wait on the station.
   const std::string down = "postgresql:///volmar?host=" + ScratchPath("no-server");
-  ASSERT_EQ(Cli({"--records", down, "--address", "1-2", "--unit", "P-{address}", "version"})
-                .exit_code,
-            0);
+  ASSERT_EQ(
+      Cli({"--records", down, "--address", "1-2", "--unit", "P-{address}", "version"}).exit_code,
+      0);
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"records", "--pending", "--json"},
         std::vector<std::string>{"--records", down, "records", "--pending", "--json"}}) {

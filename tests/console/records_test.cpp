@@ -3,6 +3,7 @@
 // the unit label taken from the Records window goes into the runs that
 // follow, a database that cannot be used leaves the tests running, and the
 // Records window lists, filters, pages and exports what the file holds.
+#include <sys/stat.h>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -25,6 +27,7 @@
 #include "tests/support/console_fixture.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/records_fixture.h"
+#include "tests/support/without_file_override.h"
 
 namespace volmar::testing {
 namespace {
@@ -576,6 +579,39 @@ TEST_F(RecordsWindowTest, LabelsOfAnOlderFileAreShownAndExportedEscaped) {
                                              "\xC3\x87"
                                              "A\xC4\x9E",
                                              "JIG-7"}));
+}
+
+TEST_F(RecordsWindowTest, AStoreInAFolderThatCannotBeWrittenIsShownAndLeftAsItWas) {
+  Put({MakeRecord("a", Minute(1), "U1"), MakeRecord("b", Minute(2), "U2")});
+  const std::string path = home.DatabasePath();
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  const std::string before = FileBytes(path);
+  chmod(path.c_str(), 0444);
+  chmod(folder.c_str(), 0555);
+  std::vector<std::string> shown;
+  QString counts;
+  QString problem;
+  {
+    WithoutFileOverride as_a_user;
+    WindowRecording recording({});
+    problem = recording.problem();
+    RecordsWindow window(recording);
+    window.show();
+    window.ApplyFilter();
+    shown = UuidsShown(window);
+    counts = window.counts->text();
+  }
+  chmod(folder.c_str(), 0755);
+  chmod(path.c_str(), 0644);
+  // No run can be recorded there, and what the file holds is shown.
+  EXPECT_TRUE(problem.startsWith(QStringLiteral("Records are not kept: ")))
+      << problem.toStdString();
+  EXPECT_EQ(shown, (std::vector<std::string>{"b", "a"}));
+  EXPECT_EQ(counts, "2 records");
+  EXPECT_EQ(FileBytes(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 TEST_F(RecordsWindowTest, AnExportThatCannotBeWrittenSaysWhy) {
