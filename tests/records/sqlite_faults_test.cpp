@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "records/sqlite_store.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/sample_record.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/without_file_override.h"
@@ -19,20 +20,6 @@ namespace volmar::testing {
 namespace {
 
 using Kind = records::RecordStoreError::Kind;
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // An SQLite file made by hand: `sql` run on a fresh file.
 void MakeDatabase(const std::string& path, const std::string& sql) {

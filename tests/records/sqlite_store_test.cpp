@@ -15,6 +15,7 @@
 #include <iterator>
 
 #include "records/sqlite_store.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/sample_record.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/without_file_override.h"
@@ -25,20 +26,6 @@ namespace {
 using Kind = records::RecordStoreError::Kind;
 using records::Record;
 using records::SqliteStore;
-
-std::string FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> FolderNames(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 void Sql(const std::string& path, const std::string& sql) {
   sqlite3* db = nullptr;
