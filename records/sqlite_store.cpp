@@ -68,7 +68,7 @@ int SchemaVersion() {
   return static_cast<int>(Upgrades().size()) + 1;
 }
 
-// SQLite's own text for a result, in lower case as the other reasons are.
+// SQLite's own words for a result.
 std::string SqliteText(int code) {
   return sqlite3_errstr(code);
 }
@@ -77,7 +77,8 @@ std::string SqliteText(int code) {
 // how long its last statement waited for another process.
 class Database {
  public:
-  explicit Database(std::string path) : path_(std::move(path)) {}
+  explicit Database(std::string path, bool reading = false)
+      : path_(std::move(path)), reading_(reading) {}
   ~Database() { sqlite3_close_v2(db_); }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
@@ -142,7 +143,9 @@ class Database {
         return std::string("locked by another program for ") + seconds + " s";
       }
       case Kind::NotWritable:
-        return "the file or its folder cannot be written (" + SqliteText(code) + ")";
+        return (reading_ ? "the file cannot be read ("
+                         : "the file or its folder cannot be written (") +
+               SqliteText(code) + ")";
       default:
         return db_ != nullptr ? sqlite3_errmsg(db_) : SqliteText(code);
     }
@@ -165,6 +168,7 @@ class Database {
   }
 
   std::string path_;
+  bool reading_;
   sqlite3* db_ = nullptr;
   SteadyClock::time_point busy_since_;
   SteadyClock::duration waited_{};
@@ -509,7 +513,9 @@ std::string DefaultDatabasePath(std::string_view file_name) {
 }
 
 SqliteStore::SqliteStore(const std::string& path, Access access)
-    : path_(path), access_(access), connection_(std::make_unique<Connection>(path)) {
+    : path_(path),
+      access_(access),
+      connection_(std::make_unique<Connection>(path, access == Access::Read)) {
   try {
     if (access == Access::Write) {
       OpenForWriting();

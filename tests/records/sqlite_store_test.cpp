@@ -200,6 +200,33 @@ TEST_F(SqliteStoreTest, ReadingWorksWhereTheFileCannotBeWrittenAndLeavesTheFolde
   }
 }
 
+TEST_F(SqliteStoreTest, ALogWithoutItsIndexInAFolderThatCannotBeWrittenCannotBeRead) {
+  const std::string folder = Folder();
+  const std::string path = folder + "/records.sqlite";
+  const std::string copy = scratch.Path("copy");
+  std::filesystem::create_directories(copy);
+  {
+    SqliteStore writer(path);
+    writer.Put(SampleRecord("U-1", 1));
+    // A copy of the file and its log, taken while it was open; its index left behind.
+    for (const char* suffix : {"", "-wal"}) {
+      std::filesystem::copy_file(path + suffix, copy + "/records.sqlite" + suffix);
+    }
+  }
+  chmod(copy.c_str(), 0555);
+  std::optional<records::RecordStoreError> error;
+  {
+    WithoutFileOverride as_a_user;
+    error =
+        ErrorOf([&] { SqliteStore reading(copy + "/records.sqlite", SqliteStore::Access::Read); });
+  }
+  chmod(copy.c_str(), 0755);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind(), Kind::NotWritable);
+  EXPECT_EQ(error->reason(), "the file cannot be read (unable to open database file)");
+  EXPECT_EQ(FolderNames(copy), (std::vector<std::string>{"records.sqlite", "records.sqlite-wal"}));
+}
+
 TEST_F(SqliteStoreTest, AFileThatDoesNotExistIsNotMadeForReading) {
   const std::string path = Path();
   const auto error = ErrorOf([&] { SqliteStore reading(path, SqliteStore::Access::Read); });
