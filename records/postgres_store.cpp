@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "records/record_columns.h"
+#include "records/unit_label.h"
 
 namespace volmar::records {
 
@@ -83,7 +84,11 @@ class Values {
       if (const auto* number = std::get_if<int64_t>(&value)) {
         text_[i] = columns[i].kind == ColumnKind::Time ? UtcText(*number) : std::to_string(*number);
       } else if (const auto* text = std::get_if<std::string>(&value)) {
-        text_[i] = *text;
+        // The server refuses a text that is not UTF-8 (a label or a file name
+        // an older program kept as it came) and cuts one at a zero byte: such
+        // a text goes in its shown form, from which its bytes can be read
+        // back, rather than holding up every record after it.
+        text_[i] = IsUtf8WithoutZero(*text) ? *text : ShownText(*text);
       }
     }
     for (size_t i = 0; i < text_.size(); ++i) {

@@ -58,6 +58,17 @@ void AppendEscaped(std::string_view bytes, std::string& out) {
 
 }  // namespace
 
+bool IsUtf8WithoutZero(std::string_view text) {
+  const locale_t utf8 = Utf8Ctype();
+  while (!text.empty()) {
+    if (text.front() == '\0') return false;
+    const Piece piece = FirstPiece(text, utf8);
+    if (piece.kind == Piece::kNotUtf8) return false;
+    text.remove_prefix(piece.length);
+  }
+  return true;
+}
+
 std::optional<UnitLabelFault> CheckUnitLabel(std::string_view label) {
   const locale_t utf8 = Utf8Ctype();
   while (!label.empty()) {

@@ -27,4 +27,8 @@ std::optional<UnitLabelFault> CheckUnitLabel(std::string_view label);
 // CheckUnitLabel and holds no backslash comes out as it is.
 std::string ShownText(std::string_view text);
 
+// Whether `text` is UTF-8 throughout, with no zero byte: what a server that
+// keeps its texts as UTF-8 takes as it is.
+bool IsUtf8WithoutZero(std::string_view text);
+
 }  // namespace volmar::records

@@ -112,6 +112,29 @@ TEST_F(Forwarding, AServerThatStoppedGetsEveryRecordOnceWhenItIsBack) {
   EXPECT_EQ(ServerCount(), "12/12/12");
 }
 
+TEST_F(Forwarding, ATextTheServerCannotTakeGoesShownAndHoldsUpNoOther) {
+  records::SqliteStore local(scratch.Path("records.sqlite"));
+  records::PostgresStore server(url);
+  // As an older program kept them: a label that is no UTF-8, a file name
+  // with a zero byte.
+  Record odd = SampleRecord(std::string("JIG\xFF\\7"), 0, records::procedure::kProgram);
+  odd.file->name = std::string("/srv/a\0b.qtn", 12);
+  local.Put(odd);
+  local.Put(SampleRecord("U-2", 1));
+
+  const records::ForwardResult result = records::ForwardPending(local, server);
+  EXPECT_EQ(result.error, "");
+  EXPECT_EQ(result.forwarded, 2u);
+  EXPECT_EQ(result.waiting, 0u);
+  EXPECT_EQ(SharedServer().Query(database,
+                                 "SELECT unit || ' ' || file_name FROM records"
+                                 " WHERE file_name IS NOT NULL"),
+            "JIG\\xFF\\\\7 /srv/a\\x00b.qtn");
+  // Kept as it was on the station.
+  records::RecordFilter all;
+  EXPECT_EQ(local.Find(all).at(0), odd);
+}
+
 TEST_F(Forwarding, AServerOfANewerSchemaIsRefusedAndLeftAlone) {
   { records::PostgresStore server(url); }
   SharedServer().Query(database, "UPDATE schema_version SET version = 9 RETURNING version");
