@@ -8,11 +8,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 
 #include "console/code_page_1254.h"
 #include "console/connection_text.h"
@@ -37,6 +39,7 @@ TForm1::TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialog
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       link_(clock, ports, this),
+      line_log_(clock, LineLog::kDefaultCapacity),
       dialogs_(dialogs),
       gate_(this) {
   setObjectName(QStringLiteral("Form1"));
@@ -56,15 +59,15 @@ TForm1::TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialog
   BuildKeyWaitAbandon(client);
   BuildTimers();
   BindHandlers();
-  auto* line_monitor_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this);
-  connect(line_monitor_key, &QShortcut::activated, this, &TForm1::ShowLineMonitor);
 
   move(212, 114);
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());
+  BuildStatusBar();
 }
 
 TForm1::~TForm1() {
-  // The monitor watches the link, which goes before the window's children.
+  // The log goes before the link, whose ports may still tell it of a device.
+  link_.set_tap(nullptr);
   line_monitor_.reset();
   records_window_.reset();
   link_.set_listener(nullptr);
@@ -72,7 +75,7 @@ TForm1::~TForm1() {
 
 void TForm1::ShowLineMonitor() {
   if (!line_monitor_) {
-    line_monitor_ = std::make_unique<LineMonitorWindow>(link_);
+    line_monitor_ = std::make_unique<LineMonitorWindow>(line_log_);
     // The program ends with the console's window, open monitor or not.
     line_monitor_->setAttribute(Qt::WA_QuitOnClose, false);
     // Its buttons and scrolling answer while a handler runs.
@@ -151,9 +154,55 @@ QStatusBar* TForm1::StatusBarBelowDesign() {
     connection_bar_ = statusBar();
     connection_bar_->setObjectName(QStringLiteral("connection_bar"));
     connection_bar_->setSizeGripEnabled(false);
-    resize(width(), height() + connection_bar_->sizeHint().height());
   }
   return connection_bar_;
+}
+
+QToolButton* TForm1::AddWindowButton(const char* name, const QString& caption,
+                                     const QKeySequence& key, void (TForm1::*open)()) {
+  auto* button = new QToolButton(this);
+  button->setObjectName(QLatin1String(name));
+  button->setText(caption);
+  button->setAutoRaise(true);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setToolTip(tr("%1 (%2)").arg(caption, key.toString(QKeySequence::NativeText)));
+  StatusBarBelowDesign()->addPermanentWidget(button);
+  // Never squeezed below its caption, however narrow the bar.
+  button->setMinimumSize(button->sizeHint());
+  connect(button, &QToolButton::clicked, this, open);
+  auto* shortcut = new QShortcut(key, this);
+  connect(shortcut, &QShortcut::activated, this, open);
+  return button;
+}
+
+void TForm1::BuildStatusBar() {
+  AddWindowButton("line_monitor_button", tr("Line monitor"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                  &TForm1::ShowLineMonitor);
+  AddWindowButton("about_button", tr("About"), QKeySequence(Qt::Key_F1), &TForm1::ShowAbout);
+  // Below the design, which keeps its size whatever the bar shows later.
+  QStatusBar* bar = StatusBarBelowDesign();
+  bar->setFixedHeight(bar->sizeHint().height());
+  resize(width(), height() + bar->height());
+}
+
+void TForm1::ShowAbout() {
+  const QString text =
+      tr("<p><b>VOLMAR50</b> %1: the service and factory-test console for QTN data "
+         "terminals.</p>"
+         "<p>Qt %2 (built with Qt %3).</p>"
+         "<p>VOLMAR50 itself: all rights reserved by its maker. Qt 6 is linked dynamically and "
+         "used under the GNU Lesser General Public License version 3; the records use SQLite "
+         "(public domain) and libpq (PostgreSQL Licence). The notices of every library "
+         "are in /usr/share/doc/volmar50/copyright.</p>")
+          .arg(QStringLiteral(VOLMAR_VERSION), QString::fromLatin1(qVersion()),
+               QStringLiteral(QT_VERSION_STR));
+  auto* box = new QMessageBox(QMessageBox::Information, tr("About VOLMAR50"), text,
+                              QMessageBox::Close, this);
+  box->setObjectName(QStringLiteral("about_box"));
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setTextFormat(Qt::RichText);
+  // Without a loop of its own: the monitoring goes on behind it.
+  box->open();
 }
 
 void TForm1::ConnectionChanged(const char* port_name, const volmar::ConnectionState& state) {

@@ -20,6 +20,7 @@
 #include "console/version_label.h"
 #include "link/link.h"
 #include "link/link_listener.h"
+#include "link/monitor/line_log.h"
 #include "link/port/baud_items.h"
 #include "procedures/operator.h"
 #include "procedures/pattern_random.h"
@@ -28,7 +29,9 @@
 class QAction;
 class QLabel;
 class QLineEdit;
+class QKeySequence;
 class QStatusBar;
+class QToolButton;
 
 namespace volmar {
 
@@ -47,11 +50,15 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   volmar::Link& link() { return link_; }
   EventGate& gate() { return gate_; }
 
-  // Opens the "Line monitor" (Ctrl+L), made the first time; it watches the
-  // line from then on.
+  // Opens the "Line monitor" (Ctrl+L), made the first time; it shows the
+  // line's log, which "Kosulla" starts.
   void ShowLineMonitor();
   // nullptr until the monitor was first opened.
   LineMonitorWindow* line_monitor() const { return line_monitor_.get(); }
+  // What the line carried from "Kosulla" on, monitor open or not.
+  volmar::LineLog& line_log() { return line_log_; }
+  // The program's version, the Qt version and the licences.
+  void ShowAbout();
 
   // Records every service procedure run from now on through `recording`
   // (tform1_records.cpp), which outlives the window; Ctrl+R opens its
@@ -150,8 +157,13 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // br0 to br4, in the order of the baud items.
   std::array<QAction*, kBaudItemCount> BaudActions() const;
   volmar::ComPort MarkedPort() const;
-  // The status bar below the design, made the first time it is needed.
+  // The status bar below the design, with the buttons that open the
+  // program's other windows.
   QStatusBar* StatusBarBelowDesign();
+  void BuildStatusBar();
+  // A button of the status bar that runs `open`, its shortcut in its tooltip.
+  QToolButton* AddWindowButton(const char* name, const QString& caption, const QKeySequence& key,
+                               void (TForm1::*open)());
   // Runs a service procedure, recorded as a run of `procedure` when records
   // are kept.
   void RunRecorded(const char* procedure,
@@ -161,6 +173,7 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void NoteLineForRecords(const volmar::PortSetupResult& setup, uint32_t baud);
 
   volmar::Link link_;
+  volmar::LineLog line_log_;
   OperatorDialogs& dialogs_;
   EventGate gate_;
   // One pattern sequence for the whole run, shared by the memory tests.
@@ -171,8 +184,8 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // "PS:", vps, "TPS:", vtps, "HPS:", vhps: the counters push their right
   // neighbours along as they grow.
   LabelRow counter_row_;
-  // Where the window tells that a port's device went or came back; none
-  // until that first happens.
+  // Below the design: the buttons of the other windows, and where the window
+  // tells that a port's device went or came back.
   QStatusBar* connection_bar_ = nullptr;
   WindowRecording* recording_ = nullptr;
   std::unique_ptr<RecordsWindow> records_window_;

@@ -82,6 +82,8 @@ void TForm1::pr2Click() {
 
 void TForm1::cominiClick() {
   const uint32_t baud = MarkedBaud();
+  // The line is recorded from here on, line monitor open or not.
+  link_.set_tap(&line_log_);
   const volmar::PortSetupResult result = link_.SetupMainPort(MarkedPort(), baud);
   NoteLineForRecords(result, baud);
   ShowSetupMessage(result, baud);

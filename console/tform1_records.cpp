@@ -3,7 +3,6 @@
 // them and takes the unit's label; the status bar shows the label in force.
 #include <QKeySequence>
 #include <QLabel>
-#include <QShortcut>
 #include <QStatusBar>
 
 #include "console/field_text.h"
@@ -15,8 +14,8 @@ namespace volmar {
 
 void TForm1::AttachRecording(WindowRecording* recording) {
   recording_ = recording;
-  auto* records_key = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
-  connect(records_key, &QShortcut::activated, this, &TForm1::ShowRecordsWindow);
+  AddWindowButton("records_button", tr("Records"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                  &TForm1::ShowRecordsWindow);
   connect(recording_, &WindowRecording::StatusChanged, this, &TForm1::ShowRecordingStatus);
   ShowRecordingStatus();
 }

@@ -35,6 +35,9 @@ class VirtualClock final : public Clock {
   uint64_t now_us_ = 0;
 };
 
+// The wall clock: microseconds since 1970, for the times a person reads.
+uint64_t EpochNowUs();
+
 // Time one byte of 8N1 (start, 8 data, stop: 10 bits) takes on the line.
 constexpr uint64_t ByteTimeUs(uint32_t baud) {
   return baud == 0 ? 0 : 10'000'000ULL / baud;

@@ -387,6 +387,10 @@ sudo systemctl stop ModemManager</translation>
         <source>device back, set up as before</source>
         <translation>aygıt geri geldi, önceki gibi kuruldu</translation>
     </message>
+    <message>
+        <source>time</source>
+        <translation>saat</translation>
+    </message>
 </context>
 <context>
     <name>PortDetails</name>
@@ -522,6 +526,65 @@ sudo systemctl stop ModemManager</translation>
     </message>
 </context>
 <context>
+    <name>volmar::LineFilterBar</name>
+    <message>
+        <source>address</source>
+        <translation>adres</translation>
+    </message>
+    <message>
+        <source>command</source>
+        <translation>komut</translation>
+    </message>
+    <message>
+        <source>Every verdict</source>
+        <translation>Her sonuç</translation>
+    </message>
+    <message>
+        <source>Problems: rejected, unanswered, device</source>
+        <translation>Sorunlar: reddedilen, yanıtsız, aygıt</translation>
+    </message>
+    <message>
+        <source>Accepted</source>
+        <translation>Kabul edilen</translation>
+    </message>
+    <message>
+        <source>Rejected</source>
+        <translation>Reddedilen</translation>
+    </message>
+    <message>
+        <source>No reply</source>
+        <translation>Yanıt yok</translation>
+    </message>
+    <message>
+        <source>Both directions</source>
+        <translation>İki yön</translation>
+    </message>
+    <message>
+        <source>out</source>
+        <translation>giden</translation>
+    </message>
+    <message>
+        <source>in</source>
+        <translation>gelen</translation>
+    </message>
+    <message>
+        <source>aux</source>
+        <translation>yardımcı</translation>
+    </message>
+    <message>
+        <source>device</source>
+        <translation>aygıt</translation>
+    </message>
+    <message>
+        <source>Find in command, bytes, verdict, records</source>
+        <translation>Komutta, baytlarda, sonuçta, kayıtlarda ara</translation>
+    </message>
+    <message>
+        <source>Show:</source>
+        <translation>Göster:</translation>
+    </message>
+</context>
+<context>
     <name>volmar::LineMonitorWindow</name>
     <message>
         <source>Line monitor</source>
@@ -552,16 +615,38 @@ sudo systemctl stop ModemManager</translation>
         <translation>Metin (*.txt)</translation>
     </message>
     <message>
-        <source>%1 rows, %2 dropped (paused)</source>
-        <translation>%1 satır, %2 atıldı (duraklatıldı)</translation>
-    </message>
-    <message>
         <source>%1 rows, %2 dropped</source>
         <translation>%1 satır, %2 atıldı</translation>
     </message>
     <message>
         <source>pcapng capture for Wireshark (*.pcapng)</source>
         <translation>Wireshark için pcapng kaydı (*.pcapng)</translation>
+    </message>
+    <message>
+        <source>Freezes the table; the line is still recorded</source>
+        <translation>Tabloyu dondurur; hat kaydedilmeye devam eder</translation>
+    </message>
+    <message>
+        <source>Select a row to see its frame whole.</source>
+        <translation>Çerçevesini bütün görmek için bir satır seçin.</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s)</source>
+        <translation>
+            <numerusform>%n bayt</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Fields, as the dissector names them:</source>
+        <translation>Alanlar, ayrıştırıcının adlarıyla:</translation>
+    </message>
+    <message>
+        <source>%1 shown by the filter</source>
+        <translation>süzgeçle %1 gösteriliyor</translation>
+    </message>
+    <message>
+        <source>paused: %1 new rows recorded</source>
+        <translation>duraklatıldı: %1 yeni satır kaydedildi</translation>
     </message>
 </context>
 <context>
@@ -659,6 +744,33 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>Not taken: %1 holds a control character (shown as \xNN). No unit label is in force.</source>
         <translation>Alınmadı: %1 bir denetim karakteri içeriyor (\xNN olarak gösterildi). Geçerli birim etiketi yok.</translation>
+    </message>
+</context>
+<context>
+    <name>volmar::TForm1</name>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>Line monitor</source>
+        <translation>Hat izleyici</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Hakkında</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;&lt;b&gt;VOLMAR50&lt;/b&gt; %1: the service and factory-test console for QTN data terminals.&lt;/p&gt;&lt;p&gt;Qt %2 (built with Qt %3).&lt;/p&gt;&lt;p&gt;VOLMAR50 itself: all rights reserved by its maker. Qt 6 is linked dynamically and used under the GNU Lesser General Public License version 3; the records use SQLite (public domain) and libpq (PostgreSQL Licence). The notices of every library are in /usr/share/doc/volmar50/copyright.&lt;/p&gt;</source>
+        <translation>&lt;p&gt;&lt;b&gt;VOLMAR50&lt;/b&gt; %1: QTN veri terminallerinin servis ve fabrika test konsolu.&lt;/p&gt;&lt;p&gt;Qt %2 (Qt %3 ile derlendi).&lt;/p&gt;&lt;p&gt;VOLMAR50&apos;nin kendisi: tüm hakları üreticisine aittir. Qt 6 dinamik olarak bağlanır ve GNU Kısıtlı Genel Kamu Lisansı sürüm 3 altında kullanılır; kayıtlar SQLite (kamu malı) ve libpq (PostgreSQL Lisansı) kullanır. Her kütüphanenin bildirimleri /usr/share/doc/volmar50/copyright dosyasındadır.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About VOLMAR50</source>
+        <translation>VOLMAR50 hakkında</translation>
+    </message>
+    <message>
+        <source>Records</source>
+        <translation>Kayıtlar</translation>
     </message>
 </context>
 <context>

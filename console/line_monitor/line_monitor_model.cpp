@@ -2,15 +2,80 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QColor>
+#include <QIcon>
+#include <QStyle>
 
 namespace volmar {
+namespace {
+
+// A tint laid over the style's own background, so that the style's text
+// colour stays legible on light and dark themes alike; the icon and the
+// verdict's word say the same without colour.
+QColor Tint(RowMark mark) {
+  constexpr int kAlpha = 70;
+  switch (mark) {
+    case RowMark::Rejected:
+    case RowMark::DeviceGone:
+      return QColor(230, 40, 40, kAlpha);
+    case RowMark::Unanswered:
+      return QColor(240, 160, 0, kAlpha);
+    case RowMark::DeviceBack:
+      return QColor(40, 180, 60, kAlpha);
+    case RowMark::None:
+    case RowMark::Aux:
+      break;
+  }
+  return {};
+}
+
+QIcon MarkIcon(RowMark mark) {
+  QStyle* style = QApplication::style();
+  switch (mark) {
+    case RowMark::Rejected:
+    case RowMark::DeviceGone:
+      return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case RowMark::Unanswered:
+      return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case RowMark::DeviceBack:
+      return style->standardIcon(QStyle::SP_MessageBoxInformation);
+    case RowMark::None:
+    case RowMark::Aux:
+      break;
+  }
+  return {};
+}
+
+}  // namespace
+
+RowMark MarkOf(const LineRow& row) {
+  switch (row.kind) {
+    case LineRowKind::Reply:
+      if (row.verdict == ReplyVerdict::Accepted) return RowMark::None;
+      return row.verdict == ReplyVerdict::NoReply ? RowMark::Unanswered : RowMark::Rejected;
+    case LineRowKind::DeviceGone:
+    case LineRowKind::DeviceHeld:
+      return RowMark::DeviceGone;
+    case LineRowKind::DeviceBack:
+      return RowMark::DeviceBack;
+    case LineRowKind::AuxOut:
+    case LineRowKind::AuxIn:
+      return RowMark::Aux;
+    case LineRowKind::Request:
+    case LineRowKind::LeftOver:
+      break;
+  }
+  return RowMark::None;
+}
 
 LineMonitorModel::LineMonitorModel(const LineLog& log, QObject* parent)
     : QAbstractTableModel(parent), log_(log), first_(log.end()), end_(log.end()) {}
 
 void LineMonitorModel::Refresh() {
-  const uint64_t end = log_.end();
-  const uint64_t first = std::max(log_.first(), end - std::min<uint64_t>(end, kShownRows));
+  const uint64_t end = paused_ ? std::max(end_, log_.first()) : log_.end();
+  const uint64_t first = paused_
+                             ? std::max(first_, log_.first())
+                             : std::max(log_.first(), end - std::min<uint64_t>(end, kShownRows));
   if (first == first_ && end == end_) return;
   if (first > end_ || first < first_) {
     // Nothing shown stays (many rows at once, or a Clear): start over.
@@ -34,7 +99,7 @@ void LineMonitorModel::Refresh() {
 }
 
 uint64_t LineMonitorModel::dropped() const {
-  // The log's own count, and the rows it still holds beyond those shown.
+  // The log's own count, and the rows it still holds ahead of those shown.
   return log_.dropped() + (first_ - std::min(first_, log_.first()));
 }
 
@@ -43,7 +108,8 @@ std::optional<LineRow> LineMonitorModel::RowAt(int index) const {
 }
 
 QString LineMonitorModel::Text() {
-  QString text = LineRowText::SavedHeader() + '\n';
+  QString text = LineRowText::SavedFirstLine(log_.origin_epoch_us().value_or(EpochNowUs())) + '\n' +
+                 LineRowText::SavedHeader() + '\n';
   for (uint64_t number = first_; number < end_; ++number) {
     if (const std::optional<LineRow> row = log_.Row(number)) text += text_.Line(*row) + '\n';
   }
@@ -65,12 +131,21 @@ QVariant LineMonitorModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole:
       return text_.Cell(*row, static_cast<LineColumn>(index.column()));
-    case Qt::ForegroundRole: {
+    case Qt::ForegroundRole:
       // Auxiliary traffic in a colour of its own that the style chooses.
-      const bool aux = row->kind == LineRowKind::AuxOut || row->kind == LineRowKind::AuxIn;
-      if (aux) return QApplication::palette().brush(QPalette::Link);
+      if (MarkOf(*row) == RowMark::Aux) return QApplication::palette().brush(QPalette::Link);
+      return {};
+    case Qt::BackgroundRole: {
+      const QColor tint = Tint(MarkOf(*row));
+      if (tint.isValid()) return QBrush(tint);
       return {};
     }
+    case Qt::DecorationRole:
+      if (index.column() == static_cast<int>(LineColumn::Verdict)) {
+        const QIcon icon = MarkIcon(MarkOf(*row));
+        if (!icon.isNull()) return icon;
+      }
+      return {};
     default:
       return {};
   }

@@ -1,8 +1,10 @@
 #include "console/line_monitor/line_row_text.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QStringList>
 #include <algorithm>
+#include <cstdlib>
 
 #include "console/code_page_1254.h"
 #include "link/protocol/command_codes.h"
@@ -83,6 +85,13 @@ QString VerdictText(const LineRow& row, Wording wording) {
   }
   return {};
 }
+
+QDateTime LocalTime(uint64_t epoch_us) {
+  return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(epoch_us / 1000));
+}
+
+constexpr char kClockFormat[] = "HH:mm:ss.zzz";
+constexpr char kDateFormat[] = "yyyy-MM-dd";
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
@@ -188,6 +197,8 @@ LineRowText::~LineRowText() = default;
 
 QString LineRowText::Header(LineColumn column) {
   switch (column) {
+    case LineColumn::Clock:
+      return Say(QT_TRANSLATE_NOOP("LineMonitor", "time"), Wording::Shown);
     case LineColumn::Time:
       return Say(QT_TRANSLATE_NOOP("LineMonitor", "ms"), Wording::Shown);
     case LineColumn::Direction:
@@ -208,14 +219,29 @@ QString LineRowText::Header(LineColumn column) {
   return {};
 }
 
+QString LineRowText::SavedFirstLine(uint64_t origin_epoch_us) {
+  const QDateTime origin = LocalTime(origin_epoch_us);
+  const int offset_minutes = origin.offsetFromUtc() / 60;
+  const QString offset = QStringLiteral("%1%2:%3")
+                             .arg(offset_minutes < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+                             .arg(std::abs(offset_minutes) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(std::abs(offset_minutes) % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("# volmar50 line monitor, recorded from %1 %2 local time (UTC%3)")
+      .arg(origin.toString(QLatin1String(kDateFormat)),
+           origin.toString(QLatin1String(kClockFormat)), offset);
+}
+
 QString LineRowText::SavedHeader() {
   // Names for programs that read the file: the same in every language.
-  return QStringLiteral("time_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\trecords");
+  return QStringLiteral(
+      "date\ttime\ttime_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\trecords");
 }
 
 QString LineRowText::Cell(const LineRow& row, LineColumn column, Wording wording) {
   const bool of_exchange = row.kind == LineRowKind::Request || row.kind == LineRowKind::Reply;
   switch (column) {
+    case LineColumn::Clock:
+      return LocalTime(row.wall_us).toString(QLatin1String(kClockFormat));
     case LineColumn::Time:
       return QString::number(double(row.time_us) / 1000.0, 'f', 1);
     case LineColumn::Direction:
@@ -248,7 +274,7 @@ QString LineRowText::Cell(const LineRow& row, LineColumn column, Wording wording
 }
 
 QString LineRowText::Line(const LineRow& row) {
-  QStringList cells;
+  QStringList cells{LocalTime(row.wall_us).toString(QLatin1String(kDateFormat))};
   for (int column = 0; column < kLineColumns; ++column)
     cells << Cell(row, static_cast<LineColumn>(column), Wording::Saved);
   return cells.join(QLatin1Char('\t'));

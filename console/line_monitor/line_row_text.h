@@ -12,8 +12,18 @@
 
 namespace volmar {
 
-enum class LineColumn { Time, Direction, Address, Command, Attempt, Bytes, Verdict, Records };
-inline constexpr int kLineColumns = 8;
+enum class LineColumn {
+  Clock,  // the wall clock, local time with milliseconds
+  Time,   // milliseconds since the log's origin
+  Direction,
+  Address,
+  Command,
+  Attempt,
+  Bytes,
+  Verdict,
+  Records
+};
+inline constexpr int kLineColumns = 9;
 
 enum class Wording { Shown, Saved };
 
@@ -23,10 +33,14 @@ class LineRowText {
   ~LineRowText();
 
   static QString Header(LineColumn column);
-  // The first line of a saved file: the columns' names, separated by tabs.
+  // The first line of a saved file: the date and the local time of the
+  // log's origin, from which time_ms counts, with the offset from UTC.
+  static QString SavedFirstLine(uint64_t origin_epoch_us);
+  // The second line of a saved file: the columns' names, separated by tabs.
   static QString SavedHeader();
   QString Cell(const LineRow& row, LineColumn column, Wording wording = Wording::Shown);
-  // The cells of the row as a saved file holds them, separated by tabs.
+  // The cells of the row as a saved file holds them, separated by tabs: its
+  // local date and time first.
   QString Line(const LineRow& row);
 
  private:

@@ -1,7 +1,6 @@
 #include "link/capture/capture_tap.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace volmar::capture {
 namespace {
@@ -11,12 +10,6 @@ constexpr size_t kFrameAddress = 1;
 constexpr size_t kFrameCommand = 5;
 
 }  // namespace
-
-uint64_t EpochNowUs() {
-  using namespace std::chrono;
-  return static_cast<uint64_t>(
-      duration_cast<microseconds>(system_clock::now().time_since_epoch()).count());
-}
 
 CaptureTap::CaptureTap(Clock& clock, uint64_t start_epoch_us, std::unique_ptr<CaptureOutput> output)
     : clock_(clock),
@@ -53,6 +46,7 @@ void CaptureTap::Take(LineRowKind kind, std::span<const uint8_t> bytes, int atte
   const bool of_exchange = kind == LineRowKind::Request || kind == LineRowKind::Reply;
   const uint64_t now = start_epoch_us_ + (clock_.NowUs() - start_clock_us_);
   LineRow row{0,
+              now,
               kind,
               of_exchange ? address_ : uint8_t{0},
               of_exchange ? command_ : uint8_t{0},

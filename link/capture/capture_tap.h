@@ -46,6 +46,6 @@ class CaptureTap final : public LineTap {
 };
 
 // Microseconds since 1970 now, for a capture's first stamp.
-uint64_t EpochNowUs();
+using ::volmar::EpochNowUs;
 
 }  // namespace volmar::capture

@@ -13,25 +13,23 @@ constexpr size_t kFrameCommand = 5;
 
 }  // namespace
 
-LineLog::LineLog(Clock& clock, size_t capacity)
+LineLog::LineLog(Clock& clock, size_t capacity, uint64_t (*epoch_now_us)())
     : clock_(clock),
       capacity_(std::max<size_t>(capacity, 1)),
       // Every row at its largest, the end of the area that a wrap leaves
       // unused, and the next row.
       byte_capacity_((capacity_ + 2) * kMaxRowBytes),
       slots_(std::make_unique_for_overwrite<Slot[]>(capacity_)),
-      bytes_(std::make_unique_for_overwrite<uint8_t[]>(byte_capacity_)) {}
+      bytes_(std::make_unique_for_overwrite<uint8_t[]>(byte_capacity_)),
+      epoch_now_us_(epoch_now_us) {}
 
 std::optional<LineRow> LineLog::Row(uint64_t number) const {
   if (number < first() || number >= end_) return std::nullopt;
   const Slot& slot = slots_[number % capacity_];
-  return LineRow{slot.time_us,
-                 slot.kind,
-                 slot.address,
-                 slot.command,
-                 slot.attempt,
-                 slot.verdict,
-                 {bytes_.get() + slot.offset, slot.length},
+  return LineRow{slot.time_us, origin_epoch_us_.value_or(0) + slot.time_us,
+                 slot.kind,    slot.address,
+                 slot.command, slot.attempt,
+                 slot.verdict, {bytes_.get() + slot.offset, slot.length},
                  slot.port};
 }
 
@@ -40,6 +38,7 @@ void LineLog::Clear() {
   next_byte_ = 0;
   dropped_ = 0;
   origin_us_.reset();
+  origin_epoch_us_.reset();
 }
 
 void LineLog::FrameWritten(std::span<const uint8_t> frame, int attempt) {
@@ -76,12 +75,11 @@ void LineLog::DeviceChanged(ComPort port, const ConnectionState& state) {
 
 void LineLog::Take(LineRowKind kind, std::span<const uint8_t> bytes, int attempt,
                    ReplyVerdict verdict, bool of_exchange, ComPort port) {
-  if (paused_) {
-    ++dropped_;
-    return;
-  }
   const uint64_t now = clock_.NowUs();
-  if (!origin_us_) origin_us_ = now;
+  if (!origin_us_) {
+    origin_us_ = now;
+    origin_epoch_us_ = epoch_now_us_();
+  }
   // Larger chunks than a row holds (long auxiliary reads) keep their start.
   const size_t length = std::min(bytes.size(), kMaxRowBytes);
 

@@ -1,8 +1,11 @@
-// The line monitor's record of the line: a ring of rows, one per frame
-// written, reply read, run of stale bytes thrown away, or chunk of auxiliary
-// traffic. The ring and its byte area are allocated once, when the log is
-// made; taking a row copies its bytes in and allocates nothing. When the
-// ring is full the oldest row makes room and counts as dropped.
+// The console's record of the line: a ring of rows, one per frame written,
+// reply read, run of stale bytes thrown away, chunk of auxiliary traffic, or
+// change of the device behind a com port. The window keeps one from "Kosulla"
+// on, whether the line monitor is open or not; the monitor and whoever else
+// reads the line read it by row number. The ring and its byte area are
+// allocated once, when the log is made; taking a row copies its bytes in and
+// allocates nothing. When the ring is full the oldest row makes room and
+// counts as dropped.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +39,8 @@ constexpr bool IsDeviceRow(LineRowKind kind) {
 }
 
 struct LineRow {
-  uint64_t time_us = 0;  // since the first row taken after the start or a Clear
+  uint64_t time_us = 0;  // since the log's origin: its first row after the start or a Clear
+  uint64_t wall_us = 0;  // the wall clock, microseconds since 1970
   LineRowKind kind = LineRowKind::Request;
   // The exchange a request or reply belongs to; 0 for the other rows.
   uint8_t address = 0;
@@ -52,7 +56,12 @@ class LineLog final : public LineTap {
   // The largest row: a request frame with every byte doubled.
   static constexpr size_t kMaxRowBytes = kFrameAreaSize;
 
-  LineLog(Clock& clock, size_t capacity);
+  // The ring the window keeps: about 11 MB, some minutes of the busiest line.
+  static constexpr size_t kDefaultCapacity = 21'000;
+
+  // `epoch_now_us` tells the wall clock (microseconds since 1970) at the
+  // origin, from which the rows' wall-clock times count.
+  LineLog(Clock& clock, size_t capacity, uint64_t (*epoch_now_us)() = &EpochNowUs);
 
   // Rows are numbered from 0 in the order taken; the log holds the numbers
   // first()..end()-1.
@@ -60,18 +69,18 @@ class LineLog final : public LineTap {
   uint64_t end() const { return end_; }
   size_t size() const { return count_; }
   size_t capacity() const { return capacity_; }
-  // Rows the ring let go to make room, and rows that passed while paused.
+  // Rows the ring let go to make room since the start or the last Clear.
   uint64_t dropped() const { return dropped_; }
   // The row numbered `number`, while the log still holds it. Its bytes stay
   // valid until the row is dropped.
   std::optional<LineRow> Row(uint64_t number) const;
 
-  // While paused, rows that pass are not taken; they count as dropped.
-  void set_paused(bool paused) { paused_ = paused; }
-  bool paused() const { return paused_; }
   // The clock's time (Clock::NowUs) of the first row since the start or the
   // last Clear, from which the rows' times count; none before it.
   std::optional<uint64_t> origin_us() const { return origin_us_; }
+  // The wall clock at the origin, in microseconds since 1970; a row's wall
+  // time is this plus its time_us.
+  std::optional<uint64_t> origin_epoch_us() const { return origin_epoch_us_; }
 
   // Forgets every row and the dropped count; the next row starts the time
   // again. Row numbers go on from where they were.
@@ -113,8 +122,9 @@ class LineLog final : public LineTap {
   uint64_t end_ = 0;
   size_t count_ = 0;
   uint64_t dropped_ = 0;
+  uint64_t (*const epoch_now_us_)();
   std::optional<uint64_t> origin_us_;
-  bool paused_ = false;
+  std::optional<uint64_t> origin_epoch_us_;
   // The exchange of the last frame written, for the rows that follow it.
   uint8_t address_ = 0;
   uint8_t command_ = 0;

@@ -10,6 +10,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <ctime>
 #include <functional>
 
 #include "console/line_monitor/line_monitor_window.h"
@@ -30,8 +31,8 @@ class LineMonitorTest : public ConsoleTest {
   }
 
   // The rows shown after a refresh, each its cells from `from_column` on
-  // joined by " | ".
-  std::vector<std::string> Shown(int from_column = 1) {
+  // (from the direction, past the two times, unless told) joined by " | ".
+  std::vector<std::string> Shown(int from_column = 2) {
     monitor->Refresh();
     std::vector<std::string> rows;
     const LineMonitorModel& model = monitor->model();
@@ -228,16 +229,32 @@ TEST_F(LineMonitorTest, TheDeviceGoingAndComingBackAreRowsOfTheirOwn) {
                          Query(1), Accepted(1), "com2: |  |  |  | /dev/ttyUSB1 | device gone | "}));
 }
 
-TEST_F(LineMonitorTest, PauseKeepsTheRowsShownAndCountsWhatPassed) {
+TEST_F(LineMonitorTest, PauseFreezesTheTableAndTheLineIsStillRecorded) {
   form.ui.SOR->click();
   monitor->pause->click();
+  terminal.faults().wrong_crc.Times(1);
   form.ui.SOR->click();
-  EXPECT_EQ(Shown().size(), 2u);
-  EXPECT_EQ(monitor->counts->text(), "2 rows, 2 dropped (paused)");
+  EXPECT_EQ(Shown(), (std::vector<std::string>{Query(1), Accepted(1)}));
+  EXPECT_EQ(monitor->counts->text(), "2 rows, 0 dropped, paused: 4 new rows recorded");
   monitor->pause->click();
-  form.ui.SOR->click();
-  EXPECT_EQ(Shown().size(), 4u);
-  EXPECT_EQ(monitor->counts->text(), "4 rows, 2 dropped");
+  EXPECT_EQ(Shown().size(), 6u);
+  EXPECT_EQ(Shown()[3],
+            Shown()[3].substr(0, Shown()[3].find(" | rejected")) + " | rejected: bad CRC | ");
+  EXPECT_EQ(monitor->counts->text(), "6 rows, 0 dropped");
+}
+
+// A paused table loses rows only when the ring is full: the oldest, counted.
+TEST_F(LineMonitorTest, PausedPastTheRingTheOldestRowsGoAndAreCounted) {
+  AddAuxRows(10);
+  monitor->Refresh();
+  monitor->pause->click();
+  AddAuxRows(LineLog::kDefaultCapacity - 5);
+  monitor->Refresh();
+  EXPECT_EQ(monitor->model().rowCount(), 5);
+  EXPECT_EQ(Cell(0, LineColumn::Bytes), "05 00");
+  EXPECT_EQ(monitor->model().dropped(), 5u);
+  monitor->pause->click();
+  EXPECT_EQ(monitor->model().rowCount(), static_cast<int>(LineMonitorModel::kShownRows));
 }
 
 TEST_F(LineMonitorTest, ClearEmptiesTheTableAndStartsTheTimeAgain) {
@@ -245,9 +262,12 @@ TEST_F(LineMonitorTest, ClearEmptiesTheTableAndStartsTheTimeAgain) {
   monitor->pause->click();
   form.ui.SOR->click();
   monitor->pause->click();
+  ASSERT_TRUE(monitor->SaveRows(QDir::temp().filePath("volmar-line-monitor-clear.txt")));
+  QFile::remove(QDir::temp().filePath("volmar-line-monitor-clear.txt"));
   monitor->clear->click();
   EXPECT_EQ(monitor->model().rowCount(), 0);
   EXPECT_EQ(monitor->counts->text(), "0 rows, 0 dropped");
+  EXPECT_EQ(monitor->save_result->text(), "");
   time.SleepMs(500);
   form.ui.SOR->click();
   monitor->Refresh();
@@ -271,14 +291,31 @@ TEST_F(LineMonitorTest, FollowsTheNewestRowUnlessScrolledUp) {
   EXPECT_EQ(monitor->model().rowCount(), 300);
 }
 
+// 2027-01-02 03:04:05.678 UTC, the wall clock at the log's origin.
+uint64_t FixedEpochUs() {
+  return 1'798'859'045'678'000;
+}
+
+// The monitor over a log of its own, whose wall clock stands still, under
+// UTC.
 class SaveAs : public LineMonitorTest {
  protected:
+  SaveAs() {
+    qputenv("TZ", "UTC");
+    tzset();
+    form.link().set_tap(&fixed_log);
+    monitor = &own_monitor;
+  }
+  ~SaveAs() override { form.link().set_tap(&form.line_log()); }
+
   QString ReadBack(const QString& path) {
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     return QString::fromUtf8(file.readAll());
   }
   QTemporaryDir dir;
+  LineLog fixed_log{time, LineLog::kDefaultCapacity, FixedEpochUs};
+  LineMonitorWindow own_monitor{fixed_log};
 };
 
 TEST_F(SaveAs, WritesTheColumnNamesThenExactlyTheRowsShownOneALine) {
@@ -289,14 +326,21 @@ TEST_F(SaveAs, WritesTheColumnNamesThenExactlyTheRowsShownOneALine) {
   const QString path = dir.filePath("line.txt");
   ASSERT_TRUE(monitor->SaveRows(path));
   const QStringList lines = ReadBack(path).split('\n');
-  ASSERT_EQ(lines.size(), static_cast<qsizetype>(shown.size()) + 2);
-  EXPECT_EQ(lines.front(),
-            "time_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\trecords");
+  ASSERT_EQ(lines.size(), static_cast<qsizetype>(shown.size()) + 3);
+  EXPECT_EQ(lines[0],
+            "# volmar50 line monitor, recorded from 2027-01-02 03:04:05.678 local time "
+            "(UTC+00:00)");
+  EXPECT_EQ(lines[1],
+            "date\ttime\ttime_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\t"
+            "records");
   EXPECT_EQ(lines.back(), "");
-  for (size_t i = 0; i < shown.size(); ++i)
-    EXPECT_EQ(QString(lines[static_cast<qsizetype>(i) + 1]).replace('\t', " | ").toStdString(),
-              shown[i]);
-  EXPECT_EQ(lines[2], "50.0\tin\t1\t57 query\t1\t" + QString::fromStdString(kReplyBytes) +
+  for (size_t i = 0; i < shown.size(); ++i) {
+    const QString saved = lines[static_cast<qsizetype>(i) + 2];
+    EXPECT_EQ(saved.section('\t', 0, 0), "2027-01-02");
+    EXPECT_EQ(saved.section('\t', 1).replace('\t', " | ").toStdString(), shown[i]);
+  }
+  EXPECT_EQ(lines[3], "2027-01-02\t03:04:05.728\t50.0\tin\t1\t57 query\t1\t" +
+                          QString::fromStdString(kReplyBytes) +
                           "\taccepted: Tamam\tkey group 0, data text \"SAYIM 0042\"");
   EXPECT_EQ(monitor->save_result->text(), "6 rows saved to " + path);
 }
@@ -306,8 +350,8 @@ TEST_F(SaveAs, AfterTheBoundTheFileHoldsTheRowsShownOnly) {
   const QString path = dir.filePath("bound.txt");
   ASSERT_TRUE(monitor->SaveRows(path));
   const QStringList lines = ReadBack(path).split('\n');
-  EXPECT_EQ(lines.size(), 20'002);
-  EXPECT_EQ(lines[1], "0.0\taux out\t\t\t\t0A 00\t\t");
+  EXPECT_EQ(lines.size(), 20'003);
+  EXPECT_EQ(lines[2].section('\t', 2), "0.0\taux out\t\t\t\t0A 00\t\t");
 }
 
 TEST_F(SaveAs, TheOperatorChoosesTheFileInTheDialog) {
@@ -318,7 +362,7 @@ TEST_F(SaveAs, TheOperatorChoosesTheFileInTheDialog) {
   EXPECT_FALSE(QFile::exists(path));
   monitor->save_dialog->selectFile(path);
   static_cast<QDialog*>(monitor->save_dialog)->accept();
-  EXPECT_EQ(ReadBack(path).count('\n'), 3);
+  EXPECT_EQ(ReadBack(path).count('\n'), 4);
 }
 
 TEST_F(SaveAs, APcapngFileIsACaptureOfTheRowsShownForWireshark) {

@@ -112,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Aygıt: /dev/volmar-no-such-port\nNedeni: aygıt yok (%1)",
                      [] { return SetUpMissingDevice().details; }},
         LanguageCase{"LineMonitorHeader",
-                     "ms | dir | addr | command | try | bytes | verdict | records",
-                     "ms | yön | adres | komut | deneme | baytlar | sonuç | kayıtlar",
+                     "time | ms | dir | addr | command | try | bytes | verdict | records",
+                     "saat | ms | yön | adres | komut | deneme | baytlar | sonuç | kayıtlar",
                      [] {
                        QStringList names;
                        for (int column = 0; column < kLineColumns; ++column)
@@ -131,13 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
                      }},
         // A saved file reads the same whoever saved it.
         LanguageCase{"SavedLineMonitorFile",
-                     "time_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\trecords\n"
+                     "date\ttime\ttime_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\t"
+                     "records\n"
                      "0.0\tin\t1\t70 poll\t3\t\trejected: no reply\t",
-                     "time_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\trecords\n"
+                     "date\ttime\ttime_ms\tdirection\taddress\tcommand\tattempt\tbytes\tverdict\t"
+                     "records\n"
                      "0.0\tin\t1\t70 poll\t3\t\trejected: no reply\t",
                      [] {
                        LineRowText text;
-                       return LineRowText::SavedHeader() + "\n" + text.Line(NoReplyRow());
+                       // From time_ms on: the local date and time are digits in
+                       // every language.
+                       return LineRowText::SavedHeader() + "\n" +
+                              text.Line(NoReplyRow()).section(QLatin1Char('\t'), 2);
                      }},
         LanguageCase{"DemoFaultSwitches", "No answer | Wrong CRC | Setup mode",
                      "Yanıt yok | Hatalı CRC | Setup modu", FaultSwitches},

@@ -251,14 +251,23 @@ TEST_F(LineTapTest, TimeCountsFromTheFirstRowAndAgainAfterAClear) {
   EXPECT_EQ(log.dropped(), 0u);
 }
 
-TEST_F(LineTapTest, WhilePausedRowsAreNotTakenButCounted) {
-  log.set_paused(true);
-  Poll();
-  EXPECT_EQ(log.size(), 0u);
-  EXPECT_EQ(log.dropped(), 6u);
-  log.set_paused(false);
-  Poll();
-  EXPECT_EQ(log.size(), 6u);
+// The wall clock is read once, at the origin; the rows count from it on the
+// link's clock, and a Clear reads it again with the next row.
+TEST(LineLogWallClock, TheOriginTakesTheWallClockOnce) {
+  static uint64_t wall_us = 0;
+  wall_us = 1'798'848'000'000'000;  // 2027-01-01 00:00 UTC
+  VirtualClock clock;
+  LineLog log(clock, 8, [] { return wall_us++; });
+  EXPECT_FALSE(log.origin_epoch_us());
+  log.AuxWritten(Bytes{1});
+  clock.AdvanceUs(2'500);
+  log.AuxWritten(Bytes{2});
+  EXPECT_EQ(log.origin_epoch_us(), 1'798'848'000'000'000u);
+  EXPECT_EQ(log.Row(1)->time_us, 2'500u);
+  log.Clear();
+  EXPECT_FALSE(log.origin_epoch_us());
+  log.AuxWritten(Bytes{3});
+  EXPECT_EQ(log.origin_epoch_us(), 1'798'848'000'000'001u);
 }
 
 TEST(LineLogBound, TheOldestRowsMakeRoomAndCountAsDropped) {
