@@ -191,8 +191,11 @@ QString HexDump(std::span<const uint8_t> bytes) {
       const uint8_t byte = bytes[at + i];
       hex += QStringLiteral("%1 ").arg(byte, 2, 16, QLatin1Char('0')).toUpper();
       const char one = static_cast<char>(byte);
-      text += byte < 0x20 || byte == 0x7F ? QStringLiteral(".")
-                                          : DecodeFromTerminal(std::string_view(&one, 1));
+      const QString shown = DecodeFromTerminal(std::string_view(&one, 1));
+      // Control bytes, and those the code page leaves without a character.
+      const bool printable =
+          shown.size() == 1 && shown[0].isPrint() && shown[0] != QChar::ReplacementCharacter;
+      text += printable ? shown : QStringLiteral(".");
     }
     lines << QStringLiteral("%1  %2 %3").arg(at, 4, 16, QLatin1Char('0')).arg(hex, text);
   }

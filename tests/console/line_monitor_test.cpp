@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -298,6 +299,98 @@ uint64_t FixedEpochUs() {
 
 // The monitor over a log of its own, whose wall clock stands still, under
 // UTC.
+// The pane below the table shows the selected row whole: its frame in hex
+// and text with offsets, and its fields as the dissector names them.
+TEST_F(LineMonitorTest, TheDetailPaneShowsTheSelectedFrameWhole) {
+  terminal.faults().wrong_crc.Times(1);
+  form.ui.SOR->click();
+  monitor->Refresh();
+  monitor->view->setCurrentIndex(monitor->filter().index(1, 0));
+  const QStringList detail = monitor->detail->toPlainText().split('\n');
+  ASSERT_GE(detail.size(), 4);
+  EXPECT_TRUE(detail[0].endsWith("   50.0 ms   in   rejected: bad CRC")) << detail[0].toStdString();
+  EXPECT_EQ(detail[1], "22 bytes");
+  EXPECT_EQ(detail[2], "0000  AA 01 FE 80 7F 0D F2 0C  00 53 41 59 49 4D 20 30  ª.ş€..ò..SAYIM 0");
+  EXPECT_EQ(detail[3], "0010  30 34 32 00 9E 5E                                 042..^");
+  EXPECT_EQ(detail.mid(6).join('\n'),
+            "volmar.verdict = 4\n"
+            "volmar.start = 0xAA\n"
+            "volmar.reply.byte1 = 0x01\n"
+            "volmar.reply.byte2 = 0xFE\n"
+            "volmar.flags = 0x80\n"
+            "volmar.flags.records = 1\n"
+            "volmar.flags.motor = 0\n"
+            "volmar.status = 0 (Tamam)\n"
+            "volmar.reply.byte4 = 0x7F\n"
+            "volmar.records.length = 13\n"
+            "volmar.records.byte = 0xF2\n"
+            "volmar.crc = 0x5E9E\n"
+            "volmar.crc.computed = 0x5F9F\n"
+            "volmar.crc.status = bad");
+
+  monitor->view->setCurrentIndex(monitor->filter().index(0, 0));
+  EXPECT_TRUE(monitor->detail->toPlainText().endsWith(
+      "volmar.start = 0xAA\nvolmar.address = 1\nvolmar.address.complement = 254\n"
+      "volmar.length = 4\nvolmar.length.complement = 251\nvolmar.doubled = 0\n"
+      "volmar.command = 57 (query)\nvolmar.crc = 0x9CAF\nvolmar.crc.computed = 0x9CAF\n"
+      "volmar.crc.status = good"))
+      << monitor->detail->toPlainText().toStdString();
+
+  monitor->view->setCurrentIndex(monitor->filter().index(3, 0));
+  EXPECT_TRUE(monitor->detail->toPlainText().endsWith(
+      "volmar.crc.status = good\nvolmar.record.tag = 12\nvolmar.record.key_group = 0\n"
+      "volmar.record.data_text = \"SAYIM 0042\""))
+      << monitor->detail->toPlainText().toStdString();
+}
+
+struct FilterCase {
+  const char* name;
+  LineFilterSettings settings;
+  std::vector<int> rows;  // of the table, in order
+};
+
+class LineMonitorFilter : public LineMonitorTest,
+                          public ::testing::WithParamInterface<FilterCase> {};
+
+// Rows: 0-1 SOR to 1 (no reply), 2-3 its second attempt (accepted), 4-5
+// ONAY to 2 (accepted), 6 the device gone, 7 auxiliary out.
+TEST_P(LineMonitorFilter, ShowsTheRowsThatPass) {
+  line.AddTerminal(2).SetLively(false, 0);
+  terminal.faults().no_answer.Times(1);
+  form.ui.SOR->click();
+  form.ui.adres->SetValue(2);
+  form.ui.ONAY->click();
+  ConnectionState gone;
+  gone.connection = Connection::Gone;
+  gone.device = "/dev/ttyUSB0";
+  monitor->log().DeviceChanged(ComPort::Com1, gone);
+  AddAuxRows(1);
+  monitor->Refresh();
+  ASSERT_EQ(monitor->model().rowCount(), 8);
+  monitor->filter().Set(GetParam().settings);
+  std::vector<int> rows;
+  for (int row = 0; row < monitor->filter().rowCount(); ++row)
+    rows.push_back(monitor->filter().mapToSource(monitor->filter().index(row, 0)).row());
+  EXPECT_EQ(rows, GetParam().rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, LineMonitorFilter,
+    ::testing::Values(FilterCase{"Nothing", {}, {0, 1, 2, 3, 4, 5, 6, 7}},
+                      FilterCase{"Address", {.address = 2}, {4, 5}},
+                      FilterCase{"Command", {.command = 57}, {0, 1, 2, 3}},
+                      FilterCase{"Problems", {.verdict = VerdictChoice::Problems}, {1, 6}},
+                      FilterCase{"Accepted", {.verdict = VerdictChoice::Accepted}, {3, 5}},
+                      FilterCase{"Unanswered", {.verdict = VerdictChoice::Unanswered}, {1}},
+                      FilterCase{"Out", {.direction = DirectionChoice::Out}, {0, 2, 4}},
+                      FilterCase{"Device", {.direction = DirectionChoice::Device}, {6}},
+                      FilterCase{"Aux", {.direction = DirectionChoice::Aux}, {7}},
+                      FilterCase{"TextInAnyCase", {.text = "CONFIRM"}, {4, 5}},
+                      FilterCase{"TextInTheBytes", {.text = "fe 04 fb 39"}, {0, 2}},
+                      FilterCase{
+                          "Together", {.address = 1, .direction = DirectionChoice::In}, {1, 3}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 class SaveAs : public LineMonitorTest {
  protected:
   SaveAs() {
