@@ -267,8 +267,8 @@ void MeasureMonitoring(const std::string& main_path, int seconds) {
 }
 
 // Exchange times through the console's window, whose waits turn its event
-// loop, with the line monitor closed or open (then the monitor takes every
-// row and its view refreshes during the waits). Appends each exchange's
+// loop, recording the line as after "Kosulla", with the line monitor closed
+// or open (then its view refreshes during the waits). Appends each exchange's
 // time against its bound to `ratios`.
 void WindowExchangeRatios(const std::string& main_path, uint32_t baud, uint16_t reply_wait,
                           bool monitor_open, int count, std::vector<double>& ratios) {
@@ -282,6 +282,8 @@ void WindowExchangeRatios(const std::string& main_path, uint32_t baud, uint16_t 
     std::fprintf(stderr, "cannot set up %s\n", main_path.c_str());
     std::exit(1);
   }
+  // As "Kosulla" does: the window records the line from then on.
+  link.set_tap(&window.line_log());
   if (monitor_open) window.ShowLineMonitor();
   auto poll = [&] {
     link.RequestBuffer[0] = 70;

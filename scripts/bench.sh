@@ -7,6 +7,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target volmar50-bench volmar50-records-bench
+cmake --build build -j"$(nproc)" --target volmar50-bench volmar50-records-bench volmar50-line-bench
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} build/bench/volmar50-bench "$@"
 build/bench/volmar50-records-bench
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} build/bench/volmar50-line-bench

@@ -68,14 +68,18 @@ RowMark MarkOf(const LineRow& row) {
   return RowMark::None;
 }
 
-LineMonitorModel::LineMonitorModel(const LineLog& log, QObject* parent)
-    : QAbstractTableModel(parent), log_(log), first_(log.end()), end_(log.end()) {}
+LineMonitorModel::LineMonitorModel(const LineLog& log, size_t shown_rows, QObject* parent)
+    : QAbstractTableModel(parent),
+      log_(log),
+      shown_rows_(shown_rows),
+      first_(log.end()),
+      end_(log.end()) {}
 
 void LineMonitorModel::Refresh() {
   const uint64_t end = paused_ ? std::max(end_, log_.first()) : log_.end();
   const uint64_t first = paused_
                              ? std::max(first_, log_.first())
-                             : std::max(log_.first(), end - std::min<uint64_t>(end, kShownRows));
+                             : std::max(log_.first(), end - std::min<uint64_t>(end, shown_rows_));
   if (first == first_ && end == end_) return;
   if (first > end_ || first < first_) {
     // Nothing shown stays (many rows at once, or a Clear): start over.

@@ -29,12 +29,13 @@ class LineMonitorModel final : public QAbstractTableModel {
  public:
   static constexpr size_t kShownRows = 20'000;
 
-  // `log` must hold more than kShownRows rows: the rows beyond them keep
+  // `log` must hold more than `shown_rows` rows: the rows beyond them keep
   // what the view shows readable until its next refresh.
-  explicit LineMonitorModel(const LineLog& log, QObject* parent = nullptr);
+  explicit LineMonitorModel(const LineLog& log, size_t shown_rows = kShownRows,
+                            QObject* parent = nullptr);
 
   // Takes the rows the log gained, and lets go of those it dropped or that
-  // fell out of the newest kShownRows, in one batch. While paused it only
+  // fell out of the newest shown, in one batch. While paused it only
   // lets go of the rows the log dropped.
   void Refresh();
   void set_paused(bool paused) { paused_ = paused; }
@@ -62,6 +63,7 @@ class LineMonitorModel final : public QAbstractTableModel {
 
  private:
   const LineLog& log_;
+  const size_t shown_rows_;
   // The rows shown are the log's rows first_..end_-1.
   uint64_t first_ = 0;
   uint64_t end_ = 0;

@@ -24,6 +24,10 @@ namespace {
 
 constexpr char kCaptureSuffix[] = "pcapng";
 
+// The rows beyond those shown keep what the view shows readable until its
+// next refresh, however fast the line runs.
+static_assert(LineLog::kDefaultCapacity >= LineMonitorModel::kShownRows + 1'000);
+
 }  // namespace
 
 LineMonitorWindow::LineMonitorWindow(LineLog& log, QWidget* parent)
