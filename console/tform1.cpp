@@ -40,6 +40,7 @@ TForm1::TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialog
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       link_(clock, ports, this),
       line_log_(clock, LineLog::kDefaultCapacity),
+      ports_(ports),
       dialogs_(dialogs),
       gate_(this) {
   setObjectName(QStringLiteral("Form1"));
@@ -59,6 +60,8 @@ TForm1::TForm1(volmar::Clock& clock, volmar::PortProvider& ports, OperatorDialog
   BuildKeyWaitAbandon(client);
   BuildTimers();
   BindHandlers();
+  ui.COM->setToolTipsVisible(true);
+  connect(ui.COM, &QMenu::aboutToShow, this, &TForm1::ShowComDevices);
 
   move(212, 114);
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height());

@@ -153,6 +153,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void ShowSetupMessage(const volmar::PortSetupResult& result, uint32_t baud);
   void MarkBaud(QAction* chosen);
   void MarkPort(QAction* chosen);
+  // The devices "com1:" and "com2:" would take now, as the tips of "Com1"
+  // and "Com2"; shown each time the COM menu opens.
+  void ShowComDevices();
   uint32_t MarkedBaud() const;
   // br0 to br4, in the order of the baud items.
   std::array<QAction*, kBaudItemCount> BaudActions() const;
@@ -174,6 +177,7 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
 
   volmar::Link link_;
   volmar::LineLog line_log_;
+  volmar::PortProvider& ports_;
   OperatorDialogs& dialogs_;
   EventGate gate_;
   // One pattern sequence for the whole run, shared by the memory tests.

@@ -2,9 +2,11 @@
 // TEST > INIRS232 for the auxiliary port of the RS232 loop test.
 #include <QAction>
 #include <QCheckBox>
+#include <QFile>
 #include <QMenu>
 #include <QTimer>
 #include <string>
+#include <utility>
 
 #include "console/failure_details.h"
 #include "console/port_details.h"
@@ -56,6 +58,20 @@ std::array<QAction*, kBaudItemCount> TForm1::BaudActions() const {
 
 volmar::ComPort TForm1::MarkedPort() const {
   return ui.pr2->isChecked() ? volmar::ComPort::Com2 : volmar::ComPort::Com1;
+}
+
+void TForm1::ShowComDevices() {
+  for (const auto& [item, port] : {std::pair{ui.pr1, ComPort::Com1}, {ui.pr2, ComPort::Com2}}) {
+    const QString name = QString::fromUtf8(PortName(port));
+    const std::optional<SerialPortFacts> facts = ports_.DeviceFor(PortName(port));
+    if (!facts) {
+      item->setToolTip(tr("%1 finds no serial port now").arg(name));
+      item->setStatusTip(item->toolTip());
+      continue;
+    }
+    item->setToolTip(name + QLatin1Char('\n') + PortDeviceDetails(*facts));
+    item->setStatusTip(tr("%1 is %2").arg(name, QFile::decodeName(facts->path.c_str())));
+  }
 }
 
 void TForm1::br0Click() {

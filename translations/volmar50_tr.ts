@@ -772,6 +772,14 @@ sudo systemctl stop ModemManager</translation>
         <source>Records</source>
         <translation>Kayıtlar</translation>
     </message>
+    <message>
+        <source>%1 finds no serial port now</source>
+        <translation>%1 şu an bir seri port bulamıyor</translation>
+    </message>
+    <message>
+        <source>%1 is %2</source>
+        <translation>%1: %2</translation>
+    </message>
 </context>
 <context>
     <name>volmar::TerminalWindow</name>

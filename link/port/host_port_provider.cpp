@@ -105,20 +105,38 @@ OpenedPort HostPortProvider::Open(std::string_view name) {
   return OpenNamed(name);
 }
 
-OpenedPort HostPortProvider::OpenComPort(ComPort port) {
-  SerialPortScan scan = ScanSerialPorts(host_);
+size_t HostPortProvider::ChooseComPort(ComPort port, SerialPortScan& scan) const {
   const ComPort other = OtherPort(port);
-  size_t index = port == ComPort::Com1 ? 0 : 1;
   if (const std::string held = NodeOf(holdings_->of(other), scan); !held.empty()) {
     // The other com port's device is out of the count: this one takes the
     // first of the rest, whatever was plugged in since.
     SetAside(scan, held, other);
-    index = 0;
-  } else if (port == ComPort::Com2 && !scan.ports.empty()) {
+    return 0;
+  }
+  if (port == ComPort::Com2 && !scan.ports.empty()) {
     // "com2:" tells which port "com1:" takes, so that the operator sees why
     // the only adapter is not "com2:".
     scan.passed_over.insert(scan.passed_over.begin(), {scan.ports.front(), PassReason::IsCom1});
   }
+  return port == ComPort::Com1 ? 0 : 1;
+}
+
+std::optional<SerialPortFacts> HostPortProvider::DeviceFor(std::string_view name) {
+  const std::optional<ComPort> port = ComPortNamed(name);
+  if (!port) return std::nullopt;
+  // Opening an on-board node to ask for its UART raises its modem lines: a
+  // look at the menu must not.
+  SerialHost unopened = host_;
+  unopened.probe = [](const std::string&) { return UartProbeResult{UartAnswer::Guarded, 0}; };
+  SerialPortScan scan = ScanSerialPorts(unopened);
+  const size_t index = ChooseComPort(*port, scan);
+  if (index >= scan.ports.size()) return std::nullopt;
+  return scan.ports[index];
+}
+
+OpenedPort HostPortProvider::OpenComPort(ComPort port) {
+  SerialPortScan scan = ScanSerialPorts(host_);
+  const size_t index = ChooseComPort(port, scan);
   if (index >= scan.ports.size()) {
     OpenedPort none{nullptr, {PortError::Missing, ENOENT}};
     none.passed_over = std::move(scan.passed_over);

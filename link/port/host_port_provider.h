@@ -26,12 +26,18 @@ class HostPortProvider final : public PortProvider {
   // found again by its identity after it was unplugged (reopen); any other
   // device at its path.
   OpenedPort Open(std::string_view name) override;
+  // A com port by the same mapping as Open, with the nodes whose UART only
+  // opening would tell counted as there: looking opens nothing.
+  std::optional<SerialPortFacts> DeviceFor(std::string_view name) override;
 
   // Which device each com port holds, shared with the ports' reopens.
   struct Holdings;
 
  private:
   OpenedPort OpenComPort(ComPort port);
+  // The place in `scan` of the node `port` takes, past the device the other
+  // com port holds; at or past the end when there is none.
+  size_t ChooseComPort(ComPort port, SerialPortScan& scan) const;
   OpenedPort OpenNamed(std::string_view name);
 
   Clock& clock_;

@@ -63,6 +63,11 @@ class PortProvider {
   // the reason, when it does not exist, is no terminal, is held by another
   // program or may not be opened.
   virtual OpenedPort Open(std::string_view name) = 0;
+  // The device that opening `name` would take now, found without opening
+  // any device; none when there is none or the provider cannot tell.
+  virtual std::optional<SerialPortFacts> DeviceFor(std::string_view /*name*/) {
+    return std::nullopt;
+  }
 };
 
 }  // namespace volmar

@@ -233,4 +233,13 @@ OpenedPort PosixPortProvider::Open(std::string_view name) {
   return PosixPort::OpenDevice(device->second, clock_, lock_directory_);
 }
 
+std::optional<SerialPortFacts> PosixPortProvider::DeviceFor(std::string_view name) {
+  const auto device = devices_.find(name);
+  if (device == devices_.end()) return std::nullopt;
+  SerialPortFacts facts;
+  facts.path = device->second;
+  facts.name = facts.path.substr(facts.path.rfind('/') + 1);
+  return facts;
+}
+
 }  // namespace volmar

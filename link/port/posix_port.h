@@ -62,6 +62,8 @@ class PosixPortProvider final : public PortProvider {
       : devices_(std::move(devices)), clock_(clock), lock_directory_(std::move(lock_directory)) {}
   // Opens the mapped path with PosixPort::OpenDevice.
   OpenedPort Open(std::string_view name) override;
+  // The mapped path.
+  std::optional<SerialPortFacts> DeviceFor(std::string_view name) override;
 
  private:
   std::map<std::string, std::string, std::less<>> devices_;

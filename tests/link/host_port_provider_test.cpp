@@ -54,6 +54,23 @@ TEST_F(HostPorts, Com1IsTheOnlyAdapterAndCom2IsMissing) {
                                                         "ttyS1: placeholder"}));
 }
 
+// What the COM menu tells before "Kosulla": the device each com port would
+// take, found without opening a node, not even one whose UART only opening
+// would tell.
+TEST_F(HostPorts, DeviceForTellsWhatOpenWouldTakeAndOpensNothing) {
+  Laptop();
+  tree.AddUsb("ttyUSB1", {.usb_path = "1-3", .serial = "B2"});
+  tree.BindTerminal("ttyUSB1");
+  tree.AddOnBoard("ttyS4", UartAnswer::Present, "serial8250");
+  tree.AddOnBoard("ttyS5", UartAnswer::NotATerminal);
+  EXPECT_EQ(ports.DeviceFor("com1:")->path, tree.node("ttyS4"));
+  EXPECT_EQ(ports.DeviceFor("com2:")->path, tree.node("ttyUSB0"));
+  EXPECT_EQ(ports.DeviceFor("/dev/ttyUSB1"), std::nullopt);
+  EXPECT_EQ(tree.probes(), 0);
+  EXPECT_EQ(ports.Open("com1:").device, tree.node("ttyS4"));
+  EXPECT_EQ(ports.Open("com2:").device, tree.node("ttyUSB0"));
+}
+
 TEST_F(HostPorts, ReopenFindsTheAdapterUnderAnotherNumber) {
   Laptop();
   OpenedPort com1 = ports.Open("com1:");
