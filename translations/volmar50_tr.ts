@@ -517,6 +517,46 @@ sudo systemctl stop ModemManager</translation>
         <source>Messages</source>
         <translation>Mesajlar</translation>
     </message>
+    <message>
+        <source>Started (local time)</source>
+        <translation>Başlangıç (yerel saat)</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>Kayıt</translation>
+    </message>
+    <message>
+        <source>Ended</source>
+        <translation>Bitiş</translation>
+    </message>
+    <message>
+        <source>Program version</source>
+        <translation>Program sürümü</translation>
+    </message>
+    <message>
+        <source>Adapter</source>
+        <translation>Adaptör</translation>
+    </message>
+    <message>
+        <source>File size (bytes)</source>
+        <translation>Dosya boyutu (bayt)</translation>
+    </message>
+    <message>
+        <source>File SHA-256</source>
+        <translation>Dosya SHA-256</translation>
+    </message>
+    <message>
+        <source>Blocks retried</source>
+        <translation>Yinelenen bloklar</translation>
+    </message>
+    <message>
+        <source>not ended</source>
+        <translation>bitmedi</translation>
+    </message>
+    <message>
+        <source>Messages:</source>
+        <translation>Mesajlar:</translation>
+    </message>
 </context>
 <context>
     <name>volmar::KeyWaitAbandonButton</name>
@@ -744,6 +784,10 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>Not taken: %1 holds a control character (shown as \xNN). No unit label is in force.</source>
         <translation>Alınmadı: %1 bir denetim karakteri içeriyor (\xNN olarak gösterildi). Geçerli birim etiketi yok.</translation>
+    </message>
+    <message>
+        <source>Record %1</source>
+        <translation>Kayıt %1</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "console/line_monitor/line_monitor_window.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -163,6 +165,9 @@ void LineMonitorWindow::ChooseFileAndSave() {
   const QString capture_filter = tr("pcapng capture for Wireshark (*.pcapng)");
   save_dialog->setNameFilters({text_filter, capture_filter});
   save_dialog->setDefaultSuffix(QStringLiteral("txt"));
+  save_dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  save_dialog->selectFile(QStringLiteral("line-%1").arg(
+      QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"))));
   connect(save_dialog, &QFileDialog::filterSelected, save_dialog,
           [dialog = save_dialog.data(), capture_filter](const QString& filter) {
             dialog->setDefaultSuffix(filter == capture_filter ? QLatin1String(kCaptureSuffix)

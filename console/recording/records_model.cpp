@@ -1,9 +1,14 @@
 #include "console/recording/records_model.h"
 
+#include <QApplication>
+#include <QBrush>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QIcon>
 #include <QStringList>
+#include <QStyle>
 #include <exception>
 
 #include "records/unit_label.h"
@@ -12,7 +17,7 @@ namespace volmar {
 namespace {
 
 const char* const kHeaders[kRecordColumnsShown] = {
-    QT_TRANSLATE_NOOP("RecordsModel", "Started"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Started (local time)"),
     QT_TRANSLATE_NOOP("RecordsModel", "Unit"),
     QT_TRANSLATE_NOOP("RecordsModel", "Address"),
     QT_TRANSLATE_NOOP("RecordsModel", "Procedure"),
@@ -29,6 +34,43 @@ const char* const kHeaders[kRecordColumnsShown] = {
 
 QString Utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A tint over the style's own background, so that the style's text stays
+// legible on light and dark themes; the outcome's word and its icon say the
+// same without colour.
+QColor OutcomeTint(records::RecordOutcome outcome) {
+  constexpr int kAlpha = 70;
+  switch (outcome) {
+    case records::RecordOutcome::Passed:
+      return QColor(40, 180, 60, kAlpha);
+    case records::RecordOutcome::Failed:
+    case records::RecordOutcome::NoAnswer:
+    case records::RecordOutcome::FileError:
+      return QColor(230, 40, 40, kAlpha);
+    case records::RecordOutcome::NoFile:
+    case records::RecordOutcome::Stopped:
+    case records::RecordOutcome::Interrupted:
+      return QColor(240, 160, 0, kAlpha);
+  }
+  return {};
+}
+
+QIcon OutcomeIcon(records::RecordOutcome outcome) {
+  QStyle* style = QApplication::style();
+  switch (outcome) {
+    case records::RecordOutcome::Passed:
+      return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case records::RecordOutcome::Failed:
+    case records::RecordOutcome::NoAnswer:
+    case records::RecordOutcome::FileError:
+      return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case records::RecordOutcome::NoFile:
+    case records::RecordOutcome::Stopped:
+    case records::RecordOutcome::Interrupted:
+      return style->standardIcon(QStyle::SP_MessageBoxWarning);
+  }
+  return {};
 }
 
 }  // namespace
@@ -70,6 +112,52 @@ QString RecordCellText(const records::Record& record, RecordColumn column) {
     }
   }
   return {};
+}
+
+QString RecordWholeText(const records::Record& record) {
+  const auto named = [](const char* text) {
+    return QCoreApplication::translate("RecordsModel", text);
+  };
+  const auto utc = [](int64_t us) {
+    const QDateTime time = QDateTime::fromMSecsSinceEpoch(us / 1000, Qt::UTC);
+    return QStringLiteral("%1 (%2 UTC)")
+        .arg(time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")),
+             QString::fromStdString(records::UtcText(us)));
+  };
+  QStringList lines;
+  const auto add = [&](const char* name, const QString& value) {
+    lines << QStringLiteral("%1: %2").arg(named(name), value);
+  };
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Record"), QString::fromStdString(record.uuid));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Procedure"), Utf8(record.procedure));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Outcome"),
+      QString::fromLatin1(records::RecordOutcomeName(record.outcome)));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Unit"), Utf8(record.unit));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Address"), QString::number(record.address));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Version"), Utf8(record.version));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Started"), utc(record.started_us));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Ended"),
+      record.ended_us ? utc(*record.ended_us)
+                      : QCoreApplication::translate("RecordsModel", "not ended"));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Duration (ms)"),
+      RecordCellText(record, RecordColumn::Duration));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Station"), Utf8(record.station));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Login"), Utf8(record.login));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Program version"), Utf8(record.program_version));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Port"), QFile::decodeName(record.port_device.c_str()));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Adapter"), Utf8(record.port_adapter));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Baud"), RecordCellText(record, RecordColumn::Baud));
+  if (record.file) {
+    add(QT_TRANSLATE_NOOP("RecordsModel", "File"), QFile::decodeName(record.file->name.c_str()));
+    add(QT_TRANSLATE_NOOP("RecordsModel", "File size (bytes)"), QString::number(record.file->size));
+    add(QT_TRANSLATE_NOOP("RecordsModel", "File SHA-256"),
+        QString::fromStdString(record.file->sha256));
+    add(QT_TRANSLATE_NOOP("RecordsModel", "Blocks retried"),
+        QString::number(record.retried_blocks));
+  }
+  lines << QCoreApplication::translate("RecordsModel", "Messages:");
+  for (const std::string& message : record.messages) lines << QStringLiteral("  ") + Utf8(message);
+  return lines.join(QLatin1Char('\n'));
 }
 
 RecordsModel::RecordsModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -130,8 +218,19 @@ int RecordsModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant RecordsModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || role != Qt::DisplayRole) return {};
-  return RecordCellText(RecordAt(index.row()), static_cast<RecordColumn>(index.column()));
+  if (!index.isValid()) return {};
+  const records::Record& record = RecordAt(index.row());
+  const bool outcome_cell = index.column() == static_cast<int>(RecordColumn::Outcome);
+  switch (role) {
+    case Qt::DisplayRole:
+      return RecordCellText(record, static_cast<RecordColumn>(index.column()));
+    case Qt::BackgroundRole:
+      return outcome_cell ? QVariant(QBrush(OutcomeTint(record.outcome))) : QVariant();
+    case Qt::DecorationRole:
+      return outcome_cell ? QVariant(OutcomeIcon(record.outcome)) : QVariant();
+    default:
+      return {};
+  }
 }
 
 QVariant RecordsModel::headerData(int section, Qt::Orientation orientation, int role) const {

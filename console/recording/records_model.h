@@ -77,5 +77,8 @@ class RecordsModel final : public QAbstractTableModel {
 
 // The text of `column` for `record`, as the table shows it.
 QString RecordCellText(const records::Record& record, RecordColumn column);
+// Every field of `record`, one a line with its name, and every message box
+// text it noted, whole.
+QString RecordWholeText(const records::Record& record);
 
 }  // namespace volmar

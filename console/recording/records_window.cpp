@@ -11,8 +11,10 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -105,6 +107,8 @@ RecordsWindow::RecordsWindow(WindowRecording& recording, QWidget* parent)
   });
   connect(&model_, &RecordsModel::Fetched, this, &RecordsWindow::ShowCounts);
   connect(export_csv, &QPushButton::clicked, this, &RecordsWindow::ChooseFileAndExport);
+  connect(view, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { ShowRecord(index.row()); });
   ShowUnitInForce();
   unit_label->setFocus();
 }
@@ -278,8 +282,30 @@ void RecordsWindow::ChooseFileAndExport() {
   export_dialog->setAcceptMode(QFileDialog::AcceptSave);
   export_dialog->setNameFilter(tr("CSV (*.csv)"));
   export_dialog->setDefaultSuffix(QStringLiteral("csv"));
+  export_dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  export_dialog->selectFile(
+      QStringLiteral("records-%1.csv")
+          .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"))));
   connect(export_dialog, &QFileDialog::fileSelected, this, &RecordsWindow::ExportCsv);
   export_dialog->open();
+}
+
+QWidget* RecordsWindow::ShowRecord(int row) {
+  if (row < 0 || row >= model_.rowCount()) return nullptr;
+  const records::Record& record = model_.RecordAt(row);
+  auto* window = new QWidget(this, Qt::Window);
+  window->setObjectName(QStringLiteral("record_whole"));
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowTitle(tr("Record %1").arg(QString::fromStdString(record.uuid)));
+  auto* text = new QPlainTextEdit(RecordWholeText(record), window);
+  text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  auto* layout = new QVBoxLayout(window);
+  layout->addWidget(text);
+  const int digit = text->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+  window->resize(90 * digit, 30 * text->fontMetrics().height());
+  window->show();
+  return window;
 }
 
 void RecordsWindow::showEvent(QShowEvent* event) {

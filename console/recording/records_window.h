@@ -65,6 +65,9 @@ class RecordsWindow final : public QWidget {
   // The file dialog of "Export CSV…" while it is open.
   QPointer<QFileDialog> export_dialog;
 
+  // Opens the record shown at `row` whole, in a window of its own.
+  QWidget* ShowRecord(int row);
+
  protected:
   void showEvent(QShowEvent* event) override;
 

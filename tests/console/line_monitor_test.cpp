@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -503,6 +505,13 @@ TEST_F(SaveAs, TheDialogOffersACaptureAndGivesItsSuffix) {
   form.ui.SOR->click();
   monitor->save_as->click();
   ASSERT_TRUE(monitor->save_dialog->isVisible());
+  // In the user's documents, with a name of the date and time.
+  EXPECT_EQ(monitor->save_dialog->directory().absolutePath(),
+            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                .absolutePath());
+  EXPECT_TRUE(monitor->save_dialog->selectedFiles().value(0).contains(
+      QRegularExpression("/line-\\d{4}-\\d\\d-\\d\\d-\\d{4}")))
+      << monitor->save_dialog->selectedFiles().value(0).toStdString();
   EXPECT_EQ(monitor->save_dialog->nameFilters(),
             QStringList({"Text (*.txt)", "pcapng capture for Wireshark (*.pcapng)"}));
   monitor->save_dialog->selectNameFilter("pcapng capture for Wireshark (*.pcapng)");
