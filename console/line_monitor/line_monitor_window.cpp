@@ -12,10 +12,10 @@
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "console/documents_folder.h"
 #include "console/line_monitor/line_filter_bar.h"
 #include "console/line_monitor/row_detail.h"
 #include "console/row_table_view.h"
@@ -165,7 +165,7 @@ void LineMonitorWindow::ChooseFileAndSave() {
   const QString capture_filter = tr("pcapng capture for Wireshark (*.pcapng)");
   save_dialog->setNameFilters({text_filter, capture_filter});
   save_dialog->setDefaultSuffix(QStringLiteral("txt"));
-  save_dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  save_dialog->setDirectory(DocumentsFolder());
   save_dialog->selectFile(QStringLiteral("line-%1").arg(
       QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"))));
   connect(save_dialog, &QFileDialog::filterSelected, save_dialog,

@@ -14,12 +14,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 
+#include "console/documents_folder.h"
 #include "console/recording/record_pager.h"
 #include "console/recording/window_recording.h"
 #include "console/row_table_view.h"
@@ -282,7 +282,7 @@ void RecordsWindow::ChooseFileAndExport() {
   export_dialog->setAcceptMode(QFileDialog::AcceptSave);
   export_dialog->setNameFilter(tr("CSV (*.csv)"));
   export_dialog->setDefaultSuffix(QStringLiteral("csv"));
-  export_dialog->setDirectory(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  export_dialog->setDirectory(DocumentsFolder());
   export_dialog->selectFile(
       QStringLiteral("records-%1.csv")
           .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmm"))));

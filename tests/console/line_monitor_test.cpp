@@ -8,7 +8,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -16,6 +15,7 @@
 #include <ctime>
 #include <functional>
 
+#include "console/documents_folder.h"
 #include "console/line_monitor/line_monitor_window.h"
 #include "console/line_monitor/line_row_text.h"
 #include "tests/support/console_fixture.h"
@@ -507,8 +507,7 @@ TEST_F(SaveAs, TheDialogOffersACaptureAndGivesItsSuffix) {
   ASSERT_TRUE(monitor->save_dialog->isVisible());
   // In the user's documents, with a name of the date and time.
   EXPECT_EQ(monitor->save_dialog->directory().absolutePath(),
-            QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                .absolutePath());
+            QDir(DocumentsFolder()).absolutePath());
   EXPECT_TRUE(monitor->save_dialog->selectedFiles().value(0).contains(
       QRegularExpression("/line-\\d{4}-\\d\\d-\\d\\d-\\d{4}")))
       << monitor->save_dialog->selectedFiles().value(0).toStdString();
