@@ -181,6 +181,10 @@ QToolButton* TForm1::AddWindowButton(const char* name, const QString& caption,
 void TForm1::BuildStatusBar() {
   AddWindowButton("line_monitor_button", tr("Line monitor"), QKeySequence(Qt::CTRL | Qt::Key_L),
                   &TForm1::ShowLineMonitor);
+  // Shown once the window keeps records (AttachRecording).
+  AddWindowButton("records_button", tr("Records"), QKeySequence(Qt::CTRL | Qt::Key_R),
+                  &TForm1::ShowRecordsWindow)
+      ->hide();
   AddWindowButton("about_button", tr("About"), QKeySequence(Qt::Key_F1), &TForm1::ShowAbout);
   // Below the design, which keeps its size whatever the bar shows later.
   QStatusBar* bar = StatusBarBelowDesign();

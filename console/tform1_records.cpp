@@ -4,6 +4,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include "console/field_text.h"
 #include "console/recording/records_window.h"
@@ -14,8 +15,7 @@ namespace volmar {
 
 void TForm1::AttachRecording(WindowRecording* recording) {
   recording_ = recording;
-  AddWindowButton("records_button", tr("Records"), QKeySequence(Qt::CTRL | Qt::Key_R),
-                  &TForm1::ShowRecordsWindow);
+  findChild<QToolButton*>(QStringLiteral("records_button"))->show();
   connect(recording_, &WindowRecording::StatusChanged, this, &TForm1::ShowRecordingStatus);
   ShowRecordingStatus();
 }

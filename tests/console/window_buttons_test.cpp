@@ -55,8 +55,11 @@ TEST_F(WindowButtonsTest, EachButtonTellsItsShortcutAndOpensItsWindow) {
   auto* about = form.findChild<QToolButton*>(QStringLiteral("about_button"));
   ASSERT_NE(about, nullptr);
   EXPECT_EQ(about->toolTip(), "About (F1)");
-  // No Records window without records: no button for it.
-  EXPECT_EQ(form.findChild<QToolButton*>(QStringLiteral("records_button")), nullptr);
+  // No Records window without records: its button waits hidden.
+  auto* records = form.findChild<QToolButton*>(QStringLiteral("records_button"));
+  ASSERT_NE(records, nullptr);
+  EXPECT_TRUE(records->isHidden());
+  EXPECT_EQ(records->toolTip(), "Records (Ctrl+R)");
 }
 
 }  // namespace

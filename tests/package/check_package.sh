@@ -42,6 +42,8 @@ for path in \
     ./usr/share/man/man1/volmar50-cli.1.gz \
     ./usr/share/doc/volmar50/copyright \
     ./usr/share/doc/volmar50/changelog.gz \
+    ./usr/share/doc/volmar50/guide.html \
+    ./usr/share/doc/volmar50/line-monitor.png \
     ./usr/share/locale/tr/LC_MESSAGES/volmar50-cli.mo \
     ./usr/share/applications/volmar50.desktop \
     ./usr/share/applications/volmar50-demo.desktop \
