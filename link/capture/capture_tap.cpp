@@ -46,7 +46,6 @@ void CaptureTap::Take(LineRowKind kind, std::span<const uint8_t> bytes, int atte
   const bool of_exchange = kind == LineRowKind::Request || kind == LineRowKind::Reply;
   const uint64_t now = start_epoch_us_ + (clock_.NowUs() - start_clock_us_);
   LineRow row{0,
-              now,
               kind,
               of_exchange ? address_ : uint8_t{0},
               of_exchange ? command_ : uint8_t{0},

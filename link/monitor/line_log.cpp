@@ -26,11 +26,15 @@ LineLog::LineLog(Clock& clock, size_t capacity, uint64_t (*epoch_now_us)())
 std::optional<LineRow> LineLog::Row(uint64_t number) const {
   if (number < first() || number >= end_) return std::nullopt;
   const Slot& slot = slots_[number % capacity_];
-  return LineRow{slot.time_us, origin_epoch_us_.value_or(0) + slot.time_us,
-                 slot.kind,    slot.address,
-                 slot.command, slot.attempt,
-                 slot.verdict, {bytes_.get() + slot.offset, slot.length},
-                 slot.port};
+  return LineRow{slot.time_us,
+                 slot.kind,
+                 slot.address,
+                 slot.command,
+                 slot.attempt,
+                 slot.verdict,
+                 {bytes_.get() + slot.offset, slot.length},
+                 slot.port,
+                 origin_epoch_us_.value_or(0) + slot.time_us};
 }
 
 void LineLog::Clear() {

@@ -40,7 +40,6 @@ constexpr bool IsDeviceRow(LineRowKind kind) {
 
 struct LineRow {
   uint64_t time_us = 0;  // since the log's origin: its first row after the start or a Clear
-  uint64_t wall_us = 0;  // the wall clock, microseconds since 1970
   LineRowKind kind = LineRowKind::Request;
   // The exchange a request or reply belongs to; 0 for the other rows.
   uint8_t address = 0;
@@ -49,6 +48,7 @@ struct LineRow {
   ReplyVerdict verdict = ReplyVerdict::Accepted;  // replies only
   std::span<const uint8_t> bytes;
   ComPort port = ComPort::Com1;  // device rows: whose device it is
+  uint64_t wall_us = 0;          // the wall clock, microseconds since 1970
 };
 
 class LineLog final : public LineTap {
