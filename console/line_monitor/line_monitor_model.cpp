@@ -1,49 +1,29 @@
 #include "console/line_monitor/line_monitor_model.h"
 
 #include <QApplication>
-#include <QBrush>
-#include <QColor>
-#include <QIcon>
-#include <QStyle>
+#include <QPalette>
+#include <optional>
+
+#include "console/row_marks.h"
 
 namespace volmar {
 namespace {
 
-// A tint laid over the style's own background, so that the style's text
-// colour stays legible on light and dark themes alike; the icon and the
-// verdict's word say the same without colour.
-QColor Tint(RowMark mark) {
-  constexpr int kAlpha = 70;
+// Rows of the line that are no trouble have no mood.
+std::optional<RowMood> MoodOf(RowMark mark) {
   switch (mark) {
     case RowMark::Rejected:
     case RowMark::DeviceGone:
-      return QColor(230, 40, 40, kAlpha);
+      return RowMood::Bad;
     case RowMark::Unanswered:
-      return QColor(240, 160, 0, kAlpha);
+      return RowMood::Doubtful;
     case RowMark::DeviceBack:
-      return QColor(40, 180, 60, kAlpha);
+      return RowMood::Good;
     case RowMark::None:
     case RowMark::Aux:
       break;
   }
-  return {};
-}
-
-QIcon MarkIcon(RowMark mark) {
-  QStyle* style = QApplication::style();
-  switch (mark) {
-    case RowMark::Rejected:
-    case RowMark::DeviceGone:
-      return style->standardIcon(QStyle::SP_MessageBoxCritical);
-    case RowMark::Unanswered:
-      return style->standardIcon(QStyle::SP_MessageBoxWarning);
-    case RowMark::DeviceBack:
-      return style->standardIcon(QStyle::SP_MessageBoxInformation);
-    case RowMark::None:
-    case RowMark::Aux:
-      break;
-  }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -139,16 +119,12 @@ QVariant LineMonitorModel::data(const QModelIndex& index, int role) const {
       // Auxiliary traffic in a colour of its own that the style chooses.
       if (MarkOf(*row) == RowMark::Aux) return QApplication::palette().brush(QPalette::Link);
       return {};
-    case Qt::BackgroundRole: {
-      const QColor tint = Tint(MarkOf(*row));
-      if (tint.isValid()) return QBrush(tint);
+    case Qt::BackgroundRole:
+      if (const std::optional<RowMood> mood = MoodOf(MarkOf(*row))) return MoodTint(*mood);
       return {};
-    }
     case Qt::DecorationRole:
-      if (index.column() == static_cast<int>(LineColumn::Verdict)) {
-        const QIcon icon = MarkIcon(MarkOf(*row));
-        if (!icon.isNull()) return icon;
-      }
+      if (index.column() != static_cast<int>(LineColumn::Verdict)) return {};
+      if (const std::optional<RowMood> mood = MoodOf(MarkOf(*row))) return MoodIcon(*mood);
       return {};
     default:
       return {};

@@ -1,15 +1,12 @@
 #include "console/recording/records_model.h"
 
-#include <QApplication>
-#include <QBrush>
-#include <QColor>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QIcon>
 #include <QStringList>
-#include <QStyle>
 #include <exception>
+
+#include "console/row_marks.h"
 
 #include "records/unit_label.h"
 
@@ -36,41 +33,20 @@ QString Utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// A tint over the style's own background, so that the style's text stays
-// legible on light and dark themes; the outcome's word and its icon say the
-// same without colour.
-QColor OutcomeTint(records::RecordOutcome outcome) {
-  constexpr int kAlpha = 70;
+RowMood OutcomeMood(records::RecordOutcome outcome) {
   switch (outcome) {
     case records::RecordOutcome::Passed:
-      return QColor(40, 180, 60, kAlpha);
+      return RowMood::Good;
     case records::RecordOutcome::Failed:
     case records::RecordOutcome::NoAnswer:
     case records::RecordOutcome::FileError:
-      return QColor(230, 40, 40, kAlpha);
+      return RowMood::Bad;
     case records::RecordOutcome::NoFile:
     case records::RecordOutcome::Stopped:
     case records::RecordOutcome::Interrupted:
-      return QColor(240, 160, 0, kAlpha);
+      break;
   }
-  return {};
-}
-
-QIcon OutcomeIcon(records::RecordOutcome outcome) {
-  QStyle* style = QApplication::style();
-  switch (outcome) {
-    case records::RecordOutcome::Passed:
-      return style->standardIcon(QStyle::SP_DialogApplyButton);
-    case records::RecordOutcome::Failed:
-    case records::RecordOutcome::NoAnswer:
-    case records::RecordOutcome::FileError:
-      return style->standardIcon(QStyle::SP_MessageBoxCritical);
-    case records::RecordOutcome::NoFile:
-    case records::RecordOutcome::Stopped:
-    case records::RecordOutcome::Interrupted:
-      return style->standardIcon(QStyle::SP_MessageBoxWarning);
-  }
-  return {};
+  return RowMood::Doubtful;
 }
 
 }  // namespace
@@ -225,9 +201,9 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
       return RecordCellText(record, static_cast<RecordColumn>(index.column()));
     case Qt::BackgroundRole:
-      return outcome_cell ? QVariant(QBrush(OutcomeTint(record.outcome))) : QVariant();
+      return outcome_cell ? QVariant(MoodTint(OutcomeMood(record.outcome))) : QVariant();
     case Qt::DecorationRole:
-      return outcome_cell ? QVariant(OutcomeIcon(record.outcome)) : QVariant();
+      return outcome_cell ? QVariant(MoodIcon(OutcomeMood(record.outcome))) : QVariant();
     default:
       return {};
   }
