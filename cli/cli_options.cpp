@@ -23,7 +23,9 @@ constexpr const char* kExitCodes =
        "  1  a terminal answered and failed its test\n"
        "  2  no answer or a lost line; also a run stopped with Ctrl+C\n"
        "  3  bad usage, a port that cannot be opened, a file that cannot be read, or\n"
-       "     records asked for with --unit or --records that cannot be kept\n");
+       "     a record asked for that cannot be started (nothing was sent)\n"
+       "  4  the record of a run is missing: it ran, but its end could not be written\n"
+       "A range exits with its highest code.\n");
 
 // The first line of the help: what a usage error shows after its reason.
 std::string UsageLine(const CLI::App& app) {

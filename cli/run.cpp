@@ -223,9 +223,13 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   ExitCode exit_code = ExitCode::kPassed;
   for (unsigned address = options.addresses.first; address <= options.addresses.last; ++address) {
     const auto terminal = static_cast<uint8_t>(address);
-    // Once stopped, the rest of the range is named, and nothing is sent to it.
-    const StepResult result = Interrupted() ? NotTested(terminal, options.step->name)
-                                            : RunStep(context, terminal, recording.get());
+    // Once stopped, or once a record asked for could not be started, the rest
+    // of the range is named, and nothing is sent to it.
+    const bool unrecorded =
+        !results.empty() && results.back().missing_record == MissingRecord::Start;
+    const StepResult result = unrecorded      ? NotRecorded(terminal, options.step->name)
+                              : Interrupted() ? NotTested(terminal, options.step->name)
+                                              : RunStep(context, terminal, recording.get());
     // A watch's cycles tell how it went, unless it was stopped or never began.
     const bool cycles_tell_all =
         options.step->prints_cycles && result.tested && result.outcome != ProcedureOutcome::Stopped;

@@ -39,37 +39,65 @@ StepRecording::StepRecording(std::unique_ptr<records::Recorder> recorder, const 
 
 StepRecording::~StepRecording() = default;
 
-ProcedureResult StepRecording::Run(const StepContext& c, uint8_t address) {
+bool StepRecording::asked() const {
+  return options_.RecordingAsked() || recorder_->has_server();
+}
+
+RecordedStep StepRecording::Run(const StepContext& c, uint8_t address) {
   const StepRow& step = *c.options.step;
-  if (!versions_.contains(address) && step.name != std::string_view(records::procedure::kVersion)) {
-    // Every record carries the version; a terminal that does not tell it
-    // is recorded without.
-    const ProcedureResult asked = AskVersion(c);
-    versions_[address] = asked.outcome == ProcedureOutcome::Passed ? asked.text : std::string();
-  }
   records::RunFacts facts;
   facts.unit = UnitLabel(options_.unit, address);
   facts.address = address;
-  facts.version = versions_[address];
+  const auto known = versions_.find(address);
+  if (known != versions_.end()) facts.version = known->second;
   facts.procedure = step.name;
   facts.port_device = device_;
   facts.port_adapter = adapter_;
   facts.baud = options_.baud;
-  const records::RecordedRun run =
-      recorder_->Run(facts, c.link, c.procedure_op(), [&c, &step](Operator& op) {
+  facts.required = asked();
+  // Every record carries the version, asked once the record is committed; a
+  // terminal that does not tell it is recorded without.
+  const bool ask_version =
+      known == versions_.end() && step.name != std::string_view(records::procedure::kVersion);
+  const records::Recorder::BeforeProcedure before = [this, &c, address](records::Record& record) {
+    const ProcedureResult asked = AskVersion(c);
+    versions_[address] = asked.outcome == ProcedureOutcome::Passed ? asked.text : std::string();
+    record.version = versions_[address];
+  };
+  const records::RecordedRun run = recorder_->Run(
+      facts, c.link, c.procedure_op(),
+      [&c, &step](Operator& op) {
         StepContext recorded = c;
         recorded.seen_by_procedure = &op;
         return step.run(recorded);
-      });
-  if (!run.error.empty()) {
-    notes_ << "volmar50-cli: " << Fill(_("the run could not be recorded: %1"), {run.error}) << '\n';
+      },
+      ask_version ? before : records::Recorder::BeforeProcedure());
+
+  RecordedStep recorded{.result = run.result, .held_back = run.held_back};
+  if (run.held_back) {
+    notes_ << "volmar50-cli: "
+           << Fill(_("the run cannot be recorded, so nothing was sent: %1"),
+                   {run.start_error->what()})
+           << '\n';
+    return recorded;
   }
+  if (run.start_error) {
+    notes_ << "volmar50-cli: "
+           << Fill(_("the run could not be recorded: %1"), {run.start_error->what()}) << '\n';
+  } else if (run.end_error) {
+    recorded.end_missing = facts.required;
+    notes_ << "volmar50-cli: "
+           << Fill(_("the record of the run is missing: its end could not be written: %1"),
+                   {run.end_error->what()})
+           << '\n';
+  }
+  if (run.record.duration_ms) recorded.ms = static_cast<uint64_t>(*run.record.duration_ms);
   if (step.name == std::string_view(records::procedure::kVersion) && !run.record.version.empty()) {
     versions_[address] = run.record.version;
   }
   // Forwarded on the forwarder's thread, outside every step's time.
   if (forwarder_) forwarder_->Poke();
-  return run.result;
+  return recorded;
 }
 
 void StepRecording::FinishForwarding() {

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/cli_options.h"
@@ -14,6 +15,19 @@
 namespace volmar::cli {
 
 struct StepContext;
+
+// A step run under a record, as the run reports it.
+struct RecordedStep {
+  ProcedureResult result;
+  // Recording was asked for and the record could not be started: nothing
+  // was sent, and `result` means nothing.
+  bool held_back = false;
+  // Recording was asked for and the procedure ran, but its record could not
+  // be completed.
+  bool end_missing = false;
+  // The procedure's own time, as the record keeps it; none without a record.
+  std::optional<uint64_t> ms;
+};
 
 class StepRecording {
  public:
@@ -32,9 +46,15 @@ class StepRecording {
     adapter_ = std::move(adapter);
   }
 
-  // Runs the step of `context` on `address` under a record, after asking
-  // the terminal's version when this run has not asked it yet.
-  ProcedureResult Run(const StepContext& context, uint8_t address);
+  // Runs the step of `context` on `address` under a record: starts and
+  // commits it, asks the terminal's version when this run has not asked it
+  // yet, runs the step and completes the record. Tells on `notes` when the
+  // record could not be kept.
+  RecordedStep Run(const StepContext& context, uint8_t address);
+
+  // Recording was asked for: by --unit or --records, or by a server the
+  // configuration names. A run that cannot record then sends nothing.
+  bool asked() const;
 
   // The run's last forward, bounded; tells once how many records are left
   // waiting for the server, and why.

@@ -42,6 +42,14 @@ ExitCode ExitCodeOf(ProcedureOutcome outcome) {
 }
 
 ExitCode ExitCodeOf(const StepResult& result) {
+  switch (result.missing_record) {
+    case MissingRecord::Start:
+      return ExitCode::kUsage;
+    case MissingRecord::End:
+      return ExitCode::kRecordMissing;
+    case MissingRecord::None:
+      break;
+  }
   return result.tested ? ExitCodeOf(result.outcome) : ExitCodeOf(ProcedureOutcome::Stopped);
 }
 
@@ -73,6 +81,13 @@ StepResult NotTested(uint8_t address, const char* step) {
   result.step = step;
   result.tested = false;
   result.message = _("The run was stopped by Ctrl+C before this terminal; nothing was sent to it.");
+  return result;
+}
+
+StepResult NotRecorded(uint8_t address, const char* step) {
+  StepResult result = NotTested(address, step);
+  result.missing_record = MissingRecord::Start;
+  result.message = _("The run could not be recorded; nothing was sent to this terminal.");
   return result;
 }
 

@@ -11,6 +11,12 @@
 
 namespace volmar::cli {
 
+enum class MissingRecord : uint8_t {
+  None,
+  Start,  // its start could not be written: nothing was sent (`tested` is false)
+  End,    // the procedure ran, its end could not be written
+};
+
 struct StepResult {
   uint8_t address = 0;
   const char* step = "";  // the subcommand's name
@@ -21,6 +27,8 @@ struct StepResult {
   // False for a terminal of the range the run never came to, as it was
   // stopped first: nothing was sent to it, and `outcome` means nothing.
   bool tested = true;
+  // Recording was asked for and the run's record is missing.
+  MissingRecord missing_record = MissingRecord::None;
 };
 
 ExitCode ExitCodeOf(ProcedureOutcome outcome);
@@ -33,6 +41,9 @@ const char* ResultName(const StepResult& result);
 
 // The result of a terminal at `address` that a stopped run never came to.
 StepResult NotTested(uint8_t address, const char* step);
+// The result of a terminal at `address` that was sent nothing, because the
+// run's record could not be started.
+StepResult NotRecorded(uint8_t address, const char* step);
 
 // One result: a JSON object on one line, or a line of text.
 void PrintStepResult(std::ostream& out, const StepResult& result, bool json);

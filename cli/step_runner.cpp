@@ -38,20 +38,25 @@ StepResult RunStep(const StepContext& c, uint8_t address, StepRecording* recordi
   c.progress.Start(step.name);
   const uint64_t start_us = c.link.clock().NowUs();
 
-  const ProcedureResult ended = recording != nullptr ? recording->Run(c, address) : step.run(c);
+  const RecordedStep recorded =
+      recording != nullptr ? recording->Run(c, address) : RecordedStep{.result = step.run(c)};
+  const ProcedureResult& ended = recorded.result;
 
   c.progress.Finish();
+  if (recorded.held_back) return NotRecorded(address, step.name);
   StepResult result;
   result.address = address;
   result.step = step.name;
   result.outcome = ended.outcome;
+  if (recorded.end_missing) result.missing_record = MissingRecord::End;
   result.message = ReportedText(step, ended, c.watcher.status());
   if (StoppedAfterItEnded(c, ended)) {
     result.message = Fill(_("Stopped by Ctrl+C; the step had ended first (%1: %2)."),
                           {_(OutcomeName(ended.outcome)), result.message});
     result.outcome = ProcedureOutcome::Stopped;
   }
-  result.ms = (c.link.clock().NowUs() - start_us) / 1000;
+  // The procedure's own time: the record's, when there is one.
+  result.ms = recorded.ms.value_or((c.link.clock().NowUs() - start_us) / 1000);
   return result;
 }
 

@@ -8,9 +8,9 @@
 
 namespace volmar {
 
-std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, size_t limit,
-                                   int* system_error) {
-  const auto fail = [system_error](int error) -> std::optional<size_t> {
+std::optional<DataFileRead> ReadDataFile(const std::string& path, uint8_t* buffer, size_t limit,
+                                         int* system_error) {
+  const auto fail = [system_error](int error) -> std::optional<DataFileRead> {
     if (system_error) *system_error = error;
     return std::nullopt;
   };
@@ -25,25 +25,26 @@ std::optional<size_t> ReadDataFile(const std::string& path, uint8_t* buffer, siz
     ::close(fd);
     return fail(error);
   }
+  DataFileRead read;
+  read.whole_size = S_ISREG(info.st_mode) ? static_cast<uint64_t>(info.st_size) : 0;
   // A read error ends the file early: its size is what was read until then.
-  size_t size = 0;
-  while (size < limit) {
-    const ssize_t got = ::read(fd, buffer + size, limit - size);
+  while (read.size < limit) {
+    const ssize_t got = ::read(fd, buffer + read.size, limit - read.size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    size += static_cast<size_t>(got);
+    read.size += static_cast<size_t>(got);
   }
   ::close(fd);
-  return size;
+  return read;
 }
 
-std::variant<size_t, ProcedureResult> LoadChosenFile(Operator& op, FileDialog dialog,
-                                                     uint8_t* buffer, size_t limit) {
+std::variant<DataFileRead, ProcedureResult> LoadChosenFile(Operator& op, FileDialog dialog,
+                                                           uint8_t* buffer, size_t limit) {
   const std::string path = op.ChooseFile(dialog);
   if (path.empty()) return ProcedureResult{ProcedureOutcome::NoFile, {}};
   int system_error = 0;
-  const std::optional<size_t> size = ReadDataFile(path, buffer, limit, &system_error);
-  if (size) return *size;
+  const std::optional<DataFileRead> read = ReadDataFile(path, buffer, limit, &system_error);
+  if (read) return *read;
   // Shown with its details, not through EndWith.
   op.ShowFileError(kFileErrorText, path, system_error);
   return ProcedureResult{ProcedureOutcome::FileError, kFileErrorText};

@@ -20,11 +20,13 @@ ProcedureResult DownloadToEeprom(Link& link, Operator& op) {
   file.fill(0xFF);
   const auto loaded = LoadChosenFile(op, FileDialog::DataFile, file.data(), file.size());
   if (const auto* ended = std::get_if<ProcedureResult>(&loaded)) return *ended;
-  const size_t size = std::get<size_t>(loaded);
+  const DataFileRead read = std::get<DataFileRead>(loaded);
   ProgressReport progress(op);
   progress.Set(0);
 
-  const size_t blocks = (size + kMemoryBlockSize - 1) / kMemoryBlockSize;
+  const size_t blocks = (read.size + kMemoryBlockSize - 1) / kMemoryBlockSize;
+  // The blocks carry the 0xFF that fills up the last one too.
+  op.SendingFile(std::span(file).first(blocks * kMemoryBlockSize), read.whole_size);
   uint16_t address = op.EepromAddress();
   for (size_t k = 1; k <= blocks; ++k) {
     if (op.StopRequested()) return EndWith(op, ProcedureOutcome::Stopped);

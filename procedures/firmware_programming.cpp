@@ -18,6 +18,8 @@ constexpr uint32_t kFirstBlock = 96;  // 0x1800
 constexpr uint32_t kLastBlock = 960;  // 0xF000, carries the CRC
 constexpr size_t kProgramAreaStart = kFirstBlock * kMemoryBlockSize;
 constexpr size_t kProgramAreaSize = kLastBlock * kMemoryBlockSize - kProgramAreaStart;  // 55,296
+constexpr size_t kCrcAt = kLastBlock * kMemoryBlockSize;                                // 0xF000
+constexpr size_t kSentSize = (kLastBlock + 1 - kFirstBlock) * kMemoryBlockSize;         // 55,360
 
 // The terminal needs time to erase its program memory before the blocks.
 constexpr uint32_t kEraseMs = 5000;
@@ -48,6 +50,7 @@ ProcedureResult ProgramFirmware(Link& link, Operator& op) {
   // A short file is no error: the rest of the image stays erased.
   const auto loaded = LoadChosenFile(op, FileDialog::Firmware, image.data(), image.size());
   if (const auto* ended = std::get_if<ProcedureResult>(&loaded)) return *ended;
+  const uint64_t whole_size = std::get<DataFileRead>(loaded).whole_size;
 
   // Any accepted reply will do, whatever its status.
   if (!link.Transact(PutEnterProgramming(link.RequestBuffer), op.Address()).accepted()) {
@@ -56,6 +59,11 @@ ProcedureResult ProgramFirmware(Link& link, Operator& op) {
   link.Pause(kEraseMs);
 
   const uint16_t crc = FirmwareCrc(link, image);
+  // The image as the blocks carry it, the CRC in place of 0xF000 and 0xF001
+  // (the last block takes the CRC apart and leaves those two bytes out).
+  image[kCrcAt] = static_cast<uint8_t>(crc & 0xFF);
+  image[kCrcAt + 1] = static_cast<uint8_t>(crc >> 8);
+  op.SendingFile(std::span(image).subspan(kProgramAreaStart, kSentSize), whole_size);
   ProgressReport progress(op);
   for (uint32_t n = kFirstBlock; n <= kLastBlock; ++n) {
     if (op.StopRequested()) return EndWith(op, ProcedureOutcome::Stopped);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,10 @@ class Operator {
   // Shows the dialog with its file name cleared; the chosen path, or empty
   // when the operator cancelled.
   virtual std::string ChooseFile(FileDialog dialog) = 0;
+  // The bytes of the chosen file that the procedure's requests carry, as
+  // they go out, and the file's own size: told once, right before the first
+  // of them is sent. The span lives only for the call.
+  virtual void SendingFile(std::span<const uint8_t> /*sent*/, uint64_t /*whole_size*/) {}
   virtual void SetProgress(int percent) = 0;
   // The nvram field shows `text` up to its first zero byte.
   virtual void ShowNvramText(const ByteText<16>& text) = 0;

@@ -18,9 +18,11 @@ ProcedureResult DownloadOverRs232(Link& link, Operator& op) {
   std::array<uint8_t, kFileLimit> file{};
   const auto loaded = LoadChosenFile(op, FileDialog::DataFile, file.data(), file.size());
   if (const auto* ended = std::get_if<ProcedureResult>(&loaded)) return *ended;
-  const size_t size = std::get<size_t>(loaded);
+  const DataFileRead read = std::get<DataFileRead>(loaded);
+  const size_t size = read.size;
   ProgressReport progress(op);
   progress.Set(0);
+  op.SendingFile(std::span(file).first(size), read.whole_size);
 
   const size_t chunks = (size + kChunkSize - 1) / kChunkSize;
   size_t sent = 0;

@@ -7,6 +7,14 @@
 
 namespace volmar::records {
 
+namespace {
+// The procedures whose first step is the operator's choice of a file.
+bool BeginsWithFileDialog(std::string_view procedure) {
+  return procedure == procedure::kProgram || procedure == procedure::kEeprom ||
+         procedure == procedure::kRs232;
+}
+}  // namespace
+
 Recorder::Recorder(std::unique_ptr<SqliteStore> local, Station station, std::string server_url)
     : local_(std::move(local)),
       station_(std::move(station)),
@@ -16,7 +24,7 @@ Recorder::Recorder(std::unique_ptr<SqliteStore> local, Station station, std::str
 Recorder::~Recorder() = default;
 
 RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
-                          const Procedure& procedure) {
+                          const Procedure& procedure, const BeforeProcedure& before) {
   RecordedRun run;
   Record& r = run.record;
   r.uuid = NewUuid();
@@ -25,7 +33,6 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
   r.version = facts.version;
   r.procedure = facts.procedure;
   r.outcome = RecordOutcome::Interrupted;
-  r.started_us = utc_now_us_();
   r.station = station_.station;
   r.login = station_.login;
   r.program_version = station_.program_version;
@@ -34,19 +41,36 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
   r.baud = facts.baud;
 
   // Committed before the procedure's first request: a run that never comes
-  // back stays "interrupted".
+  // back stays "interrupted". False when the run may not go on without it.
   bool started = false;
-  try {
-    local_->Start(r);
-    started = true;
-  } catch (const RecordStoreError& error) {
-    run.error = error.what();
-  }
+  const auto start = [&] {
+    r.started_us = utc_now_us_();
+    try {
+      local_->Start(r);
+      started = true;
+    } catch (const RecordStoreError& error) {
+      run.start_error = error;
+    }
+    return started || !facts.required;
+  };
 
-  RecordingOperator recording(op, link);
+  RecordingOperator recording(op, link, link.clock());
+  if (!before && BeginsWithFileDialog(facts.procedure)) {
+    recording.set_on_file_chosen(start);
+  } else if (!start()) {
+    run.held_back = true;
+    return run;
+  }
+  if (before && started) before(r);
+
   const uint64_t start_us = link.clock().NowUs();
   run.result = procedure(recording);
   const uint64_t end_us = link.clock().NowUs();
+  // Held back at its file dialog: it sent nothing.
+  if (!started) {
+    run.held_back = run.start_error && facts.required;
+    return run;
+  }
 
   r.outcome = RecordOutcomeOf(run.result.outcome);
   // A version query reports the version it was asked for.
@@ -56,15 +80,13 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
   }
   r.messages = recording.messages();
   r.ended_us = utc_now_us_();
-  r.duration_ms = static_cast<int64_t>((end_us - start_us) / 1000);
+  r.duration_ms = static_cast<int64_t>((end_us - start_us - recording.aside_us()) / 1000);
   r.file = recording.file();
   r.retried_blocks = recording.retried_blocks();
-  if (started) {
-    try {
-      local_->Complete(r);
-    } catch (const RecordStoreError& error) {
-      run.error = error.what();
-    }
+  try {
+    local_->Complete(r);
+  } catch (const RecordStoreError& error) {
+    run.end_error = error;
   }
   return run;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "link/link.h"
@@ -13,6 +14,7 @@
 #include "procedures/procedure_result.h"
 #include "records/forwarder.h"
 #include "records/record.h"
+#include "records/record_store.h"
 #include "records/records_config.h"
 #include "records/sqlite_store.h"
 
@@ -27,6 +29,9 @@ struct RunFacts {
   std::string port_device;
   std::string port_adapter;
   uint32_t baud = 0;
+  // The run was asked to be recorded: when its record cannot be started,
+  // the procedure is held back before its first request.
+  bool required = false;
 };
 
 // Who records: the same for every run of a program.
@@ -37,11 +42,18 @@ struct Station {
 };
 
 struct RecordedRun {
-  ProcedureResult result;  // as the procedure returned it
-  Record record;           // as it was written
-  // Why the record could not be written or completed (the store's
-  // message); empty when it was. The run itself went on.
-  std::string error;
+  // As the procedure returned it; meaningless when it was held back.
+  ProcedureResult result;
+  Record record;  // as it was written
+  // The record of a run that required one could not be started, and the
+  // procedure sent nothing: it did not run, or ended at its file dialog.
+  bool held_back = false;
+  // Why the record could not be started: the run went on unrecorded unless
+  // it was held back.
+  std::optional<RecordStoreError> start_error;
+  // The procedure ran but the end of its record could not be written: the
+  // store holds it as "interrupted".
+  std::optional<RecordStoreError> end_error;
 };
 
 class Recorder {
@@ -54,13 +66,21 @@ class Recorder {
   Recorder& operator=(const Recorder&) = delete;
 
   using Procedure = std::function<ProcedureResult(Operator& op)>;
+  // Runs with the record committed, before the procedure: the command line
+  // asks the terminal's version there, into the record it is handed.
+  using BeforeProcedure = std::function<void(Record& record)>;
 
-  // Starts and commits the record, runs `procedure` with an operator that
-  // passes everything on to `op` and notes the message boxes, the chosen
-  // file and the blocks that took more than one attempt, and completes the
-  // record with the outcome. The duration is taken on `link`'s clock. A
-  // version query that passed records the version its text reports.
-  RecordedRun Run(const RunFacts& facts, Link& link, Operator& op, const Procedure& procedure);
+  // Starts and commits the record before the first request, runs
+  // `procedure` with an operator that passes everything on to `op` and notes
+  // the message boxes, the file sent and the blocks that took more than one
+  // attempt, and completes the record with the outcome. A procedure that
+  // begins with a file dialog has its record started once a file is chosen:
+  // a cancelled dialog leaves none. The duration is the procedure's own time
+  // on `link`'s clock, without `before` and the operator's boxes and
+  // dialogs. A version query that passed records the version its text
+  // reports.
+  RecordedRun Run(const RunFacts& facts, Link& link, Operator& op, const Procedure& procedure,
+                  const BeforeProcedure& before = {});
 
   // The forwarder of this recorder's file to its server, started; null
   // without a server.

@@ -4,31 +4,48 @@
 
 namespace volmar::records {
 
-RecordingOperator::RecordingOperator(Operator& inner, const Link& link)
-    : inner_(inner), link_(link), counted_(link.LinkCounters) {}
+RecordingOperator::RecordingOperator(Operator& inner, const Link& link, Clock& clock)
+    : inner_(inner), link_(link), clock_(clock), counted_(link.LinkCounters) {}
+
+template <typename Call>
+auto RecordingOperator::Aside(Call&& call) {
+  const uint64_t from_us = clock_.NowUs();
+  struct Count {
+    RecordingOperator& self;
+    uint64_t from_us;
+    ~Count() { self.aside_us_ += self.clock_.NowUs() - from_us; }
+  } count{*this, from_us};
+  return call();
+}
 
 void RecordingOperator::ShowMessage(std::string_view text) {
   messages_.emplace_back(text);
-  inner_.ShowMessage(text);
+  Aside([&] { inner_.ShowMessage(text); });
 }
 
 void RecordingOperator::ShowFileError(std::string_view text, const std::string& path,
                                       int system_error) {
   messages_.emplace_back(text);
-  inner_.ShowFileError(text, path, system_error);
+  Aside([&] { inner_.ShowFileError(text, path, system_error); });
 }
 
 std::string RecordingOperator::ChooseFile(FileDialog dialog) {
-  std::string path = inner_.ChooseFile(dialog);
-  if (!path.empty()) {
-    file_ = ReadSentFile(path);
-    // A file that cannot be read is recorded by its name alone.
-    if (!file_) file_ = SentFile{path, 0, {}};
-  }
+  std::string path = Aside([&] { return inner_.ChooseFile(dialog); });
+  if (path.empty()) return path;
+  if (on_file_chosen_ && !Aside(on_file_chosen_)) return {};
+  // Known by its name until the procedure tells what it sends of it.
+  file_ = SentFile{.name = path};
   // Counted from here; an attempt taken again by the exchange that enters
   // programming mode counts with the first block.
   counted_ = link_.LinkCounters;
   return path;
+}
+
+void RecordingOperator::SendingFile(std::span<const uint8_t> sent, uint64_t whole_size) {
+  Aside([&] {
+    file_ = SentFileOf(file_ ? file_->name : std::string(), sent, whole_size);
+    inner_.SendingFile(sent, whole_size);
+  });
 }
 
 void RecordingOperator::ShowBlocks(size_t done, size_t total) {

@@ -1,15 +1,17 @@
-// What the records keep of a file sent to a terminal: its size and SHA-256.
+// What the records keep of a file sent to a terminal: the size and SHA-256
+// of the bytes the procedure sent from it, beside the file's own size.
 #pragma once
 
-#include <optional>
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "records/record.h"
 
 namespace volmar::records {
 
-// The file at `path` as it is now; nullopt when it cannot be read (the
-// procedure tells why).
-std::optional<SentFile> ReadSentFile(const std::string& path);
+// The file chosen as `name`, of `whole_size` bytes, of which the procedure
+// sent `sent`.
+SentFile SentFileOf(std::string name, std::span<const uint8_t> sent, uint64_t whole_size);
 
 }  // namespace volmar::records

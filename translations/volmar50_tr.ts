@@ -935,10 +935,6 @@ sudo systemctl stop ModemManager</translation>
         <translation>ulaşılamıyor</translation>
     </message>
     <message>
-        <source>Records are not kept: %1: %2</source>
-        <translation>Kayıt tutulmuyor: %1: %2</translation>
-    </message>
-    <message>
         <source>Records are not kept: %1</source>
         <translation>Kayıt tutulmuyor: %1</translation>
     </message>
@@ -961,6 +957,18 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>no space left on the device</source>
         <translation>aygıtta yer kalmadı</translation>
+    </message>
+    <message>
+        <source>The procedure has ended, but its record could not be completed: the records show it as interrupted.
+%1</source>
+        <translation>İşlem bitti, ama kaydı tamamlanamadı: kayıtlarda yarıda kalmış görünüyor.
+%1</translation>
+    </message>
+    <message>
+        <source>The procedure was not started: the record of unit %1 cannot be written.
+%2</source>
+        <translation>İşlem başlatılmadı: %1 biriminin kaydı yazılamıyor.
+%2</translation>
     </message>
 </context>
 </TS>

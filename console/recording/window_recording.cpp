@@ -31,6 +31,11 @@ QString ReasonText(const records::RecordStoreError& error) {
   return QString::fromStdString(error.reason());
 }
 
+// The store and why it failed.
+QString StoreProblem(const records::RecordStoreError& error) {
+  return QStringLiteral("%1: %2").arg(QFile::decodeName(error.store().c_str()), ReasonText(error));
+}
+
 }  // namespace
 
 WindowRecording::WindowRecording(records::RecorderOptions options, QObject* parent)
@@ -57,11 +62,12 @@ bool WindowRecording::Open() {
   try {
     recorder_ = records::OpenRecorder(options_);
   } catch (const records::RecordStoreError& error) {
-    SetProblem(tr("Records are not kept: %1: %2")
-                   .arg(QFile::decodeName(error.store().c_str()), ReasonText(error)));
+    open_problem_ = StoreProblem(error);
+    SetProblem(tr("Records are not kept: %1").arg(open_problem_));
     return false;
   } catch (const std::exception& error) {
-    SetProblem(tr("Records are not kept: %1").arg(QString::fromUtf8(error.what())));
+    open_problem_ = QString::fromUtf8(error.what());
+    SetProblem(tr("Records are not kept: %1").arg(open_problem_));
     return false;
   }
   if (recorder_->has_server() && !forwarding_) {
@@ -82,7 +88,9 @@ bool WindowRecording::Open() {
 ProcedureResult WindowRecording::Run(const char* procedure_name, uint8_t address,
                                      const std::string& version, Link& link, Operator& op,
                                      const records::Recorder::Procedure& procedure) {
-  if (!Open()) return procedure(op);
+  // A unit's label asks for its record: without one, the unit is not tested.
+  const bool required = !unit_.isEmpty();
+  if (!Open()) return required ? HoldBack(op, open_problem_) : procedure(op);
   records::RunFacts facts;
   facts.unit = unit_.toStdString();
   facts.address = address;
@@ -91,6 +99,7 @@ ProcedureResult WindowRecording::Run(const char* procedure_name, uint8_t address
   facts.port_device = port_device_;
   facts.port_adapter = port_adapter_;
   facts.baud = baud_;
+  facts.required = required;
   // The procedure runs once whatever the records do: what it returned is
   // kept here in case the recorder fails after it.
   std::optional<ProcedureResult> result;
@@ -100,9 +109,20 @@ ProcedureResult WindowRecording::Run(const char* procedure_name, uint8_t address
   };
   try {
     const records::RecordedRun recorded = recorder_->Run(facts, link, op, run);
-    SetProblem(recorded.error.empty()
-                   ? QString()
-                   : tr("Records are not kept: %1").arg(QString::fromStdString(recorded.error)));
+    if (recorded.held_back) return HoldBack(op, StoreProblem(*recorded.start_error));
+    if (recorded.start_error) {
+      SetProblem(tr("Records are not kept: %1").arg(StoreProblem(*recorded.start_error)));
+    } else if (recorded.end_error) {
+      const QString why = StoreProblem(*recorded.end_error);
+      SetProblem(tr("Records are not kept: %1").arg(why));
+      // After the procedure's own last box.
+      op.ShowMessage(tr("The procedure has ended, but its record could not be completed: the "
+                        "records show it as interrupted.\n%1")
+                         .arg(why)
+                         .toStdString());
+    } else {
+      SetProblem({});
+    }
   } catch (const std::exception& error) {
     SetProblem(tr("Records are not kept: %1").arg(QString::fromUtf8(error.what())));
   }
@@ -110,6 +130,16 @@ ProcedureResult WindowRecording::Run(const char* procedure_name, uint8_t address
   if (forwarding_) forwarding_->Poke();
   emit Recorded();
   return *result;
+}
+
+ProcedureResult WindowRecording::HoldBack(Operator& op, const QString& why) {
+  SetProblem(tr("Records are not kept: %1").arg(why));
+  const std::string text =
+      tr("The procedure was not started: the record of unit %1 cannot be written.\n%2")
+          .arg(unit_, why)
+          .toStdString();
+  op.ShowMessage(text);
+  return {ProcedureOutcome::Stopped, text};
 }
 
 std::optional<records::UnitLabelFault> WindowRecording::SetUnit(const QString& label) {

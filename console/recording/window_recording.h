@@ -1,10 +1,13 @@
 // The window's records: every service procedure started from the menus runs
 // through the records layer's Recorder, with what the window knows of the
-// run: the unit's label in force, the line's device and baud rate. A
-// database that cannot be used never stops a test: the window tells it in
-// its status bar and tests on, and tries the database again at the next run.
-// A configuration that cannot be used keeps the records on the station, and
-// the status bar tells why.
+// run: the unit's label in force, the line's device and baud rate. While a
+// label is in force, a run whose record cannot be started is not started: a
+// box says why. Without a label a database that cannot be used never stops
+// a test: the window tells it in its status bar and tests on, and tries the
+// database again at the next run. A run whose record could not be completed
+// is told in a box after the procedure's own last one. A configuration that
+// cannot be used keeps the records on the station, and the status bar tells
+// why.
 #pragma once
 
 #include <QObject>
@@ -35,7 +38,8 @@ class WindowRecording final : public QObject {
   // Runs `procedure` as a run of `procedure_name` (records::procedure::k...)
   // on the terminal at `address` that last reported `version`, and returns
   // its result. The record is started before the procedure's first request
-  // and completed when it ends; when it cannot be, the run goes on alone.
+  // and completed when it ends; when it cannot be started, the procedure is
+  // held back while a label is in force, and goes on alone without one.
   ProcedureResult Run(const char* procedure_name, uint8_t address, const std::string& version,
                       Link& link, Operator& op, const records::Recorder::Procedure& procedure);
 
@@ -69,6 +73,8 @@ class WindowRecording final : public QObject {
   // Opens the database when it is not open; false, with the problem set,
   // when it cannot be used.
   bool Open();
+  // Shows why a run with a label cannot start, and returns it stopped.
+  ProcedureResult HoldBack(Operator& op, const QString& why);
   void SetProblem(const QString& problem);
   void SetWaiting(std::optional<size_t> waiting, const QString& error);
 
@@ -81,6 +87,7 @@ class WindowRecording final : public QObject {
   std::string port_adapter_;
   uint32_t baud_ = 0;
   QString problem_;
+  QString open_problem_;  // the store and why it could not be opened
   std::optional<size_t> waiting_;
   QString forward_error_;  // why the last forwarding stopped early
 };

@@ -3,6 +3,7 @@
 // the unit label taken from the Records window goes into the runs that
 // follow, a database that cannot be used leaves the tests running, and the
 // Records window lists, filters, pages and exports what the file holds.
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -127,10 +128,12 @@ TEST_F(WindowRecordsTest, ProgrammingRecordsTheFileItSent) {
   EXPECT_EQ(stored[0].outcome, RecordOutcome::Passed);
   EXPECT_EQ(stored[0].messages, std::vector<std::string>{"QTN Programlandı"});
   ASSERT_TRUE(stored[0].file.has_value());
-  EXPECT_EQ(
-      *stored[0].file,
-      (records::SentFile{QFile::encodeName(path).toStdString(), 0x2000,
-                         "f8ca02c69621dd84cd1212ebfd7d6cdc9ba6ad658854f29567723531912d1a35"}));
+  // What the blocks carried: 0x1800 to 0xF03F, 'A' up to the file's end and
+  // 0xFF after it, with the CRC 0x95F5 in place of 0xF000 and 0xF001.
+  EXPECT_EQ(stored[0].file->name, QFile::encodeName(path).toStdString());
+  EXPECT_EQ(stored[0].file->size, 55'360u);
+  EXPECT_EQ(stored[0].file->sha256,
+            "2b0f7fe70648b53d0579f544f80dc69bc347c75728cf7923716ca62ad71af4cb");
   EXPECT_EQ(stored[0].retried_blocks, 0u);
 }
 
@@ -144,6 +147,10 @@ TEST_F(WindowRecordsTest, EveryMenuProcedureIsRecordedUnderItsName) {
   };
   form.ui.INIRS232->trigger();
   terminal.faults().no_answer.Always();  // every procedure ends at once
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("data.prn"));
+  std::ofstream(QFile::encodeName(file).toStdString(), std::ios::binary) << "data";
+  dialogs.files = {file, file, file};  // SETUP, FLASH and RS232 choose one
   std::vector<std::string> procedures;
   for (const auto& [item, name] : items) {
     (form.ui.*item)->trigger();
@@ -256,6 +263,107 @@ TEST_F(WindowRecordsTest, TheOpenRecordsWindowShowsANewRunAtTheTop) {
   EXPECT_EQ(window.counts->text(), "1 record");
 }
 
+// The operator's time in the last box is not the procedure's: its record
+// lasts the NVRAM test's two exchanges at 57,600 baud (2 x 50 ms of reply
+// wait and 4.498 ms of line time), however long the box stood open.
+TEST_F(WindowRecordsTest, TheDurationIsTheProceduresOwnTimeNotTheBoxs) {
+  dialogs.messages.clear();  // "Kosulla"'s
+  dialogs.while_message_open = [this] { time.SleepMs(5000); };
+  form.ui.NVRAMT->trigger();
+  const std::vector<Record> stored = StoredRecords(home.DatabasePath());
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(dialogs.messages, std::vector<QString>{"NVRAM Test Tamam!"});
+  EXPECT_EQ(stored[0].duration_ms, 104);
+  EXPECT_EQ(*stored[0].ended_us - stored[0].started_us, 5'104'498);
+}
+
+TEST_F(WindowRecordsTest, ACancelledDialogLeavesNoRecordAndAFileThatCannotBeOpenedOneOfAFailure) {
+  dialogs.while_message_open = [this] { time.SleepMs(5000); };
+  form.ui.SETUP->trigger();  // the dialog is cancelled
+  EXPECT_TRUE(StoredRecords(home.DatabasePath()).empty());
+
+  QTemporaryDir folder;
+  const QString missing = folder.filePath(QStringLiteral("missing.qtn"));
+  dialogs.files.push_back(missing);
+  form.ui.SETUP->trigger();
+  const std::vector<Record> stored = StoredRecords(home.DatabasePath());
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].procedure, "program");
+  EXPECT_EQ(stored[0].outcome, RecordOutcome::FileError);
+  EXPECT_EQ(stored[0].messages, std::vector<std::string>{"Dosya Hata!"});
+  EXPECT_EQ(stored[0].file, records::SentFile{.name = QFile::encodeName(missing).toStdString()});
+  EXPECT_EQ(stored[0].duration_ms, 0);
+  EXPECT_TRUE(line.Requests().empty());
+}
+
+// Another program changes the file under the open database.
+void ChangeBehindTheWindow(const std::string& path, const char* sql) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, sql, nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+}
+
+TEST_F(WindowRecordsTest, WithALabelARecordThatCannotBeStartedStopsTheProcedureWithABox) {
+  dialogs.messages.clear();  // "Kosulla"'s
+  Scan(QStringLiteral("U-7"));
+  ChangeBehindTheWindow(home.DatabasePath(), "DROP TABLE records");
+  const size_t heard = line.Requests().size();
+  form.ui.NVRAMT->trigger();
+  EXPECT_EQ(line.Requests().size(), heard);
+  const QString problem = QString::fromStdString(home.DatabasePath() + ": no such table: records");
+  EXPECT_EQ(
+      dialogs.messages,
+      std::vector<QString>{
+          "The procedure was not started: the record of unit U-7 cannot be written.\n" + problem});
+  EXPECT_EQ(StatusShown(), "Unit: U-7   Records are not kept: " + problem);
+
+  // A file procedure goes as far as its dialog.
+  dialogs.messages.clear();
+  QTemporaryDir folder;
+  const QString file = folder.filePath(QStringLiteral("data.prn"));
+  std::ofstream(QFile::encodeName(file).toStdString(), std::ios::binary) << "data";
+  dialogs.files.push_back(file);
+  form.ui.FLASH->trigger();
+  EXPECT_EQ(line.Requests().size(), heard);
+  EXPECT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages.at(0).startsWith("The procedure was not started"));
+
+  // Without a label the procedure runs, unrecorded, and the status bar warns.
+  QTest::keyClick(form.records_window()->unit_label, Qt::Key_Delete);
+  QTest::keyClick(form.records_window()->unit_label, Qt::Key_Return);
+  dialogs.messages.clear();
+  form.ui.NVRAMT->trigger();
+  EXPECT_EQ(dialogs.messages, std::vector<QString>{"NVRAM Test Tamam!"});
+  EXPECT_EQ(StatusShown(), "Records are not kept: " + problem);
+}
+
+TEST_F(WindowRecordsTest, AnEndThatCannotBeWrittenIsToldAfterTheProceduresLastBox) {
+  dialogs.messages.clear();  // "Kosulla"'s
+  // Every change of a record fails from the procedure's box on, as on a
+  // disk that has filled up.
+  dialogs.while_message_open = [this] {
+    if (dialogs.messages.size() == 1) {
+      ChangeBehindTheWindow(home.DatabasePath(),
+                            "CREATE TRIGGER refuse BEFORE UPDATE ON records"
+                            " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    }
+  };
+  form.ui.NVRAMT->trigger();
+  const QString problem = QString::fromStdString(home.DatabasePath() + ": refused");
+  EXPECT_EQ(dialogs.messages,
+            (std::vector<QString>{"NVRAM Test Tamam!",
+                                  "The procedure has ended, but its record could not be "
+                                  "completed: the records show it as interrupted.\n" +
+                                      problem}));
+  EXPECT_EQ(StatusShown(), "Records are not kept: " + problem);
+  ChangeBehindTheWindow(home.DatabasePath(), "DROP TRIGGER refuse");
+  const std::vector<Record> stored = StoredRecords(home.DatabasePath());
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].outcome, RecordOutcome::Interrupted);
+}
+
 // --- The line's server ------------------------------------------------------
 
 class ServerRecordsTest : public ConsoleTest {
@@ -361,19 +469,28 @@ TEST_F(ServerRecordsTest, AConfigurationThatCannotBeUsedKeepsTheRecordsOnTheStat
 
 class UnusableDatabaseTest : public ConsoleTest {
  protected:
+  // Puts a file that is no database where the database belongs; its path.
+  std::string PutGarbage() {
+    const std::string path = home.DatabasePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << kGarbage;
+    return path;
+  }
+  // The window recording through `recording`, its line set up.
+  void ShowWindow(WindowRecording& recording) {
+    form.AttachRecording(&recording);
+    form.show();
+    Kosulla();
+  }
+
+  const std::string kGarbage = std::string(4096, 'x');
   ScratchDataHome home;
 };
 
 TEST_F(UnusableDatabaseTest, TheStatusBarWarnsAndTestingGoesOn) {
-  const std::string path = home.DatabasePath();
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  const std::string garbage(4096, 'x');
-  std::ofstream(path, std::ios::binary) << garbage;
-
+  const std::string path = PutGarbage();
   WindowRecording recording({});
-  form.AttachRecording(&recording);
-  form.show();
-  Kosulla();
+  ShowWindow(recording);
   form.ui.NVRAMT->trigger();
 
   EXPECT_EQ(dialogs.messages.back(), "NVRAM Test Tamam!");
@@ -382,19 +499,15 @@ TEST_F(UnusableDatabaseTest, TheStatusBarWarnsAndTestingGoesOn) {
   EXPECT_EQ(status->text(), QString::fromStdString("Records are not kept: " + path +
                                                    ": not a records database, or damaged"));
   EXPECT_TRUE(status->isVisible());
-  EXPECT_EQ(FileBytes(path), garbage);
+  EXPECT_EQ(FileBytes(path), kGarbage);
 }
 
 // A file that was in the way and is gone: the next run is recorded, and the
 // open Records window shows it.
 TEST_F(UnusableDatabaseTest, TheNextRunTriesTheDatabaseAgain) {
-  const std::string path = home.DatabasePath();
-  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary) << std::string(4096, 'x');
+  const std::string path = PutGarbage();
   WindowRecording recording({});
-  form.AttachRecording(&recording);
-  form.show();
-  Kosulla();
+  ShowWindow(recording);
   form.ShowRecordsWindow();
   RecordsWindow& window = *form.records_window();
   EXPECT_EQ(window.counts->text(), QString::fromStdString("Records are not kept: " + path +
@@ -406,6 +519,21 @@ TEST_F(UnusableDatabaseTest, TheNextRunTriesTheDatabaseAgain) {
   EXPECT_EQ(StoredRecords(path).size(), 1u);
   EXPECT_EQ(window.model().rowCount(), 1);
   EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("recording_status"))->text(), "");
+}
+
+TEST_F(UnusableDatabaseTest, WithALabelADatabaseThatCannotBeOpenedStopsTheProcedureWithABox) {
+  const std::string path = PutGarbage();
+  WindowRecording recording({});
+  ShowWindow(recording);
+  recording.SetUnit(QStringLiteral("U-8"));
+  dialogs.messages.clear();  // "Kosulla"'s
+  const size_t heard = line.Requests().size();
+  form.ui.NVRAMT->trigger();
+  EXPECT_EQ(line.Requests().size(), heard);
+  EXPECT_EQ(dialogs.messages,
+            std::vector<QString>{QString::fromStdString(
+                "The procedure was not started: the record of unit U-8 cannot be written.\n" +
+                path + ": not a records database, or damaged")});
 }
 
 // --- The Records window on a file of records --------------------------------

@@ -1,11 +1,15 @@
 // A procedure run under a record, on virtual time: what the record holds,
-// and that it was committed before the procedure's first request.
+// that it was committed before the procedure's first request, the
+// procedure's own time, what was sent of a file, and a store that fails at
+// the start or at the end.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "procedures/eeprom_download.h"
 #include "procedures/firmware_programming.h"
 #include "procedures/nvram_check.h"
 #include "procedures/pattern_random.h"
+#include "procedures/version_query.h"
 #include "records/recorder.h"
 #include "tests/support/procedure_fixture.h"
 
@@ -43,7 +47,8 @@ TEST_F(Recording, ARunIsRecordedWithItsFactsBoxesAndTimes) {
       recorder.Run(Facts(records::procedure::kNvramTest), link, op,
                    [&](Operator& recording) { return RunNvramTest(link, recording, random); });
   const uint64_t end = clock.NowUs();
-  EXPECT_EQ(run.error, "");
+  EXPECT_FALSE(run.start_error);
+  EXPECT_FALSE(run.end_error);
   EXPECT_EQ(run.result.outcome, ProcedureOutcome::Passed);
   // The operator still saw the box.
   EXPECT_EQ(op.messages, std::vector<std::string>{"NVRAM Test Tamam!"});
@@ -103,28 +108,158 @@ TEST_F(Recording, ProgrammingRecordsTheFileAndTheBlocksThatTookASecondAttempt) {
   const records::Record r = recorder.local().Find({}).at(0);
   ASSERT_TRUE(r.file);
   EXPECT_EQ(r.file->name, ScratchPath("v3.12.qtn"));
-  EXPECT_EQ(r.file->size, 3u);
-  EXPECT_EQ(r.file->sha256, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  // What the blocks carried: 0x1800 to 0xF03F of the image, erased (0xFF)
+  // past the file's end, with the CRC of an erased program area, 0x4181, in
+  // place of 0xF000 and 0xF001.
+  EXPECT_EQ(r.file->size, 55'360u);
+  EXPECT_EQ(r.file->sha256, "7a94d95ae3573bf994082aa64288178a61fdc34511361edd2fa513b1306b808e");
+  EXPECT_EQ(run.record.file->whole_size, 3u);
   EXPECT_EQ(r.retried_blocks, 2u);
   EXPECT_EQ(r.messages, run.result.text.empty() ? std::vector<std::string>{}
                                                 : std::vector<std::string>{run.result.text});
 }
 
-TEST_F(Recording, AStoreThatFailsLetsTheRunGoOnAndSaysWhy) {
-  records::Recorder broken(std::make_unique<records::SqliteStore>(ScratchPath("other.sqlite")),
-                           records::Station{"s", "l", "v"});
-  // Another program spoils the file under the open store.
+TEST_F(Recording, AnEepromDownloadRecordsTheBytesItSentBesideTheFilesOwnSize) {
+  op.files = {MakeFile("big.prn", Counting(65536))};
+  const records::RecordedRun run =
+      recorder.Run(Facts(records::procedure::kEeprom), link, op,
+                   [&](Operator& recording) { return DownloadToEeprom(link, recording); });
+  EXPECT_EQ(run.result.outcome, ProcedureOutcome::Passed);
+  EXPECT_EQ(PayloadsOf(17).size(), 512u);  // memory block writes
+  ASSERT_TRUE(run.record.file);
+  // The first 32,768 bytes: sha256sum of `head -c 32768 big.prn`.
+  EXPECT_EQ(*run.record.file,
+            (records::SentFile{ScratchPath("big.prn"), 32'768,
+                               "09fed9cbfb98b6ab0f3e8ff63b7b1f9b0e07d58b225295c78fdc023cc4985a72",
+                               65'536}));
+}
+
+TEST_F(Recording, ACancelledFileDialogLeavesNoRecordAndAFileThatCannotBeOpenedIsAFailure) {
+  op.files = {""};
+  const records::RecordedRun cancelled =
+      recorder.Run(Facts(records::procedure::kProgram), link, op,
+                   [&](Operator& recording) { return ProgramFirmware(link, recording); });
+  EXPECT_EQ(cancelled.result.outcome, ProcedureOutcome::NoFile);
+  EXPECT_FALSE(cancelled.held_back);
+  EXPECT_TRUE(recorder.local().Find({}).empty());
+
+  op.files = {ScratchPath("missing.qtn")};
+  recorder.Run(Facts(records::procedure::kProgram), link, op,
+               [&](Operator& recording) { return ProgramFirmware(link, recording); });
+  const auto stored = recorder.local().Find({});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].outcome, RecordOutcome::FileError);
+  EXPECT_EQ(stored[0].messages, std::vector<std::string>{"Dosya Hata!"});
+  EXPECT_EQ(stored[0].file, (records::SentFile{.name = ScratchPath("missing.qtn")}));
+  EXPECT_EQ(stored[0].duration_ms, 0);
+  EXPECT_TRUE(line.Requests().empty());
+}
+
+// The operator's time in a box is not the procedure's: the NVRAM test's
+// two exchanges at 57,600 baud take 2 x 50 ms of reply wait and 4.498 ms of
+// their frames' line time, whether its box stands open for 5 s or not.
+TEST_F(Recording, TheDurationIsTheProceduresOwnTimeWithoutItsBoxes) {
+  PatternRandom random{};
+  const auto nvram = [&](Operator& recording) { return RunNvramTest(link, recording, random); };
+  const records::RecordedRun quick =
+      recorder.Run(Facts(records::procedure::kNvramTest), link, op, nvram);
+  op.on_message = [&](const std::string&) { clock.SleepMs(5000); };
+  const records::RecordedRun slow =
+      recorder.Run(Facts(records::procedure::kNvramTest), link, op, nvram);
+  EXPECT_EQ(quick.record.duration_ms, 104);
+  EXPECT_EQ(slow.record.duration_ms, 104);
+  EXPECT_EQ(*slow.record.ended_us - slow.record.started_us, 5'104'498);
+}
+
+TEST_F(Recording, WhatRunsBeforeTheProcedureFindsTheRecordCommittedAndFillsItsVersion) {
+  std::vector<records::Record> seen_before;
+  const auto before = [&](records::Record& record) {
+    records::SqliteStore other(ScratchPath("records.sqlite"));
+    seen_before = other.Find({});
+    EXPECT_TRUE(line.Requests().empty());
+    QueryVersion(link, op);
+    record.version = "V3.13";
+  };
+  PatternRandom random{};
+  const records::RecordedRun run = recorder.Run(
+      Facts(records::procedure::kNvramTest), link, op,
+      [&](Operator& recording) { return RunNvramTest(link, recording, random); }, before);
+  ASSERT_EQ(seen_before.size(), 1u);
+  EXPECT_EQ(seen_before[0].outcome, RecordOutcome::Interrupted);
+  const records::Record stored = recorder.local().Find({}).at(0);
+  EXPECT_EQ(stored.version, "V3.13");
+  EXPECT_EQ(stored.outcome, RecordOutcome::Passed);
+  // The version query is not the NVRAM test's time.
+  EXPECT_EQ(stored.duration_ms, 104);
+  EXPECT_EQ(PayloadsOf(99).size(), 1u);
+}
+
+// Another program spoils the file under the open store.
+void DropRecordsTable(const std::string& path) {
   sqlite3* other = nullptr;
-  ASSERT_EQ(sqlite3_open(ScratchPath("other.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "DROP TABLE records", nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(other);
+}
+
+TEST_F(Recording, ARecordThatCannotBeStartedHoldsBackARunThatRequiresIt) {
+  DropRecordsTable(ScratchPath("records.sqlite"));
   PatternRandom random{};
-  const records::RecordedRun run =
-      broken.Run(Facts(records::procedure::kNvramTest), link, op,
-                 [&](Operator& recording) { return RunNvramTest(link, recording, random); });
-  EXPECT_EQ(run.result.outcome, ProcedureOutcome::Passed);
+  const auto nvram = [&](Operator& recording) { return RunNvramTest(link, recording, random); };
+  records::RunFacts facts = Facts(records::procedure::kNvramTest);
+  facts.required = true;
+  const records::RecordedRun held = recorder.Run(facts, link, op, nvram);
+  EXPECT_TRUE(held.held_back);
+  ASSERT_TRUE(held.start_error);
+  EXPECT_EQ(std::string(held.start_error->what()).find(ScratchPath("records.sqlite") + ": "), 0u)
+      << held.start_error->what();
+  EXPECT_TRUE(line.Requests().empty());
+  EXPECT_TRUE(op.messages.empty());
+
+  // A file procedure goes as far as its dialog.
+  op.files = {MakeFile("a.prn", Counting(64))};
+  facts.procedure = records::procedure::kEeprom;
+  const records::RecordedRun download = recorder.Run(
+      facts, link, op, [&](Operator& recording) { return DownloadToEeprom(link, recording); });
+  EXPECT_TRUE(download.held_back);
+  EXPECT_EQ(op.dialogs.size(), 1u);
+  EXPECT_TRUE(line.Requests().empty());
+
+  // Not required: the run goes on and says why it keeps no record.
+  facts = Facts(records::procedure::kNvramTest);
+  const records::RecordedRun unrequired = recorder.Run(facts, link, op, nvram);
+  EXPECT_FALSE(unrequired.held_back);
+  EXPECT_TRUE(unrequired.start_error);
+  EXPECT_EQ(unrequired.result.outcome, ProcedureOutcome::Passed);
   EXPECT_EQ(op.messages, std::vector<std::string>{"NVRAM Test Tamam!"});
-  EXPECT_NE(run.error.find(ScratchPath("other.sqlite") + ": "), std::string::npos) << run.error;
+}
+
+TEST_F(Recording, AnEndThatCannotBeWrittenLeavesTheRecordInterruptedAndSaysWhy) {
+  // Another program makes every change of a record fail from the first
+  // request on, as a full disk would.
+  op.on_request = [&] {
+    if (!line.Requests().empty()) return;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(ScratchPath("records.sqlite").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other,
+                           "CREATE TRIGGER refuse BEFORE UPDATE ON records"
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+  };
+  PatternRandom random{};
+  records::RunFacts facts = Facts(records::procedure::kNvramTest);
+  facts.required = true;
+  const records::RecordedRun run = recorder.Run(
+      facts, link, op, [&](Operator& recording) { return RunNvramTest(link, recording, random); });
+  EXPECT_FALSE(run.held_back);
+  EXPECT_EQ(run.result.outcome, ProcedureOutcome::Passed);
+  ASSERT_TRUE(run.end_error);
+  EXPECT_EQ(std::string(run.end_error->what()), ScratchPath("records.sqlite") + ": refused");
+  const auto stored = recorder.local().Find({});
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].outcome, RecordOutcome::Interrupted);
 }
 
 }  // namespace

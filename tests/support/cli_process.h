@@ -30,10 +30,10 @@ struct CliRun {
   std::string err;
 };
 
-// `watch` runs whenever the output grew, with the child's pid and all of its
-// output so far. A child still running after `limit` is killed.
-// With `err_on_terminal` the child's stderr is a pseudo-terminal, as when
-// an operator runs it in a terminal window (whose line discipline turns
+// `watch` runs once the child is started, with no output yet, and then
+// whenever the output grew, with the child's pid and all of its output so far. A child still
+// running after `limit` is killed. With `err_on_terminal` the child's stderr is a pseudo-terminal,
+// as when an operator runs it in a terminal window (whose line discipline turns
 // "\n" into "\r\n").
 using OutputWatch = std::function<void(pid_t, const CliRun&)>;
 
@@ -89,6 +89,7 @@ inline CliRun RunCli(const std::vector<std::string>& args, const OutputWatch& wa
     return run;
   }
 
+  if (watch) watch(pid, run);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   std::array<pollfd, 2> fds = {{{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}}};
   int open_pipes = 2;
