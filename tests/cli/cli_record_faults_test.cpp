@@ -42,7 +42,7 @@ class WriteLock {
 
 class CliRecordFaults : public CliFixture {
  protected:
-  CliRecordFaults() { record = true; }
+  CliRecordFaults() : CliFixture({1, 2}) { record = true; }
 
   // The station's file, made by a first run.
   void MakeRecordsFile() { ASSERT_EQ(Cli({"--unit", "FIRST", "version"}).exit_code, 0); }
@@ -59,18 +59,24 @@ class CliRecordFaults : public CliFixture {
   }
 };
 
+// The rest of a range is not tried: nothing is sent to any of it.
 TEST_F(CliRecordFaults, ALockedFileAtTheStartSendsNothingAndExitsWith3) {
   MakeRecordsFile();
   const size_t heard = Payloads().size();
   {
     WriteLock lock(RecordsPath());
-    const CliRun run = Cli({"--unit", "U-1", "--address", "1", "nvram-test"});
+    const CliRun run = Cli({"--unit", "U-{address}", "--address", "1-2", "nvram-test"});
     EXPECT_EQ(run.exit_code, 3) << run.err;
     EXPECT_EQ(run.err,
               "volmar50-cli: the run cannot be recorded, so nothing was sent: " + Locked() + "\n");
     EXPECT_EQ(run.out,
               "1 nvram-test: not tested: The run could not be recorded; nothing was sent to this "
-              "terminal.\n");
+              "terminal.\n"
+              "2 nvram-test: not tested: The run could not be recorded; nothing was sent to this "
+              "terminal.\n"
+              "address  result      time\n"
+              "1        not tested  -\n"
+              "2        not tested  -\n");
     EXPECT_EQ(Payloads().size(), heard);
   }
   EXPECT_EQ(Records().size(), 1u);  // the first run's
@@ -110,8 +116,8 @@ TEST_F(CliRecordFaults, AnEndThatCannotBeWrittenPrintsTheOutcomeAndExitsWith4) {
   EXPECT_EQ(records[1]["outcome"], "interrupted");
 }
 
-// A missing record outranks every other outcome of a range.
-TEST_F(CliRecordFaults, ExitCode4OutranksAFailedTerminal) {
+// A missing record outranks every other outcome.
+TEST_F(CliRecordFaults, AMissingEndOutranksNoAnswer) {
   MakeRecordsFile();
   OnLine([](sim::SimulatedLine& line) { line.terminal(1).faults().no_answer.Always(); });
   std::unique_ptr<WriteLock> lock;
