@@ -40,9 +40,9 @@ class WriteLock {
   sqlite3* db_ = nullptr;
 };
 
-class CliRecordFaults : public CliFixture {
+class CliFailClosed : public CliFixture {
  protected:
-  CliRecordFaults() : CliFixture({1, 2}) { record = true; }
+  CliFailClosed() : CliFixture({1, 2}) { record = true; }
 
   // The station's file, made by a first run.
   void MakeRecordsFile() { ASSERT_EQ(Cli({"--unit", "FIRST", "version"}).exit_code, 0); }
@@ -60,7 +60,7 @@ class CliRecordFaults : public CliFixture {
 };
 
 // The rest of a range is not tried: nothing is sent to any of it.
-TEST_F(CliRecordFaults, ALockedFileAtTheStartSendsNothingAndExitsWith3) {
+TEST_F(CliFailClosed, ALockedFileAtTheStartSendsNothingAndExitsWith3) {
   MakeRecordsFile();
   const size_t heard = Payloads().size();
   {
@@ -82,7 +82,7 @@ TEST_F(CliRecordFaults, ALockedFileAtTheStartSendsNothingAndExitsWith3) {
   EXPECT_EQ(Records().size(), 1u);  // the first run's
 }
 
-TEST_F(CliRecordFaults, ALockedFileNotAskedForLetsTheRunGoOnAndSaysWhy) {
+TEST_F(CliFailClosed, ALockedFileNotAskedForLetsTheRunGoOnAndSaysWhy) {
   MakeRecordsFile();
   WriteLock lock(RecordsPath());
   const CliRun run = Cli({"--quiet", "nvram-test"});
@@ -91,7 +91,7 @@ TEST_F(CliRecordFaults, ALockedFileNotAskedForLetsTheRunGoOnAndSaysWhy) {
   EXPECT_EQ(WithoutTime(run.out), "1 nvram-test: passed: NVRAM Test Tamam!");
 }
 
-TEST_F(CliRecordFaults, AnEndThatCannotBeWrittenPrintsTheOutcomeAndExitsWith4) {
+TEST_F(CliFailClosed, AnEndThatCannotBeWrittenPrintsTheOutcomeAndExitsWith4) {
   MakeRecordsFile();
   const std::string file = MakeFile("data.prn", Bytes(1280, 0x33));
   std::unique_ptr<WriteLock> lock;
@@ -117,7 +117,7 @@ TEST_F(CliRecordFaults, AnEndThatCannotBeWrittenPrintsTheOutcomeAndExitsWith4) {
 }
 
 // A missing record outranks every other outcome.
-TEST_F(CliRecordFaults, AMissingEndOutranksNoAnswer) {
+TEST_F(CliFailClosed, AMissingEndOutranksNoAnswer) {
   MakeRecordsFile();
   OnLine([](sim::SimulatedLine& line) { line.terminal(1).faults().no_answer.Always(); });
   std::unique_ptr<WriteLock> lock;
@@ -133,7 +133,7 @@ TEST_F(CliRecordFaults, AMissingEndOutranksNoAnswer) {
   EXPECT_EQ(WithoutTime(run.out), "1 nvram-test: no answer: NVRAM Test Hata!");
 }
 
-TEST_F(CliRecordFaults, ARunKilledAtItsVersionQueryLeavesItsRecordInterrupted) {
+TEST_F(CliFailClosed, ARunKilledAtItsVersionQueryLeavesItsRecordInterrupted) {
   MakeRecordsFile();
   OnLine([](sim::SimulatedLine& line) { line.terminal(1).faults().no_answer.Always(); });
   const size_t heard = Payloads().size();
@@ -160,7 +160,7 @@ TEST_F(CliRecordFaults, ARunKilledAtItsVersionQueryLeavesItsRecordInterrupted) {
 
 // The JSON line's time is the record's duration: the version query asked
 // first is in neither.
-TEST_F(CliRecordFaults, TheJsonTimeIsTheRecordsDuration) {
+TEST_F(CliFailClosed, TheJsonTimeIsTheRecordsDuration) {
   const CliRun run = Cli({"--json", "--unit", "U-5", "nvram-test"});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   std::vector<uint64_t> ms;
@@ -174,10 +174,10 @@ TEST_F(CliRecordFaults, TheJsonTimeIsTheRecordsDuration) {
 
 // A small file system of the test's own, to fill up; it needs the right to
 // mount one.
-class FullDisk : public CliRecordFaults {
+class FullDisk : public CliFailClosed {
  protected:
   void SetUp() override {
-    CliRecordFaults::SetUp();
+    CliFailClosed::SetUp();
     data_ = ScratchPath("data");
     std::filesystem::create_directories(data_);
     if (mount("tmpfs", data_.c_str(), "tmpfs", 0, "size=1m") != 0) {
