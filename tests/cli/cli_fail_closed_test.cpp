@@ -91,6 +91,24 @@ TEST_F(CliFailClosed, ALockedFileNotAskedForLetsTheRunGoOnAndSaysWhy) {
   EXPECT_EQ(WithoutTime(run.out), "1 nvram-test: passed: NVRAM Test Tamam!");
 }
 
+// A server the configuration names asks for the records as --records does.
+TEST_F(CliFailClosed, AConfiguredServerAsksForTheRecord) {
+  MakeRecordsFile();
+  const std::string config = ScratchPath("config/volmar50/volmar50.conf");
+  std::filesystem::create_directories(std::filesystem::path(config).parent_path());
+  std::ofstream(config) << "server = postgresql://volmar@127.0.0.1:1/records\n";
+  const size_t heard = Payloads().size();
+  WriteLock lock(RecordsPath());
+  const CliRun run = Cli({"--quiet", "nvram-test"});
+  EXPECT_EQ(run.exit_code, 3) << run.err;
+  EXPECT_EQ(
+      run.err.rfind(
+          "volmar50-cli: the run cannot be recorded, so nothing was sent: " + Locked() + "\n", 0),
+      0u)
+      << run.err;
+  EXPECT_EQ(Payloads().size(), heard);
+}
+
 TEST_F(CliFailClosed, AnEndThatCannotBeWrittenPrintsTheOutcomeAndExitsWith4) {
   MakeRecordsFile();
   const std::string file = MakeFile("data.prn", Bytes(1280, 0x33));
