@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "tests/support/cli_fixture.h"
@@ -54,8 +55,11 @@ class CliFailClosed : public CliFixture {
     for (const std::string& line : Lines(run.out)) objects.push_back(nlohmann::json::parse(line));
     return objects;
   }
-  std::string Locked() const {
-    return RecordsPath() + ": locked by another program for more than 5 s";
+  // The store and its reason, with the time waited (5 s and a little) as N.
+  std::string Locked() const { return RecordsPath() + ": locked by another program for N s"; }
+  static std::string WithoutWait(const std::string& err) {
+    return std::regex_replace(err, std::regex("locked by another program for 5\\.[0-9] s"),
+                              "locked by another program for N s");
   }
 };
 
@@ -67,7 +71,7 @@ TEST_F(CliFailClosed, ALockedFileAtTheStartSendsNothingAndExitsWith3) {
     WriteLock lock(RecordsPath());
     const CliRun run = Cli({"--unit", "U-{address}", "--address", "1-2", "nvram-test"});
     EXPECT_EQ(run.exit_code, 3) << run.err;
-    EXPECT_EQ(run.err,
+    EXPECT_EQ(WithoutWait(run.err),
               "volmar50-cli: the run cannot be recorded, so nothing was sent: " + Locked() + "\n");
     EXPECT_EQ(run.out,
               "1 nvram-test: not tested: The run could not be recorded; nothing was sent to this "
@@ -87,7 +91,8 @@ TEST_F(CliFailClosed, ALockedFileNotAskedForLetsTheRunGoOnAndSaysWhy) {
   WriteLock lock(RecordsPath());
   const CliRun run = Cli({"--quiet", "nvram-test"});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.err, "volmar50-cli: the run could not be recorded: " + Locked() + "\n");
+  EXPECT_EQ(WithoutWait(run.err),
+            "volmar50-cli: the run could not be recorded: " + Locked() + "\n");
   EXPECT_EQ(WithoutTime(run.out), "1 nvram-test: passed: NVRAM Test Tamam!");
 }
 
@@ -102,7 +107,7 @@ TEST_F(CliFailClosed, AConfiguredServerAsksForTheRecord) {
   const CliRun run = Cli({"--quiet", "nvram-test"});
   EXPECT_EQ(run.exit_code, 3) << run.err;
   EXPECT_EQ(
-      run.err.rfind(
+      WithoutWait(run.err).rfind(
           "volmar50-cli: the run cannot be recorded, so nothing was sent: " + Locked() + "\n", 0),
       0u)
       << run.err;
@@ -123,9 +128,9 @@ TEST_F(CliFailClosed, AnEndThatCannotBeWrittenPrintsTheOutcomeAndExitsWith4) {
   lock.reset();
   EXPECT_EQ(run.exit_code, 4) << run.err;
   EXPECT_EQ(JsonLines(run.out), std::vector{Result(1, "eeprom", true, "passed", "Tamam")});
-  EXPECT_NE(run.err.find("\nvolmar50-cli: the record of the run is missing: its end could not be "
-                         "written: " +
-                         Locked() + "\n"),
+  EXPECT_NE(WithoutWait(run.err).find(
+                "\nvolmar50-cli: the record of the run is missing: its end could not be written: " +
+                Locked() + "\n"),
             std::string::npos)
       << run.err;
   const auto records = Records();

@@ -134,6 +134,7 @@ TEST_F(WindowRecordsTest, ProgrammingRecordsTheFileItSent) {
   EXPECT_EQ(stored[0].file->size, 55'360u);
   EXPECT_EQ(stored[0].file->sha256,
             "2b0f7fe70648b53d0579f544f80dc69bc347c75728cf7923716ca62ad71af4cb");
+  EXPECT_EQ(stored[0].file->whole_size, 0x2000u);
   EXPECT_EQ(stored[0].retried_blocks, 0u);
 }
 

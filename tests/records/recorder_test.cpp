@@ -113,7 +113,7 @@ TEST_F(Recording, ProgrammingRecordsTheFileAndTheBlocksThatTookASecondAttempt) {
   // place of 0xF000 and 0xF001.
   EXPECT_EQ(r.file->size, 55'360u);
   EXPECT_EQ(r.file->sha256, "7a94d95ae3573bf994082aa64288178a61fdc34511361edd2fa513b1306b808e");
-  EXPECT_EQ(run.record.file->whole_size, 3u);
+  EXPECT_EQ(r.file->whole_size, 3u);
   EXPECT_EQ(r.retried_blocks, 2u);
   EXPECT_EQ(r.messages, run.result.text.empty() ? std::vector<std::string>{}
                                                 : std::vector<std::string>{run.result.text});
@@ -126,9 +126,10 @@ TEST_F(Recording, AnEepromDownloadRecordsTheBytesItSentBesideTheFilesOwnSize) {
                    [&](Operator& recording) { return DownloadToEeprom(link, recording); });
   EXPECT_EQ(run.result.outcome, ProcedureOutcome::Passed);
   EXPECT_EQ(PayloadsOf(17).size(), 512u);  // memory block writes
-  ASSERT_TRUE(run.record.file);
+  const records::Record r = recorder.local().Find({}).at(0);
+  ASSERT_TRUE(r.file);
   // The first 32,768 bytes: sha256sum of `head -c 32768 big.prn`.
-  EXPECT_EQ(*run.record.file,
+  EXPECT_EQ(*r.file,
             (records::SentFile{ScratchPath("big.prn"), 32'768,
                                "09fed9cbfb98b6ab0f3e8ff63b7b1f9b0e07d58b225295c78fdc023cc4985a72",
                                65'536}));
