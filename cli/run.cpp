@@ -187,9 +187,9 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   // A watch is no procedure run and keeps no record.
   std::unique_ptr<StepRecording> recording;
   if (options.record && !options.step->prints_cycles) {
-    bool configuration_broken = false;
-    recording = OpenStepRecording(options, err, &configuration_broken);
-    if (!recording && (options.RecordingAsked() || configuration_broken)) {
+    bool must_stop = false;
+    recording = OpenStepRecording(options, err, &must_stop);
+    if (!recording && (options.RecordingAsked() || must_stop)) {
       return ExitCode::kUsage;
     }
   }

@@ -120,14 +120,14 @@ void StepRecording::FinishForwarding() {
 }
 
 std::unique_ptr<StepRecording> OpenStepRecording(const CliOptions& options, std::ostream& err,
-                                                 bool* configuration_broken) {
+                                                 bool* must_stop) {
   records::RecorderOptions recorder_options;
   try {
     recorder_options.config = records::ReadRecordsConfig();
   } catch (const records::ConfigError& error) {
     err << "volmar50-cli: " << Fill(_("the configuration cannot be used: %1"), {error.what()})
         << '\n';
-    *configuration_broken = true;
+    *must_stop = true;
     return nullptr;
   }
   try {
@@ -136,6 +136,7 @@ std::unique_ptr<StepRecording> OpenStepRecording(const CliOptions& options, std:
     return std::make_unique<StepRecording>(records::OpenRecorder(recorder_options), options, err);
   } catch (const std::exception& error) {
     err << "volmar50-cli: " << Fill(_("records cannot be kept: %1"), {error.what()}) << '\n';
+    *must_stop = !recorder_options.config.server_url.empty();
     return nullptr;
   }
 }

@@ -74,9 +74,10 @@ class StepRecording {
 std::string UnitLabel(const std::string& pattern, uint8_t address);
 
 // Opens the records of this run. Tells why on `err` and returns null when
-// they cannot be kept; a configuration that cannot be used also sets
-// `*configuration_broken`, for such a run must not go on.
+// they cannot be kept; sets `*must_stop` when the run must not go on then:
+// the configuration cannot be used, or it names a server, which asks for
+// the records.
 std::unique_ptr<StepRecording> OpenStepRecording(const CliOptions& options, std::ostream& err,
-                                                 bool* configuration_broken);
+                                                 bool* must_stop);
 
 }  // namespace volmar::cli

@@ -96,12 +96,24 @@ TEST_F(CliFailClosed, ALockedFileNotAskedForLetsTheRunGoOnAndSaysWhy) {
   EXPECT_EQ(WithoutTime(run.out), "1 nvram-test: passed: NVRAM Test Tamam!");
 }
 
-// A server the configuration names asks for the records as --records does.
+// A server the configuration names asks for the records as --records does:
+// a file that cannot be opened, or a record that cannot be started, sends
+// nothing.
 TEST_F(CliFailClosed, AConfiguredServerAsksForTheRecord) {
-  MakeRecordsFile();
   const std::string config = ScratchPath("config/volmar50/volmar50.conf");
   std::filesystem::create_directories(std::filesystem::path(config).parent_path());
   std::ofstream(config) << "server = postgresql://volmar@127.0.0.1:1/records\n";
+  std::filesystem::create_directories(std::filesystem::path(RecordsPath()).parent_path());
+  std::ofstream(RecordsPath(), std::ios::binary) << std::string(4096, 'x');
+  const CliRun unusable = Cli({"--quiet", "nvram-test"});
+  EXPECT_EQ(unusable.exit_code, 3) << unusable.err;
+  EXPECT_EQ(unusable.err.rfind("volmar50-cli: records cannot be kept: " + RecordsPath() + ": ", 0),
+            0u)
+      << unusable.err;
+  EXPECT_TRUE(Payloads().empty());
+
+  std::filesystem::remove(RecordsPath());
+  MakeRecordsFile();
   const size_t heard = Payloads().size();
   WriteLock lock(RecordsPath());
   const CliRun run = Cli({"--quiet", "nvram-test"});
