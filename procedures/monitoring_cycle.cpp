@@ -13,6 +13,10 @@ constexpr uint8_t kStatisticsRow = 1;
 constexpr uint8_t kOutputsBase = '0';
 }  // namespace
 
+uint8_t OutputsByte(DigitalOutputs outputs) {
+  return static_cast<uint8_t>(kOutputsBase + (outputs.out1 ? 1 : 0) + (outputs.out2 ? 2 : 0));
+}
+
 bool RunMonitoringCycle(Link& link, Operator& op, std::optional<DigitalOutputs> outputs) {
   auto& request = link.RequestBuffer;
   bool all_answered = link.Transact(PutPoll(request), op.Address()).accepted();
@@ -27,9 +31,8 @@ bool RunMonitoringCycle(Link& link, Operator& op, std::optional<DigitalOutputs> 
       link.Transact(PutDisplayText(request, kStatisticsRow, text), op.Address()).accepted();
 
   if (outputs) {
-    const auto byte =
-        static_cast<uint8_t>(kOutputsBase + (outputs->out1 ? 1 : 0) + (outputs->out2 ? 2 : 0));
-    all_answered &= link.Transact(PutOutputs(request, byte), op.Address()).accepted();
+    all_answered &=
+        link.Transact(PutOutputs(request, OutputsByte(*outputs)), op.Address()).accepted();
   }
   return all_answered;
 }

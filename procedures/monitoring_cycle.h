@@ -16,6 +16,9 @@ struct DigitalOutputs {
   bool out2 = false;
 };
 
+// The byte of the outputs request that drives `outputs`.
+uint8_t OutputsByte(DigitalOutputs outputs);
+
 // The replies' records land in the DeviceState. The counters are shown
 // between the polls and the display request, with the values the display
 // gets. No step looks at the outcome of another. True when every exchange

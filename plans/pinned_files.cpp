@@ -1,0 +1,50 @@
+#include "plans/pinned_files.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "link/translatable.h"
+#include "records/sent_file.h"
+
+namespace volmar::plans {
+
+std::variant<PinnedFiles, PlanError> PinFiles(const Plan& plan) {
+  PinnedFiles pinned;
+  pinned.copies_.resize(plan.steps.size());
+  for (size_t i = 0; i < plan.steps.size(); ++i) {
+    const std::optional<PinnedFileName>& file = plan.steps[i].file;
+    if (!file) continue;
+    const std::string key = "step[" + std::to_string(i + 1) + "].file";
+    auto copy = SealedCopy::Read(file->path, kMaxPinnedFileBytes);
+    if (const int* error = std::get_if<int>(&copy)) {
+      const std::string reason =
+          *error == EFBIG ? "larger than " + std::to_string(kMaxPinnedFileBytes) + " bytes"
+                          : std::strerror(*error);
+      return PlanError{plan.path,
+                       file->line,
+                       key,
+                       VOLMAR_TRANSLATABLE("Plan", "%1 cannot be read: %2"),
+                       {file->path, reason}};
+    }
+    SealedCopy& sealed = std::get<SealedCopy>(copy);
+    const auto sum = records::ReadSentFile(sealed.path());
+    if (!sum) {
+      return PlanError{plan.path,
+                       file->line,
+                       key,
+                       VOLMAR_TRANSLATABLE("Plan", "%1 cannot be read: %2"),
+                       {file->path, std::strerror(EIO)}};
+    }
+    if (sum->sha256 != file->sha256) {
+      return PlanError{plan.path,
+                       file->line,
+                       key,
+                       VOLMAR_TRANSLATABLE("Plan", "%1 has the SHA-256 %2; the plan pins %3"),
+                       {file->path, sum->sha256, file->sha256}};
+    }
+    pinned.copies_[i] = std::move(sealed);
+  }
+  return pinned;
+}
+
+}  // namespace volmar::plans
