@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "cli/plan_command.h"
 #include "cli/unknown_subcommand.h"
 #include "link/port/baud_items.h"
 #include "records/postgres_store.h"
@@ -306,6 +307,9 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
     }
     err << _("Run with --help for more information.") << '\n';
     return ExitCode::kUsage;
+  }
+  if (options.step != nullptr && options.step->options == AddPlanOptions) {
+    return LoadPlan(options, app.get_option("--baud")->count() > 0, err);
   }
   return std::nullopt;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "records/record_store.h"
 
 namespace volmar::cli {
+
+struct PlanSession;
 
 struct CliOptions {
   // A com port, a device path or a name in /dev/serial/by-id or by-path.
@@ -42,6 +45,9 @@ struct CliOptions {
   std::string file;
   // eeprom: the EEPROM address of the file's first byte.
   uint16_t eeprom_address = 0;
+  // plan: the JUnit file (empty for none), and the plan read from `file`.
+  std::string junit;
+  std::shared_ptr<PlanSession> plan;
 
   // A record of every run is kept unless --no-record.
   bool record = true;

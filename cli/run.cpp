@@ -123,7 +123,8 @@ bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err, const S
     recording->SetPort(main.device, main.facts ? records::AdapterIdentity(*main.facts) : "");
   }
   link.UseBaudReplyWait();
-  if (options.step->aux) {
+  // A plan with a loop test takes --aux as the loop test does.
+  if (options.step->aux || !options.aux.empty()) {
     const PortSetupResult aux = link.SetupAuxPort(ComPort::Com1);
     if (!aux.ok()) {
       ReportPortFailure(err, options.aux, aux, host);

@@ -7,6 +7,7 @@
 
 #include "cli/address_range.h"
 #include "cli/cli_options.h"
+#include "cli/plan_command.h"
 #include "cli/step_runner.h"
 #include "cli/terminal_text.h"
 #include "cli/watch.h"
@@ -99,6 +100,12 @@ constexpr StepRow kSteps[] = {
      .help = N_("Send a data file out through the terminal's RS232 port"),
      .run = [](const StepContext& c) { return DownloadOverRs232(c.link, c.procedure_op()); },
      .file = N_("Data file (.prn, .msj)")},
+    {.name = "plan",
+     .help = N_("Run a product's test plan: its steps, measurements and one verdict per unit"),
+     .run = RunPlanStep,
+     .file = N_("Test plan (.toml)"),
+     .options = AddPlanOptions,
+     .stopped = N_("Stopped by Ctrl+C: the plan ended after the exchange in flight.")},
 };
 
 }  // namespace

@@ -17,14 +17,18 @@ std::variant<PinnedFiles, PlanError> PinFiles(const Plan& plan) {
     const std::string key = "step[" + std::to_string(i + 1) + "].file";
     auto copy = SealedCopy::Read(file->path, kMaxPinnedFileBytes);
     if (const int* error = std::get_if<int>(&copy)) {
-      const std::string reason =
-          *error == EFBIG ? "larger than " + std::to_string(kMaxPinnedFileBytes) + " bytes"
-                          : std::strerror(*error);
+      if (*error == EFBIG) {
+        return PlanError{plan.path,
+                         file->line,
+                         key,
+                         VOLMAR_TRANSLATABLE("Plan", "%1 is larger than %2 bytes"),
+                         {file->path, std::to_string(kMaxPinnedFileBytes)}};
+      }
       return PlanError{plan.path,
                        file->line,
                        key,
                        VOLMAR_TRANSLATABLE("Plan", "%1 cannot be read: %2"),
-                       {file->path, reason}};
+                       {file->path, std::strerror(*error)}};
     }
     SealedCopy& sealed = std::get<SealedCopy>(copy);
     const auto sum = records::ReadSentFile(sealed.path());

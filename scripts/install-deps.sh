@@ -6,10 +6,13 @@ packages=(g++ cmake make pkg-config libgtest-dev qt6-base-dev libgl-dev fonts-de
           clang libclang-rt-14-dev dpkg-dev appstream libcli11-dev nlohmann-json3-dev
           xvfb x11-utils libx11-dev libxtst-dev lintian
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n gettext locales tshark
-          libsqlite3-dev libpq-dev libssl-dev postgresql-15)
+          libsqlite3-dev libpq-dev libssl-dev postgresql-15
+          libtomlplusplus-dev libre2-dev python3-junitparser)
 # postgresql-15: initdb and pg_ctl (in /usr/lib/postgresql/15/bin) for the
 # server the records' tests and benchmark start in a scratch folder of their
 # own; they never use a server of the machine.
+# libtomlplusplus-dev reads the test plans, libre2-dev runs their patterns;
+# python3-junitparser is the tests' own reader of the JUnit XML of a plan run.
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -16,8 +16,10 @@ lupdate=${LUPDATE:-$(qtpaths6 --query QT_HOST_BINS)/lupdate}
 # Where the windows' texts are: the console, the demo, and the Qt-free names
 # that the line monitor shows (marked with VOLMAR_TRANSLATABLE).
 qt_sources=(console demo link/protocol/command_codes.h)
-# Where volmar50-cli's texts are: its own, and the port layer's reasons.
-cli_sources=(cli/*.cpp cli/*.h link/port/port_error.cpp link/port/serial_port_facts.cpp)
+# Where volmar50-cli's texts are: its own, the port layer's reasons and why
+# a test plan is refused.
+cli_sources=(cli/*.cpp cli/*.h link/port/port_error.cpp link/port/serial_port_facts.cpp
+             plans/*.cpp)
 
 out=translations
 po=po

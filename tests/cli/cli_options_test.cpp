@@ -189,7 +189,7 @@ TEST(CliUsageTest, AnUnknownSubcommandIsNamedWithTheOneMeantAndTheListAndExitsWi
       "Subcommands: ports, records, report, version, watch, nvram-test, flash-test, loop-test, "
       "keypad-test, "
       "program, "
-      "eeprom, rs232\n"
+      "eeprom, rs232, plan\n"
       "Run with --help for more information.\n";
   const struct {
     std::vector<std::string> args;

@@ -406,3 +406,25 @@ TEST_F(PlanRunTest, AMissingPinnedFileIsRefused) {
 
 }  // namespace
 }  // namespace volmar::plans
+
+namespace volmar::plans {
+namespace {
+
+TEST_F(PlanRunTest, TheShippedExamplePlanPassesOnTheSimulatedTerminal) {
+  terminal.state().inputs = 3;
+  auto read = ReadPlanFile(VOLMAR_EXAMPLE_PLAN);
+  ASSERT_TRUE(std::holds_alternative<Plan>(read));
+  const Plan plan = std::get<Plan>(std::move(read));
+  const PlanRun run = Run(plan);
+
+  EXPECT_EQ(run.verdict, ProcedureOutcome::Passed);
+  ASSERT_EQ(run.steps.size(), 9u);
+  for (const StepRun& step : run.steps) {
+    EXPECT_EQ(step.outcome, ProcedureOutcome::Passed) << plan.steps[step.index].name;
+  }
+  EXPECT_EQ(terminal.state().firmware_crc_ok, true);
+  EXPECT_EQ(run.steps[0].attempts[0].text, "QTN Programlandı");
+}
+
+}  // namespace
+}  // namespace volmar::plans

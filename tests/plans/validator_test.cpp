@@ -9,8 +9,7 @@
 namespace volmar::plans {
 namespace {
 
-Validator Range(std::optional<double> low, std::optional<double> high,
-                RangeComparison comparison) {
+Validator Range(std::optional<double> low, std::optional<double> high, RangeComparison comparison) {
   Validator v;
   v.kind = Validator::Kind::InRange;
   v.low = low;

@@ -1,0 +1,213 @@
+#include "cli/plan_command.h"
+#include "cli/messages.h"
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+#include <ostream>
+
+#include "cli/cli_options.h"
+#include "cli/junit_report.h"
+#include "cli/step_recording.h"
+#include "cli/step_runner.h"
+#include "cli/terminal_text.h"
+#include "plans/plan_file.h"
+#include "plans/plan_run.h"
+#include "records/record.h"
+
+namespace volmar::cli {
+
+namespace {
+
+const char* OutcomeOf(ProcedureOutcome outcome) {
+  return records::RecordOutcomeName(records::RecordOutcomeOf(outcome));
+}
+
+nlohmann::ordered_json ValueJson(const plans::MeasuredValue& value) {
+  if (const auto* number = std::get_if<int64_t>(&value)) return *number;
+  if (const auto* real = std::get_if<double>(&value)) return *real;
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  return nullptr;
+}
+
+// The limit as its parts, for a reader that compares rather than reads.
+nlohmann::ordered_json LimitJson(const plans::Validator& v) {
+  nlohmann::ordered_json limit;
+  switch (v.kind) {
+    case plans::Validator::Kind::Equals:
+      limit["equals"] = ValueJson(v.expected);
+      break;
+    case plans::Validator::Kind::InRange:
+      limit["low"] = v.low ? nlohmann::ordered_json(*v.low) : nullptr;
+      limit["high"] = v.high ? nlohmann::ordered_json(*v.high) : nullptr;
+      limit["comparison"] = plans::RangeComparisonName(v.comparison);
+      break;
+    case plans::Validator::Kind::Matches:
+      limit["matches"] = v.pattern ? v.pattern->pattern() : std::string();
+      break;
+  }
+  return limit;
+}
+
+// Prints each attempt as it ends: a JSON object on a line of its own, or a
+// line of text with a line per measurement below it.
+class AttemptPrinter final : public plans::PlanObserver {
+ public:
+  AttemptPrinter(std::ostream& out, const plans::Plan& plan, uint8_t address, std::string unit,
+                 bool json)
+      : out_(out), plan_(plan), address_(address), unit_(std::move(unit)), json_(json) {}
+
+  void AttemptEnded(const plans::PlanStep& step, const plans::StepRun& run,
+                    const plans::AttemptResult& attempt) override {
+    if (json_) {
+      nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
+      for (const plans::MeasurementResult& m : attempt.measurements) {
+        measurements.push_back({{"name", m.name},
+                                {"value", ValueJson(m.value)},
+                                {"unit", m.unit},
+                                {"limit", m.validator.Describe()},
+                                {"validator", LimitJson(m.validator)},
+                                {"ok", m.passed}});
+      }
+      const nlohmann::ordered_json object = {
+          {"address", address_},
+          {"unit", unit_},
+          {"plan", plan_.name},
+          {"revision", plan_.revision},
+          {"step", step.name},
+          {"index", run.index + 1},
+          {"kind", plans::StepKindName(step.kind)},
+          {"attempt", attempt.index},
+          {"attempts", step.attempts},
+          {"result", OutcomeOf(attempt.outcome)},
+          {"message", attempt.text},
+          {"ms", attempt.duration_us / 1000},
+          {"measurements", measurements},
+      };
+      out_ << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    } else {
+      out_ << int{address_} << ' '
+           << Fill(_("step %1/%2 %3, attempt %4/%5: %6"),
+                   {std::to_string(run.index + 1), std::to_string(plan_.steps.size()), step.name,
+                    std::to_string(attempt.index), std::to_string(step.attempts),
+                    _(OutcomeOf(attempt.outcome))});
+      if (!attempt.text.empty()) out_ << ": " << attempt.text;
+      out_ << " (" << Fill(_("%1 ms"), {std::to_string(attempt.duration_us / 1000)}) << ")\n";
+      for (const plans::MeasurementResult& m : attempt.measurements) {
+        const std::string value =
+            m.unit.empty() ? plans::ValueText(m.value) : plans::ValueText(m.value) + " " + m.unit;
+        out_ << "    "
+             << Fill(_("%1 = %2, limit %3: %4"),
+                     {m.name, value, m.validator.Describe(), m.passed ? _("pass") : _("fail")})
+             << '\n';
+      }
+    }
+    out_ << std::flush;
+  }
+
+ private:
+  std::ostream& out_;
+  const plans::Plan& plan_;
+  uint8_t address_;
+  std::string unit_;
+  bool json_;
+};
+
+// What the unit's result line says: the plan and its verdict, and the
+// first step that failed with what it measured.
+std::string VerdictText(const plans::Plan& plan, const plans::PlanRun& run) {
+  std::string text =
+      Fill(_("%1 revision %2: %3"), {plan.name, plan.revision, _(OutcomeOf(run.verdict))});
+  for (const plans::StepRun& step : run.steps) {
+    if (!step.ran || step.outcome == ProcedureOutcome::Passed) continue;
+    const plans::AttemptResult& last = step.attempts.back();
+    std::string failed;
+    for (const plans::MeasurementResult& m : last.measurements) {
+      if (m.passed) continue;
+      failed += Fill(_("; %1 = %2, limit %3"),
+                     {m.name, plans::ValueText(m.value), m.validator.Describe()});
+    }
+    text +=
+        Fill(_(" at step %1 %2"), {std::to_string(step.index + 1), plan.steps[step.index].name});
+    if (!last.text.empty()) text += " (" + last.text + ")";
+    return text + failed;
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string PlanErrorText(const plans::PlanError& error) {
+  std::string where = error.file;
+  if (error.line != 0) where += ":" + std::to_string(error.line);
+  std::vector<std::string_view> args(error.args.begin(), error.args.end());
+  std::string reason = _(error.reason);
+  // Fill takes its arguments as a list; a reason has at most three.
+  args.resize(3);
+  reason = Fill(reason, {args[0], args[1], args[2]});
+  return error.key.empty() ? Fill(_("%1: %2"), {where, reason})
+                           : Fill(_("%1: %2: %3"), {where, error.key, reason});
+}
+
+void AddPlanOptions(CLI::App& sub, CliOptions& options) {
+  sub.add_option("--junit", options.junit,
+                 _("Write the units' results to FILE as JUnit XML: a test suite per unit, a test "
+                   "case per step"))
+      ->type_name("FILE");
+  sub.add_option("--aux", options.aux,
+                 _("Serial port wired to the terminal's RS232 port, for a plan with a loop test"));
+}
+
+std::optional<ExitCode> LoadPlan(CliOptions& options, bool baud_given, std::ostream& err) {
+  auto read = plans::ReadPlanFile(options.file);
+  if (const auto* error = std::get_if<plans::PlanError>(&read)) {
+    err << "volmar50-cli: " << PlanErrorText(*error) << '\n';
+    return ExitCode::kUsage;
+  }
+  plans::Plan& plan = std::get<plans::Plan>(read);
+  if (baud_given && options.baud != plan.baud) {
+    err << "volmar50-cli: "
+        << Fill(_("the plan %1 runs at %2 baud, not at the --baud %3"),
+                {options.file, std::to_string(plan.baud), std::to_string(options.baud)})
+        << '\n';
+    return ExitCode::kUsage;
+  }
+  if (plan.NeedsAuxPort() && options.aux.empty()) {
+    err << "volmar50-cli: "
+        << Fill(_("the plan %1 has a loop test: name the port wired to the terminal's RS232 "
+                  "port with --aux"),
+                {options.file})
+        << '\n';
+    return ExitCode::kUsage;
+  }
+  auto pinned = plans::PinFiles(plan);
+  if (const auto* error = std::get_if<plans::PlanError>(&pinned)) {
+    err << "volmar50-cli: " << PlanErrorText(*error) << '\n';
+    return ExitCode::kUsage;
+  }
+  options.baud = plan.baud;
+  options.plan = std::make_shared<PlanSession>(PlanSession{
+      std::move(plan), std::get<plans::PinnedFiles>(std::move(pinned)), options.junit, {}});
+  return std::nullopt;
+}
+
+ProcedureResult RunPlanStep(const StepContext& c) {
+  PlanSession& session = *c.options.plan;
+  Operator& op = c.procedure_op();
+  const uint8_t address = op.Address();
+  const std::string unit =
+      c.options.unit.empty() ? std::string() : UnitLabel(c.options.unit, address);
+  AttemptPrinter printer(c.out, session.plan, address, unit, c.options.json);
+  const plans::PlanContext context{c.link,  op, c.random, session.files, TerminalTextToUtf8,
+                                   &printer};
+  const plans::PlanRun run = plans::RunPlan(session.plan, context);
+
+  if (!session.junit.empty()) {
+    session.suites.push_back(JUnitSuite(session.plan, run, unit, address));
+    if (!WriteJUnitFile(session.junit, session.plan, session.suites)) {
+      c.op.ShowMessage(Fill(_("the JUnit file %1 cannot be written"), {session.junit}));
+    }
+  }
+  return {run.verdict, VerdictText(session.plan, run)};
+}
+
+}  // namespace volmar::cli

@@ -1,0 +1,50 @@
+// `volmar50-cli plan PLAN.toml`: a product's test plan on each unit of the
+// range, each attempt printed as it ends, one verdict per unit, and the
+// units' results as JUnit XML when asked.
+#pragma once
+
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/exit_code.h"
+#include "plans/pinned_files.h"
+#include "plans/plan.h"
+#include "plans/plan_error.h"
+#include "procedures/procedure_result.h"
+
+namespace CLI {
+class App;
+}
+
+namespace volmar::cli {
+
+struct CliOptions;
+struct StepContext;
+
+// The plan of a run, read and its files pinned before the line is opened,
+// and the units' results so far for the JUnit file.
+struct PlanSession {
+  plans::Plan plan;
+  plans::PinnedFiles files;
+  std::string junit;  // the JUnit file; empty for none
+  std::vector<std::string> suites;
+};
+
+// The subcommand's options beyond its FILE: --junit and --aux.
+void AddPlanOptions(CLI::App& subcommand, CliOptions& options);
+
+// Reads the plan of `options.file` and pins its files; the baud rate is the
+// plan's. A refusal is told on `err` with the file, line and key, and ends
+// the run with kUsage before anything is sent.
+std::optional<ExitCode> LoadPlan(CliOptions& options, bool baud_given, std::ostream& err);
+
+// The plan on the unit at the operator's address.
+ProcedureResult RunPlanStep(const StepContext& context);
+
+// "FILE:LINE: KEY: reason" in the operator's language.
+std::string PlanErrorText(const plans::PlanError& error);
+
+}  // namespace volmar::cli

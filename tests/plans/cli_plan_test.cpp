@@ -1,0 +1,186 @@
+// `volmar50-cli plan` against simulated terminals behind pseudo-terminals:
+// each attempt printed as it ends, one verdict per unit as the exit code, a
+// refused plan or file that sends nothing, and the JUnit XML read back by a
+// reader of its own.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "records/sent_file.h"
+#include "tests/support/cli_fixture.h"
+
+namespace volmar::testing {
+namespace {
+
+constexpr uint8_t kBlockWrite = 17;
+constexpr uint8_t kOutputs = 51;
+constexpr uint8_t kPoll = 70;
+constexpr uint8_t kVersionQuery = 99;
+
+class CliPlan : public CliFixture {
+ protected:
+  CliPlan() : CliFixture({1, 2}) {}
+
+  // A plan of the scratch folder: a label file pinned by its sum (or by
+  // `pinned_sum`), the version, the fixture's I/O and the link's figures.
+  std::string MakePlan(const std::string& pinned_sum = {}) {
+    const std::string labels = MakeFile("labels.prn", Bytes{'L', 'O', 'T', '1'});
+    const std::string sum = pinned_sum.empty() ? records::ReadSentFile(labels)->sha256 : pinned_sum;
+    const std::string text =
+        "name = \"VT-200 final\"\n"
+        "revision = \"7\"\n"
+        "baud = 57600\n"
+        "[[step]]\n"
+        "name = \"Labels\"\n"
+        "kind = \"eeprom\"\n"
+        "file = \"labels.prn\"\n"
+        "sha256 = \"" +
+        sum +
+        "\"\n"
+        "[[step]]\n"
+        "name = \"Version\"\n"
+        "kind = \"version\"\n"
+        "version = { matches = 'QTN VOLMAR TERMINAL V3\\.\\d+ 2026' }\n"
+        "[[step]]\n"
+        "name = \"Fixture I/O\"\n"
+        "kind = \"inputs\"\n"
+        "outputs = 3\n"
+        "inputs = { equals = 3 }\n"
+        "[[step]]\n"
+        "name = \"Line\"\n"
+        "kind = \"link\"\n"
+        "unanswered_exchanges = { equals = 0 }\n";
+    return MakeFile("plan.toml", Bytes(text.begin(), text.end()));
+  }
+
+  void Inputs(uint8_t address, uint8_t value) {
+    OnLine([=](sim::SimulatedLine& line) { line.terminal(address).state().inputs = value; });
+  }
+};
+
+TEST_F(CliPlan, PrintsEachAttemptAsItEndsAndExitsWithTheWorstVerdict) {
+  Inputs(1, 3);
+  Inputs(2, 1);   // a stuck input bit on the second unit
+  record = true;  // a unit's label is for its record
+  const CliRun run =
+      Cli({"--json", "--address", "1-2", "--unit", "VT-{address}", "plan", MakePlan()});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+
+  const std::vector<nlohmann::json> lines = JsonLines(run.out);
+  ASSERT_EQ(lines.size(), 9u) << run.out;
+  EXPECT_EQ(lines[2], nlohmann::json::parse(R"({"address":1,"unit":"VT-1","plan":"VT-200 final",
+      "revision":"7","step":"Fixture I/O","index":3,"kind":"inputs","attempt":1,"attempts":1,
+      "result":"passed","message":"","measurements":[{"name":"inputs","value":3,"unit":"",
+      "limit":"== 3","validator":{"equals":3},"ok":true}]})"));
+  EXPECT_EQ(lines[3]["measurements"][0]["value"], 0);
+  EXPECT_EQ(lines[4], Result(1, "plan", true, "passed", "VT-200 final revision 7: passed"));
+  EXPECT_EQ(lines[7]["measurements"][0]["value"], 1);
+  EXPECT_EQ(lines[7]["result"], "failed");
+  // The failed step ends the plan: the link step never runs on unit 2.
+  EXPECT_EQ(lines[8], Result(2, "plan", false, "failed",
+                             "VT-200 final revision 7: failed at step 3 Fixture I/O; inputs = 1, "
+                             "limit == 3"));
+
+  std::vector<Bytes> unit2;
+  for (const sim::Request& request : Requests())
+    if (request.address == 2) unit2.push_back(request.payload);
+  // The record asks the unit's version first, as for every run it keeps.
+  ASSERT_EQ(unit2.size(), 5u);
+  EXPECT_EQ(unit2[0], Bytes{kVersionQuery});
+  EXPECT_EQ(Bytes(unit2[1].begin(), unit2[1].begin() + 7),
+            (Bytes{kBlockWrite, 0, 0, 'L', 'O', 'T', '1'}));
+  EXPECT_EQ(std::vector<Bytes>(unit2.begin() + 2, unit2.end()),
+            (std::vector<Bytes>{{kVersionQuery}, {kOutputs, '3', 0xFF - '3'}, {kPoll}}));
+}
+
+TEST_F(CliPlan, TextLinesNameEachStepMeasurementAndLimit) {
+  Inputs(1, 3);
+  const CliRun run = Cli({"plan", MakePlan()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(run.out)) lines.push_back(WithoutTime(line));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "1 step 1/4 Labels, attempt 1/1: passed",
+                       "    outcome = passed, limit == \"passed\": pass",
+                       "1 step 2/4 Version, attempt 1/1: passed",
+                       "    version = QTN VOLMAR TERMINAL V3.12 2026, limit matches QTN VOLMAR "
+                       "TERMINAL V3\\.\\d+ 2026: pass",
+                       "1 step 3/4 Fixture I/O, attempt 1/1: passed",
+                       "    inputs = 3, limit == 3: pass",
+                       "1 step 4/4 Line, attempt 1/1: passed",
+                       "    unanswered_exchanges = 0, limit == 0: pass",
+                       "1 plan: passed: VT-200 final revision 7: passed",
+                   }));
+}
+
+TEST_F(CliPlan, AFileWhoseSumDiffersSendsNothing) {
+  const std::string pinned(64, 'c');
+  const std::string plan = MakePlan(pinned);
+  const CliRun run = Cli({"plan", plan});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "volmar50-cli: " + plan + ":8: step[1].file: " + ScratchPath("labels.prn") +
+                         " has the SHA-256 " +
+                         records::ReadSentFile(ScratchPath("labels.prn"))->sha256 +
+                         "; the plan pins " + pinned + "\n");
+  EXPECT_EQ(Payloads(), std::vector<Bytes>{});
+}
+
+TEST_F(CliPlan, ABadPlanIsRefusedWithItsLineAndKeyAndSendsNothing) {
+  const std::string text =
+      "name = \"P\"\nrevision = \"1\"\nbaud = 57600\n[[step]]\n"
+      "name = \"V\"\nkind = \"version\"\nversion = { matches = \"(\" }\n";
+  const std::string plan = MakeFile("bad.toml", Bytes(text.begin(), text.end()));
+  const CliRun run = Cli({"plan", plan});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.err,
+            "volmar50-cli: " + plan + ":7: step[1].version.matches: not a pattern: missing ): (\n");
+  EXPECT_EQ(Payloads(), std::vector<Bytes>{});
+}
+
+TEST_F(CliPlan, TheJUnitFileReadsBackWithAnIndependentReader) {
+  Inputs(1, 3);
+  Inputs(2, 1);
+  const std::string junit = ScratchPath("units.xml");
+  record = true;
+  const CliRun run =
+      Cli({"--address", "1-2", "--unit", "VT-{address}", "plan", MakePlan(), "--junit", junit});
+  EXPECT_EQ(run.exit_code, 1) << run.err;
+
+  // Debian's own Python, which python3-junitparser installs into.
+  const std::string reader = ScratchPath("read.py");
+  const std::string script =
+      "import sys\n"
+      "from junitparser import JUnitXml, Failure, Skipped\n"
+      "for suite in JUnitXml.fromfile(sys.argv[1]):\n"
+      "    props = {p.name: p.value for p in suite.properties()}\n"
+      "    print(suite.name, suite.tests, suite.failures, suite.errors, suite.skipped,\n"
+      "          props['verdict'], props['revision'])\n"
+      "    for case in suite:\n"
+      "        kind = [type(r).__name__ for r in case.result]\n"
+      "        msg = [r.message for r in case.result]\n"
+      "        print(' ', case.name, kind, msg)\n";
+  MakeFile("read.py", Bytes(script.begin(), script.end()));
+  const std::string out = ScratchPath("read.txt");
+  const int status =
+      std::system(("/usr/bin/python3 " + reader + " " + junit + " > " + out + " 2>&1").c_str());
+  std::ifstream in(out);
+  std::stringstream read;
+  read << in.rdbuf();
+  ASSERT_EQ(status, 0) << read.str();
+  EXPECT_EQ(read.str(),
+            "VT-1 4 0 0 0 passed 7\n"
+            "  Labels [] []\n"
+            "  Version [] []\n"
+            "  Fixture I/O [] []\n"
+            "  Line [] []\n"
+            "VT-2 4 1 0 1 failed 7\n"
+            "  Labels [] []\n"
+            "  Version [] []\n"
+            "  Fixture I/O ['Failure'] ['inputs = 1 (== 3): fail']\n"
+            "  Line ['Skipped'] ['not run: an earlier step ended the plan']\n");
+}
+
+}  // namespace
+}  // namespace volmar::testing
