@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "records/sent_file.h"
+#include "tests/plans/plan_texts.h"
 #include "tests/support/cli_fixture.h"
 
 namespace volmar::testing {
@@ -27,30 +28,17 @@ class CliPlan : public CliFixture {
   std::string MakePlan(const std::string& pinned_sum = {}) {
     const std::string labels = MakeFile("labels.prn", Bytes{'L', 'O', 'T', '1'});
     const std::string sum = pinned_sum.empty() ? records::ReadSentFile(labels)->sha256 : pinned_sum;
-    const std::string text =
-        "name = \"VT-200 final\"\n"
-        "revision = \"7\"\n"
-        "baud = 57600\n"
-        "[[step]]\n"
-        "name = \"Labels\"\n"
-        "kind = \"eeprom\"\n"
-        "file = \"labels.prn\"\n"
-        "sha256 = \"" +
-        sum +
-        "\"\n"
-        "[[step]]\n"
-        "name = \"Version\"\n"
-        "kind = \"version\"\n"
-        "version = { matches = 'QTN VOLMAR TERMINAL V3\\.\\d+ 2026' }\n"
-        "[[step]]\n"
-        "name = \"Fixture I/O\"\n"
-        "kind = \"inputs\"\n"
-        "outputs = 3\n"
-        "inputs = { equals = 3 }\n"
-        "[[step]]\n"
-        "name = \"Line\"\n"
-        "kind = \"link\"\n"
-        "unanswered_exchanges = { equals = 0 }\n";
+    const std::string text = std::string(kPlanHead) +
+                             "[[step]]\n"
+                             "name = \"Labels\"\n"
+                             "kind = \"eeprom\"\n"
+                             "file = \"labels.prn\"\n"
+                             "sha256 = \"" +
+                             sum + "\"\n" + kVersionStep + kFixtureStep +
+                             "[[step]]\n"
+                             "name = \"Line\"\n"
+                             "kind = \"link\"\n"
+                             "unanswered_exchanges = { equals = 0 }\n";
     return MakeFile("plan.toml", Bytes(text.begin(), text.end()));
   }
 

@@ -7,6 +7,7 @@
 
 #include "plans/plan_file.h"
 #include "plans/validator.h"
+#include "tests/plans/plan_texts.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
 
@@ -15,10 +16,7 @@ namespace {
 
 using testing::ScratchFolder;
 
-constexpr const char* kHead =
-    "name = \"VT-200 final\"\n"
-    "revision = \"7\"\n"
-    "baud = 57600\n";
+constexpr const char* kHead = testing::kPlanHead;
 
 TEST(PlanFile, ReadsEveryKindOfStepWithItsLimits) {
   const std::string text =

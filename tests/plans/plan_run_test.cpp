@@ -11,7 +11,9 @@
 #include "plans/pinned_files.h"
 #include "plans/plan_file.h"
 #include "plans/plan_run.h"
+#include "records/record.h"
 #include "records/sent_file.h"
+#include "tests/plans/plan_texts.h"
 #include "tests/support/procedure_fixture.h"
 #include "tests/support/row_name.h"
 
@@ -27,10 +29,7 @@ constexpr uint8_t kVersionQuery = 99;
 constexpr uint8_t kNvram = 108;
 constexpr uint8_t kMemoryBlockWrite = 17;
 
-constexpr const char* kHead =
-    "name = \"VT-200 final\"\n"
-    "revision = \"7\"\n"
-    "baud = 57600\n";
+constexpr const char* kHead = testing::kPlanHead;
 
 std::string AsItIs(std::string_view bytes) {
   return std::string(bytes);
@@ -63,18 +62,7 @@ class Recorder final : public PlanObserver {
     seen.push_back(std::move(s));
   }
   static std::string OutcomeOf(ProcedureOutcome outcome) {
-    switch (outcome) {
-      case ProcedureOutcome::Passed:
-        return "passed";
-      case ProcedureOutcome::Failed:
-        return "failed";
-      case ProcedureOutcome::NoAnswer:
-        return "no answer";
-      case ProcedureOutcome::Stopped:
-        return "stopped";
-      default:
-        return "other";
-    }
+    return records::RecordOutcomeName(records::RecordOutcomeOf(outcome));
   }
   std::vector<Seen> seen;
 };
@@ -107,33 +95,24 @@ class PlanRunTest : public testing::ProcedureFixture {
   Recorder recorder;
 };
 
-constexpr const char* kMeasurements =
-    "[[step]]\n"
-    "name = \"Version\"\n"
-    "kind = \"version\"\n"
-    "version = { matches = 'QTN VOLMAR TERMINAL V3\\.\\d+ 2026' }\n"
-    "[[step]]\n"
-    "name = \"Fixture I/O\"\n"
-    "kind = \"inputs\"\n"
-    "outputs = 3\n"
-    "inputs = { equals = 3 }\n"
-    "[[step]]\n"
-    "name = \"Counters\"\n"
-    "kind = \"counters\"\n"
-    "preset = { encoder = -2, counter0 = 1000, counter1 = 7 }\n"
-    "counter0 = { equals = 1000 }\n"
-    "counter1 = { low = 6, high = 8 }\n"
-    "encoder = { equals = -2, unit = \"steps\" }\n"
-    "[[step]]\n"
-    "name = \"NVRAM text\"\n"
-    "kind = \"nvram\"\n"
-    "write = \"SERIAL42\"\n"
-    "nvram = { equals = \"SERIAL42\" }\n"
-    "[[step]]\n"
-    "name = \"Line\"\n"
-    "kind = \"link\"\n"
-    "attempts_per_exchange = { high = 1.0 }\n"
-    "unanswered_exchanges = { equals = 0 }\n";
+const std::string kMeasurements = std::string(testing::kVersionStep) + testing::kFixtureStep +
+                                  "[[step]]\n"
+                                  "name = \"Counters\"\n"
+                                  "kind = \"counters\"\n"
+                                  "preset = { encoder = -2, counter0 = 1000, counter1 = 7 }\n"
+                                  "counter0 = { equals = 1000 }\n"
+                                  "counter1 = { low = 6, high = 8 }\n"
+                                  "encoder = { equals = -2, unit = \"steps\" }\n"
+                                  "[[step]]\n"
+                                  "name = \"NVRAM text\"\n"
+                                  "kind = \"nvram\"\n"
+                                  "write = \"SERIAL42\"\n"
+                                  "nvram = { equals = \"SERIAL42\" }\n"
+                                  "[[step]]\n"
+                                  "name = \"Line\"\n"
+                                  "kind = \"link\"\n"
+                                  "attempts_per_exchange = { high = 1.0 }\n"
+                                  "unanswered_exchanges = { equals = 0 }\n";
 
 TEST_F(PlanRunTest, MeasurementStepsSendOnlyTheWindowsRequestsAndPass) {
   // The fixture wires the two outputs back to inputs 1 and 2.
