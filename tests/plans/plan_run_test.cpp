@@ -11,6 +11,9 @@
 #include "plans/pinned_files.h"
 #include "plans/plan_file.h"
 #include "plans/plan_run.h"
+#include "procedures/firmware_programming.h"
+#include "procedures/flash_check.h"
+#include "procedures/nvram_check.h"
 #include "records/record.h"
 #include "records/sent_file.h"
 #include "tests/plans/plan_texts.h"
@@ -403,6 +406,52 @@ TEST_F(PlanRunTest, TheShippedExamplePlanPassesOnTheSimulatedTerminal) {
   }
   EXPECT_EQ(terminal.state().firmware_crc_ok, true);
   EXPECT_EQ(run.steps[0].attempts[0].text, "QTN Programlandı");
+}
+
+}  // namespace
+}  // namespace volmar::plans
+
+namespace volmar::plans {
+namespace {
+
+// The same procedures run by hand on a terminal of their own.
+class ByHand : public testing::ProcedureFixture {
+ public:
+  void TestBody() override {}
+  // Programs `image`, then the NVRAM and FLASH tests; the line time they took.
+  uint64_t Run(const std::string& image, std::vector<Bytes>& payloads) {
+    op.files = {image};
+    PatternRandom own_random;
+    const uint64_t began_us = clock.NowUs();
+    const bool passed = ProgramFirmware(link, op).outcome == ProcedureOutcome::Passed &&
+                        RunNvramTest(link, op, own_random).outcome == ProcedureOutcome::Passed &&
+                        RunFlashTest(link, op, own_random).outcome == ProcedureOutcome::Passed;
+    payloads = Payloads();
+    return passed ? clock.NowUs() - began_us : 0;
+  }
+};
+
+TEST_F(PlanRunTest, APlanAddsNoLineTimeToTheProceduresItRuns) {
+  const std::string image = MakeFile("fw.qtn", testing::Counting(65536));
+  const Plan plan = Read(
+      "[[step]]\nname = \"Firmware\"\nkind = \"program\"\nfile = \"fw.qtn\"\n"
+      "sha256 = \"" +
+      records::ReadSentFile(image)->sha256 +
+      "\"\n"
+      "[[step]]\nname = \"NVRAM\"\nkind = \"nvram-test\"\n"
+      "[[step]]\nname = \"FLASH\"\nkind = \"flash-test\"\n");
+  const uint64_t plan_began_us = clock.NowUs();
+  const PlanRun run = Run(plan);
+  ASSERT_EQ(run.verdict, ProcedureOutcome::Passed);
+  const uint64_t plan_us = clock.NowUs() - plan_began_us;
+
+  std::vector<Bytes> alone_payloads;
+  const uint64_t alone_us = ByHand().Run(image, alone_payloads);
+
+  // Not a microsecond of line time more, and the same requests.
+  EXPECT_EQ(plan_us, alone_us);
+  EXPECT_EQ(run.duration_us, alone_us);
+  EXPECT_EQ(Payloads(), alone_payloads);
 }
 
 }  // namespace
