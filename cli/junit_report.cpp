@@ -7,14 +7,14 @@
 #include <sstream>
 
 #include "plans/measured_value.h"
-#include "records/record.h"
+#include "plans/plan_json.h"
 
 namespace volmar::cli {
 
 namespace {
 
 const char* Outcome(ProcedureOutcome outcome) {
-  return records::RecordOutcomeName(records::RecordOutcomeOf(outcome));
+  return plans::OutcomeName(outcome);
 }
 
 std::string Seconds(uint64_t us) {

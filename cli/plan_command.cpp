@@ -11,42 +11,12 @@
 #include "cli/step_runner.h"
 #include "cli/terminal_text.h"
 #include "plans/plan_file.h"
+#include "plans/plan_json.h"
 #include "plans/plan_run.h"
-#include "records/record.h"
 
 namespace volmar::cli {
 
 namespace {
-
-const char* OutcomeOf(ProcedureOutcome outcome) {
-  return records::RecordOutcomeName(records::RecordOutcomeOf(outcome));
-}
-
-nlohmann::ordered_json ValueJson(const plans::MeasuredValue& value) {
-  if (const auto* number = std::get_if<int64_t>(&value)) return *number;
-  if (const auto* real = std::get_if<double>(&value)) return *real;
-  if (const auto* text = std::get_if<std::string>(&value)) return *text;
-  return nullptr;
-}
-
-// The limit as its parts, for a reader that compares rather than reads.
-nlohmann::ordered_json LimitJson(const plans::Validator& v) {
-  nlohmann::ordered_json limit;
-  switch (v.kind) {
-    case plans::Validator::Kind::Equals:
-      limit["equals"] = ValueJson(v.expected);
-      break;
-    case plans::Validator::Kind::InRange:
-      limit["low"] = v.low ? nlohmann::ordered_json(*v.low) : nullptr;
-      limit["high"] = v.high ? nlohmann::ordered_json(*v.high) : nullptr;
-      limit["comparison"] = plans::RangeComparisonName(v.comparison);
-      break;
-    case plans::Validator::Kind::Matches:
-      limit["matches"] = v.pattern ? v.pattern->pattern() : std::string();
-      break;
-  }
-  return limit;
-}
 
 // Prints each attempt as it ends: a JSON object on a line of its own, or a
 // line of text with a line per measurement below it.
@@ -59,37 +29,20 @@ class AttemptPrinter final : public plans::PlanObserver {
   void AttemptEnded(const plans::PlanStep& step, const plans::StepRun& run,
                     const plans::AttemptResult& attempt) override {
     if (json_) {
-      nlohmann::ordered_json measurements = nlohmann::ordered_json::array();
-      for (const plans::MeasurementResult& m : attempt.measurements) {
-        measurements.push_back({{"name", m.name},
-                                {"value", ValueJson(m.value)},
-                                {"unit", m.unit},
-                                {"limit", m.validator.Describe()},
-                                {"validator", LimitJson(m.validator)},
-                                {"ok", m.passed}});
-      }
-      const nlohmann::ordered_json object = {
+      nlohmann::ordered_json object = {
           {"address", address_},
           {"unit", unit_},
           {"plan", plan_.name},
           {"revision", plan_.revision},
-          {"step", step.name},
-          {"index", run.index + 1},
-          {"kind", plans::StepKindName(step.kind)},
-          {"attempt", attempt.index},
-          {"attempts", step.attempts},
-          {"result", OutcomeOf(attempt.outcome)},
-          {"message", attempt.text},
-          {"ms", attempt.duration_us / 1000},
-          {"measurements", measurements},
       };
+      object.update(plans::AttemptJson(step, run, attempt));
       out_ << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
       out_ << int{address_} << ' '
            << Fill(_("step %1/%2 %3, attempt %4/%5: %6"),
                    {std::to_string(run.index + 1), std::to_string(plan_.steps.size()), step.name,
                     std::to_string(attempt.index), std::to_string(step.attempts),
-                    _(OutcomeOf(attempt.outcome))});
+                    _(plans::OutcomeName(attempt.outcome))});
       if (!attempt.text.empty()) out_ << ": " << attempt.text;
       out_ << " (" << Fill(_("%1 ms"), {std::to_string(attempt.duration_us / 1000)}) << ")\n";
       for (const plans::MeasurementResult& m : attempt.measurements) {
@@ -116,7 +69,7 @@ class AttemptPrinter final : public plans::PlanObserver {
 // first step that failed with what it measured.
 std::string VerdictText(const plans::Plan& plan, const plans::PlanRun& run) {
   std::string text =
-      Fill(_("%1 revision %2: %3"), {plan.name, plan.revision, _(OutcomeOf(run.verdict))});
+      Fill(_("%1 revision %2: %3"), {plan.name, plan.revision, _(plans::OutcomeName(run.verdict))});
   for (const plans::StepRun& step : run.steps) {
     if (!step.ran || step.outcome == ProcedureOutcome::Passed) continue;
     const plans::AttemptResult& last = step.attempts.back();

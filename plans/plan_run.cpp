@@ -4,6 +4,7 @@
 
 #include "link/protocol/requests.h"
 #include "link/protocol/status_text.h"
+#include "plans/plan_json.h"
 #include "procedures/eeprom_download.h"
 #include "procedures/firmware_programming.h"
 #include "procedures/flash_check.h"
@@ -13,15 +14,10 @@
 #include "procedures/rs232_download.h"
 #include "procedures/rs232_loop_check.h"
 #include "procedures/version_query.h"
-#include "records/record.h"
 
 namespace volmar::plans {
 
 namespace {
-
-const char* OutcomeName(ProcedureOutcome outcome) {
-  return records::RecordOutcomeName(records::RecordOutcomeOf(outcome));
-}
 
 // The operator a step's procedure sees: the caller's, with the file dialog
 // answered by the step's pinned copy and the EEPROM address by the step.

@@ -10,11 +10,11 @@
 #include "link/protocol/status_text.h"
 #include "plans/pinned_files.h"
 #include "plans/plan_file.h"
+#include "plans/plan_json.h"
 #include "plans/plan_run.h"
 #include "procedures/firmware_programming.h"
 #include "procedures/flash_check.h"
 #include "procedures/nvram_check.h"
-#include "records/record.h"
 #include "records/sent_file.h"
 #include "tests/plans/plan_texts.h"
 #include "tests/support/procedure_fixture.h"
@@ -64,9 +64,7 @@ class Recorder final : public PlanObserver {
     }
     seen.push_back(std::move(s));
   }
-  static std::string OutcomeOf(ProcedureOutcome outcome) {
-    return records::RecordOutcomeName(records::RecordOutcomeOf(outcome));
-  }
+  static std::string OutcomeOf(ProcedureOutcome outcome) { return OutcomeName(outcome); }
   std::vector<Seen> seen;
 };
 
