@@ -1,9 +1,7 @@
 #include "cli/junit_report.h"
 
-#include <unistd.h>
-
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 #include "plans/measured_value.h"
@@ -144,22 +142,28 @@ std::string JUnitSuite(const plans::Plan& plan, const plans::PlanRun& run, const
   return std::move(out).str();
 }
 
-bool WriteJUnitFile(const std::string& path, const plans::Plan& plan,
-                    const std::vector<std::string>& suites) {
+int WriteJUnitFile(const std::string& path, const plans::Plan& plan,
+                   const std::vector<std::string>& suites) {
   const std::string partial = path + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<testsuites name=\"" << XmlEscaped(plan.name) << "\">\n";
-    for (const std::string& suite : suites) out << suite;
-    out << "</testsuites>\n";
-    out.flush();
-    if (!out) {
-      std::remove(partial.c_str());
-      return false;
-    }
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) return errno;
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" +
+                     XmlEscaped(plan.name) + "\">\n";
+  for (const std::string& suite : suites) text += suite;
+  text += "</testsuites>\n";
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const int write_error = written ? 0 : errno;
+  if (std::fclose(file) != 0 || !written) {
+    const int error = write_error != 0 ? write_error : errno;
+    std::remove(partial.c_str());
+    return error != 0 ? error : EIO;
   }
-  return std::rename(partial.c_str(), path.c_str()) == 0;
+  if (std::rename(partial.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    std::remove(partial.c_str());
+    return error;
+  }
+  return 0;
 }
 
 }  // namespace volmar::cli

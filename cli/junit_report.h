@@ -17,10 +17,10 @@ std::string JUnitSuite(const plans::Plan& plan, const plans::PlanRun& run, const
                        uint8_t address);
 
 // Writes the suites under one <testsuites> into `path`, through a file
-// beside it renamed into place, so a reader never sees half a file. False
-// when it could not be written.
-bool WriteJUnitFile(const std::string& path, const plans::Plan& plan,
-                    const std::vector<std::string>& suites);
+// beside it renamed into place, so a reader never sees half a file. 0, or
+// the system's error number when it could not be written.
+int WriteJUnitFile(const std::string& path, const plans::Plan& plan,
+                   const std::vector<std::string>& suites);
 
 // `text` fit for an XML attribute or text: the five special characters as
 // entities, and the control characters XML 1.0 cannot hold as "?".

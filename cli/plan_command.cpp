@@ -2,6 +2,7 @@
 #include "cli/messages.h"
 
 #include <CLI/CLI.hpp>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -107,7 +108,8 @@ void AddPlanOptions(CLI::App& sub, CliOptions& options) {
                    "case per step"))
       ->type_name("FILE");
   sub.add_option("--aux", options.aux,
-                 _("Serial port wired to the terminal's RS232 port, for a plan with a loop test"));
+                 _("Serial port wired to the terminal's RS232 port, for a plan with a loop test"))
+      ->type_name("PORT");
 }
 
 std::optional<ExitCode> LoadPlan(CliOptions& options, bool baud_given, std::ostream& err) {
@@ -137,6 +139,16 @@ std::optional<ExitCode> LoadPlan(CliOptions& options, bool baud_given, std::ostr
     err << "volmar50-cli: " << PlanErrorText(*error) << '\n';
     return ExitCode::kUsage;
   }
+  // Written empty now: a JUnit file that cannot be written is found before
+  // anything is sent, not after the first unit.
+  const int junit_error = options.junit.empty() ? 0 : WriteJUnitFile(options.junit, plan, {});
+  if (junit_error != 0) {
+    err << "volmar50-cli: "
+        << Fill(_("the JUnit file %1 cannot be written: %2"),
+                {options.junit, std::strerror(junit_error)})
+        << '\n';
+    return ExitCode::kUsage;
+  }
   options.baud = plan.baud;
   options.plan = std::make_shared<PlanSession>(PlanSession{
       std::move(plan), std::get<plans::PinnedFiles>(std::move(pinned)), options.junit, {}});
@@ -156,8 +168,9 @@ ProcedureResult RunPlanStep(const StepContext& c) {
 
   if (!session.junit.empty()) {
     session.suites.push_back(JUnitSuite(session.plan, run, unit, address));
-    if (!WriteJUnitFile(session.junit, session.plan, session.suites)) {
-      c.op.ShowMessage(Fill(_("the JUnit file %1 cannot be written"), {session.junit}));
+    if (const int error = WriteJUnitFile(session.junit, session.plan, session.suites)) {
+      c.op.ShowMessage(Fill(_("the JUnit file %1 cannot be written: %2"),
+                            {session.junit, std::strerror(error)}));
     }
   }
   return {run.verdict, VerdictText(session.plan, run)};

@@ -127,6 +127,15 @@ TEST_F(CliPlan, ABadPlanIsRefusedWithItsLineAndKeyAndSendsNothing) {
   EXPECT_EQ(Payloads(), std::vector<Bytes>{});
 }
 
+TEST_F(CliPlan, AJUnitFileThatCannotBeWrittenSendsNothing) {
+  const std::string junit = ScratchPath("no/such/folder/units.xml");
+  const CliRun run = Cli({"plan", MakePlan(), "--junit", junit});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.err, "volmar50-cli: the JUnit file " + junit +
+                         " cannot be written: No such file or directory\n");
+  EXPECT_EQ(Payloads(), std::vector<Bytes>{});
+}
+
 TEST_F(CliPlan, TheJUnitFileReadsBackWithAnIndependentReader) {
   Inputs(1, 3);
   Inputs(2, 1);
