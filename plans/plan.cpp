@@ -31,15 +31,16 @@ constexpr std::array<KindName, 12> kKinds = {{
 }  // namespace
 
 const char* StepKindName(StepKind kind) {
-  for (const KindName& k : kKinds)
-    if (k.kind == kind) return k.name;
-  return "";
+  const auto* found = std::find_if(kKinds.begin(), kKinds.end(),
+                                   [kind](const KindName& k) { return k.kind == kind; });
+  return found == kKinds.end() ? "" : found->name;
 }
 
 std::optional<StepKind> StepKindFromName(std::string_view name) {
-  for (const KindName& k : kKinds)
-    if (name == k.name) return k.kind;
-  return std::nullopt;
+  const auto* found = std::find_if(kKinds.begin(), kKinds.end(),
+                                   [name](const KindName& k) { return name == k.name; });
+  if (found == kKinds.end()) return std::nullopt;
+  return found->kind;
 }
 
 bool IsProcedure(StepKind kind) {

@@ -1,5 +1,8 @@
 #include "plans/plan_json.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "records/record.h"
 
 namespace volmar::plans {
@@ -39,14 +42,15 @@ nlohmann::ordered_json LimitJson(const Validator& v) {
 
 nlohmann::ordered_json MeasurementsJson(const std::vector<MeasurementResult>& measurements) {
   nlohmann::ordered_json all = nlohmann::ordered_json::array();
-  for (const MeasurementResult& m : measurements) {
-    all.push_back({{"name", m.name},
-                   {"value", ValueJson(m.value)},
-                   {"unit", m.unit},
-                   {"limit", m.validator.Describe()},
-                   {"validator", LimitJson(m.validator)},
-                   {"ok", m.passed}});
-  }
+  std::transform(measurements.begin(), measurements.end(), std::back_inserter(all),
+                 [](const MeasurementResult& m) {
+                   return nlohmann::ordered_json{{"name", m.name},
+                                                 {"value", ValueJson(m.value)},
+                                                 {"unit", m.unit},
+                                                 {"limit", m.validator.Describe()},
+                                                 {"validator", LimitJson(m.validator)},
+                                                 {"ok", m.passed}};
+                 });
   return all;
 }
 
@@ -70,13 +74,15 @@ nlohmann::ordered_json StepsJson(const Plan& plan, const PlanRun& run) {
   for (const StepRun& step_run : run.steps) {
     const PlanStep& step = plan.steps[step_run.index];
     nlohmann::ordered_json attempts = nlohmann::ordered_json::array();
-    for (const AttemptResult& attempt : step_run.attempts) {
-      attempts.push_back({{"attempt", attempt.index},
-                          {"result", OutcomeName(attempt.outcome)},
-                          {"message", attempt.text},
-                          {"ms", attempt.duration_us / 1000},
-                          {"measurements", MeasurementsJson(attempt.measurements)}});
-    }
+    std::transform(step_run.attempts.begin(), step_run.attempts.end(), std::back_inserter(attempts),
+                   [](const AttemptResult& attempt) {
+                     return nlohmann::ordered_json{
+                         {"attempt", attempt.index},
+                         {"result", OutcomeName(attempt.outcome)},
+                         {"message", attempt.text},
+                         {"ms", attempt.duration_us / 1000},
+                         {"measurements", MeasurementsJson(attempt.measurements)}};
+                   });
     steps.push_back({{"step", step.name},
                      {"index", step_run.index + 1},
                      {"kind", StepKindName(step.kind)},

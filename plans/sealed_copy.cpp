@@ -50,17 +50,17 @@ std::variant<SealedCopy, int> SealedCopy::Read(const std::string& path, size_t l
   std::variant<std::string, int> read = ReadAll(source, limit);
   ::close(source);
   if (const int* error = std::get_if<int>(&read)) return *error;
-  std::string bytes = std::get<std::string>(std::move(read));
+  std::string content = std::get<std::string>(std::move(read));
 
   const int copy = ::memfd_create("volmar-pinned-file", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (copy < 0) return errno;
-  if (!WriteAll(copy, bytes) ||
+  if (!WriteAll(copy, content) ||
       ::fcntl(copy, F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL) != 0) {
     const int error = errno != 0 ? errno : EIO;
     ::close(copy);
     return error;
   }
-  return SealedCopy(copy, std::move(bytes));
+  return SealedCopy(copy, std::move(content));
 }
 
 SealedCopy::SealedCopy(SealedCopy&& other) noexcept

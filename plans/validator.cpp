@@ -1,5 +1,6 @@
 #include "plans/validator.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -22,9 +23,10 @@ constexpr std::array<ComparisonName, 4> kComparisons = {{
 }};
 
 const ComparisonName& Named(RangeComparison comparison) {
-  for (const ComparisonName& c : kComparisons)
-    if (c.comparison == comparison) return c;
-  return kComparisons.front();
+  const auto* found =
+      std::find_if(kComparisons.begin(), kComparisons.end(),
+                   [comparison](const ComparisonName& c) { return c.comparison == comparison; });
+  return found == kComparisons.end() ? kComparisons.front() : *found;
 }
 
 std::optional<double> AsNumber(const MeasuredValue& value) {
@@ -40,9 +42,10 @@ const char* RangeComparisonName(RangeComparison comparison) {
 }
 
 std::optional<RangeComparison> RangeComparisonFromName(std::string_view name) {
-  for (const ComparisonName& c : kComparisons)
-    if (name == c.name) return c.comparison;
-  return std::nullopt;
+  const auto* found = std::find_if(kComparisons.begin(), kComparisons.end(),
+                                   [name](const ComparisonName& c) { return name == c.name; });
+  if (found == kComparisons.end()) return std::nullopt;
+  return found->comparison;
 }
 
 bool Validator::Passes(const MeasuredValue& value) const {
