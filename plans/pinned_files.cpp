@@ -11,6 +11,7 @@ namespace volmar::plans {
 std::variant<PinnedFiles, PlanError> PinFiles(const Plan& plan) {
   PinnedFiles pinned;
   pinned.copies_.resize(plan.steps.size());
+  size_t total = 0;
   for (size_t i = 0; i < plan.steps.size(); ++i) {
     const std::optional<PinnedFileName>& file = plan.steps[i].file;
     if (!file) continue;
@@ -45,6 +46,15 @@ std::variant<PinnedFiles, PlanError> PinFiles(const Plan& plan) {
                        key,
                        VOLMAR_TRANSLATABLE("Plan", "%1 has the SHA-256 %2; the plan pins %3"),
                        {file->path, sum->sha256, file->sha256}};
+    }
+    total += sealed.bytes().size();
+    if (total > kMaxPinnedBytes) {
+      return PlanError{
+          plan.path,
+          file->line,
+          key,
+          VOLMAR_TRANSLATABLE("Plan", "the plan's files are larger than %1 bytes in all"),
+          {std::to_string(kMaxPinnedBytes)}};
     }
     pinned.copies_[i] = std::move(sealed);
   }

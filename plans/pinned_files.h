@@ -15,6 +15,8 @@ namespace volmar::plans {
 
 // Larger files are refused: a firmware image is 64 KiB, a data file less.
 inline constexpr size_t kMaxPinnedFileBytes = 16 << 20;
+// And all of a plan's files together: each is kept in memory for the run.
+inline constexpr size_t kMaxPinnedBytes = 64 << 20;
 
 class PinnedFiles {
  public:

@@ -369,6 +369,22 @@ TEST_F(PlanRunTest, AFileWhoseSumDiffersIsRefusedWithBothSums) {
   EXPECT_EQ(error.args, (std::vector<std::string>{path, actual, pinned_sum}));
 }
 
+TEST_F(PlanRunTest, APlanWhoseFilesAreTooLargeInAllIsRefused) {
+  // Five steps of 16 MiB each: each file alone may be pinned, not all.
+  const std::string path = MakeFile("big.prn", Bytes(kMaxPinnedFileBytes, 0x5A));
+  const std::string sum = records::ReadSentFile(path)->sha256;
+  std::string steps;
+  for (int i = 0; i < 5; ++i) {
+    steps += "[[step]]\nname = \"Data\"\nkind = \"rs232\"\nfile = \"big.prn\"\nsha256 = \"" + sum +
+             "\"\n";
+  }
+  const auto pinned = PinFiles(Read(steps));
+  ASSERT_TRUE(std::holds_alternative<PlanError>(pinned));
+  const PlanError& error = std::get<PlanError>(pinned);
+  EXPECT_EQ(error.key, "step[5].file");
+  EXPECT_STREQ(error.reason, "the plan's files are larger than %1 bytes in all");
+}
+
 TEST_F(PlanRunTest, AMissingPinnedFileIsRefused) {
   const Plan plan = Read(
       "[[step]]\n"
