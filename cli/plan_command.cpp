@@ -164,7 +164,10 @@ ProcedureResult RunPlanStep(const StepContext& c) {
   AttemptPrinter printer(c.out, session.plan, address, unit, c.options.json);
   const plans::PlanContext context{c.link,  op, c.random, session.files, TerminalTextToUtf8,
                                    &printer};
+  session.steps = "[]";
   const plans::PlanRun run = plans::RunPlan(session.plan, context);
+  session.steps = plans::StepsJson(session.plan, run)
+                      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 
   if (!session.junit.empty()) {
     session.suites.push_back(JUnitSuite(session.plan, run, unit, address));

@@ -31,6 +31,8 @@ struct PlanSession {
   plans::PinnedFiles files;
   std::string junit;  // the JUnit file; empty for none
   std::vector<std::string> suites;
+  // The last unit's steps as JSON, for its record.
+  std::string steps = "[]";
 };
 
 // The subcommand's options beyond its FILE: --junit and --aux.

@@ -61,6 +61,18 @@ nlohmann::ordered_json FileJson(const std::optional<records::SentFile>& file) {
           {"whole_size", file->whole_size}};
 }
 
+// The plan a record's run followed, with its steps as they were kept; a
+// steps text that does not parse (a damaged file) is given as it is.
+nlohmann::ordered_json PlanJson(const std::optional<records::PlanFacts>& plan) {
+  if (!plan) return nullptr;
+  nlohmann::ordered_json steps = nlohmann::ordered_json::parse(plan->steps, nullptr, false);
+  if (steps.is_discarded()) steps = plan->steps;
+  return {{"name", plan->name},
+          {"revision", plan->revision},
+          {"sha256", plan->sha256},
+          {"steps", steps}};
+}
+
 // Every text as ShownText has it, so that no stored byte reaches the
 // terminal as a control; columns as wide as the terminal draws them.
 void PrintTable(std::ostream& out, const std::vector<Record>& found) {
@@ -116,6 +128,7 @@ void PrintRecordJson(std::ostream& out, const Record& r) {
       {"baud", r.baud},
       {"file", FileJson(r.file)},
       {"retried_blocks", r.retried_blocks},
+      {"plan", PlanJson(r.plan)},
   };
   out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <stdexcept>
 
+#include "cli/plan_command.h"
 #include "cli/step_runner.h"
 #include "records/postgres_store.h"
 
@@ -54,6 +55,11 @@ RecordedStep StepRecording::Run(const StepContext& c, uint8_t address) {
   facts.port_device = device_;
   facts.port_adapter = adapter_;
   facts.baud = options_.baud;
+  if (options_.plan) {
+    const plans::Plan& plan = options_.plan->plan;
+    facts.plan = records::PlanFacts{plan.name, plan.revision, plan.sha256, "[]"};
+    facts.plan_steps = [this] { return options_.plan->steps; };
+  }
   facts.required = asked();
   // Every record carries the version, asked once the record is committed; a
   // terminal that does not tell it is recorded without.

@@ -54,6 +54,10 @@ const std::vector<std::string>& Upgrades() {
       "ALTER TABLE records ALTER COLUMN started_utc TYPE " + TypeOf("started_utc") +
           " USING started_utc::timestamptz, ALTER COLUMN ended_utc TYPE " + TypeOf("ended_utc") +
           " USING ended_utc::timestamptz, ADD COLUMN file_whole_size " + TypeOf("file_whole_size"),
+      // 2 -> 3: the test plan a run followed.
+      "ALTER TABLE records ADD COLUMN plan_name " + TypeOf("plan_name") +
+          ", ADD COLUMN plan_revision " + TypeOf("plan_revision") + ", ADD COLUMN plan_sha256 " +
+          TypeOf("plan_sha256") + ", ADD COLUMN plan_steps " + TypeOf("plan_steps"),
   };
   return upgrades;
 }

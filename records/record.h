@@ -61,6 +61,17 @@ struct SentFile {
   bool operator==(const SentFile&) const = default;
 };
 
+// The test plan a run followed (volmar50-cli plan): which file of which
+// name and revision, and each step with its attempts and measurements (a
+// JSON array, as plans/plan_json.h writes it).
+struct PlanFacts {
+  std::string name;
+  std::string revision;
+  std::string sha256;  // of the plan file's bytes
+  std::string steps;   // "[]" until the run has ended
+  bool operator==(const PlanFacts&) const = default;
+};
+
 struct Record {
   std::string uuid;  // RFC 4122 version 4, lower case; the record's name everywhere
   std::string unit;  // the unit's label; empty when none was given
@@ -78,8 +89,9 @@ struct Record {
   std::string port_device;      // the line's device path
   std::string port_adapter;     // what the device is: driver, USB maker, product, serial
   uint32_t baud = 0;
-  std::optional<SentFile> file;  // programming and downloads
-  uint32_t retried_blocks = 0;   // blocks of the file that needed more than one attempt
+  std::optional<SentFile> file;   // programming and downloads
+  uint32_t retried_blocks = 0;    // blocks of the file that needed more than one attempt
+  std::optional<PlanFacts> plan;  // a plan's run; none for a single procedure
 
   bool operator==(const Record&) const = default;
 };

@@ -23,6 +23,10 @@ ColumnValue FileField(const Record& r, Field field) {
   return r.file ? field(*r.file) : ColumnValue();
 }
 
+ColumnValue PlanField(const Record& r, std::string PlanFacts::*field) {
+  return r.plan ? Text((*r.plan).*field) : ColumnValue();
+}
+
 const std::string* TextOf(const ColumnValue& value) {
   return std::get_if<std::string>(&value);
 }
@@ -48,7 +52,7 @@ SentFile* FileOf(Record& r) {
 using K = ColumnKind;
 
 // clang-format off
-const std::array<RecordColumn, 21> kColumns = {{
+const std::array<RecordColumn, 25> kColumns = {{
     {"uuid", "TEXT PRIMARY KEY NOT NULL", "TEXT PRIMARY KEY NOT NULL", K::Text, false,
      [](const Record& r) { return Text(r.uuid); },
      [](Record& r, const ColumnValue& v) { SetText(r.uuid, v); }},
@@ -134,6 +138,30 @@ const std::array<RecordColumn, 21> kColumns = {{
      },
      [](Record& r, const ColumnValue& v) {
        if (SentFile* f = FileOf(r)) SetNumber(f->whole_size, v);
+     }},
+    // Added later: NULL in the records of single procedures and older files.
+    {"plan_name", "TEXT", "TEXT", K::Text, false,
+     [](const Record& r) { return PlanField(r, &PlanFacts::name); },
+     [](Record& r, const ColumnValue& v) {
+       if (const std::string* name = TextOf(v)) {
+         r.plan.emplace();
+         r.plan->name = *name;
+       }
+     }},
+    {"plan_revision", "TEXT", "TEXT", K::Text, false,
+     [](const Record& r) { return PlanField(r, &PlanFacts::revision); },
+     [](Record& r, const ColumnValue& v) {
+       if (r.plan) SetText(r.plan->revision, v);
+     }},
+    {"plan_sha256", "TEXT", "TEXT", K::Text, false,
+     [](const Record& r) { return PlanField(r, &PlanFacts::sha256); },
+     [](Record& r, const ColumnValue& v) {
+       if (r.plan) SetText(r.plan->sha256, v);
+     }},
+    {"plan_steps", "TEXT", "TEXT", K::Text, true,
+     [](const Record& r) { return PlanField(r, &PlanFacts::steps); },
+     [](Record& r, const ColumnValue& v) {
+       if (r.plan) SetText(r.plan->steps, v);
      }},
 }};
 // clang-format on

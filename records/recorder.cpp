@@ -39,6 +39,7 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
   r.port_device = facts.port_device;
   r.port_adapter = facts.port_adapter;
   r.baud = facts.baud;
+  r.plan = facts.plan;
 
   // Committed before the procedure's first request: a run that never comes
   // back stays "interrupted". False when the run may not go on without it.
@@ -83,6 +84,7 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
   r.duration_ms = static_cast<int64_t>((end_us - start_us - recording.aside_us()) / 1000);
   r.file = recording.file();
   r.retried_blocks = recording.retried_blocks();
+  if (r.plan && facts.plan_steps) r.plan->steps = facts.plan_steps();
   try {
     local_->Complete(r);
   } catch (const RecordStoreError& error) {

@@ -32,6 +32,10 @@ struct RunFacts {
   // The run was asked to be recorded: when its record cannot be started,
   // the procedure is held back before its first request.
   bool required = false;
+  // A plan's run: its identity, recorded from the start, and what gives its
+  // steps (as JSON) when the run has ended.
+  std::optional<PlanFacts> plan;
+  std::function<std::string()> plan_steps;
 };
 
 // Who records: the same for every run of a program.

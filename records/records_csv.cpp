@@ -9,12 +9,12 @@
 namespace volmar::records {
 namespace {
 
-constexpr std::array<const char*, 21> kColumns = {
+constexpr std::array<const char*, 25> kColumns = {
     "uuid",           "unit",      "address",         "version",     "procedure",
     "outcome",        "messages",  "started",         "ended",       "duration_ms",
     "station",        "login",     "program_version", "port_device", "port_adapter",
     "baud",           "file_name", "file_size",       "file_sha256", "file_whole_size",
-    "retried_blocks",
+    "retried_blocks", "plan_name", "plan_revision",   "plan_sha256", "plan_steps",
 };
 
 // One line, field by field.
@@ -73,6 +73,10 @@ std::string RecordCsvLine(const Record& record) {
   line.Add(record.file ? record.file->sha256 : std::string());
   line.Add(record.file ? number(record.file->whole_size) : std::string());
   line.Add(number(record.retried_blocks));
+  line.Add(record.plan ? record.plan->name : std::string());
+  line.Add(record.plan ? record.plan->revision : std::string());
+  line.Add(record.plan ? record.plan->sha256 : std::string());
+  line.Add(record.plan ? record.plan->steps : std::string());
   return line.End();
 }
 

@@ -61,6 +61,9 @@ const std::vector<std::string>& Upgrades() {
   static const std::vector<std::string> upgrades = {
       // 1 -> 2: the file's own size beside the bytes sent.
       AddColumnSql("file_whole_size"),
+      // 2 -> 3: the test plan a run followed.
+      AddColumnSql("plan_name") + ";" + AddColumnSql("plan_revision") + ";" +
+          AddColumnSql("plan_sha256") + ";" + AddColumnSql("plan_steps"),
   };
   return upgrades;
 }

@@ -660,14 +660,15 @@ TEST_F(RecordsWindowTest, ExportWritesEveryRecordTheFilterWantsAsCsv) {
   EXPECT_EQ(FileBytes(path),
             "uuid,unit,address,version,procedure,outcome,messages,started,ended,"
             "duration_ms,station,login,program_version,port_device,port_adapter,baud,file_name,"
-            "file_size,file_sha256,file_whole_size,retried_blocks\r\n"
+            "file_size,file_sha256,file_whole_size,retried_blocks,plan_name,plan_revision,"
+            "plan_sha256,plan_steps\r\n"
             "r,U1,1,QTN-50 V3.2,nvram-test,interrupted,[],2027-01-15T08:03:00.000000Z,,,jig1,"
-            "tester,10.0,/dev/ttyUSB0,,57600,,,,,0\r\n"
+            "tester,10.0,/dev/ttyUSB0,,57600,,,,,0,,,,\r\n"
             "p,U1,7,QTN-50 V3.2,program,passed,"
             "\"[\"\"QTN Programlandı\"\",\"\"say \\\"\"hi\\\"\", then\\nstop\"\"]\","
             "2027-01-15T08:01:00.000000Z,2027-01-15T08:01:00.812000Z,812,jig1,tester,10.0,"
             "/dev/ttyUSB0,,57600,\"/tmp/a,b.qtn\",8192," +
-                std::string(64, 'f') + ",10000,2\r\n");
+                std::string(64, 'f') + ",10000,2,,,,\r\n");
   EXPECT_EQ(window.result->text(), QString::fromStdString("2 records exported to " + path));
 }
 

@@ -82,6 +82,34 @@ TEST_F(CliPlan, PrintsEachAttemptAsItEndsAndExitsWithTheWorstVerdict) {
             (std::vector<Bytes>{{kVersionQuery}, {kOutputs, '3', 0xFF - '3'}, {kPoll}}));
 }
 
+TEST_F(CliPlan, TheUnitsRecordHoldsThePlanAndEveryStepAttemptAndMeasurement) {
+  Inputs(1, 1);
+  record = true;
+  const std::string plan = MakePlan();
+  ASSERT_EQ(Cli({"--unit", "VT-1", "plan", plan}).exit_code, 1);
+
+  const CliRun listed = Cli({"records", "--json", "--unit", "VT-1"});
+  ASSERT_EQ(listed.exit_code, 0) << listed.err;
+  const std::vector<nlohmann::json> records = JsonLines(listed.out);
+  ASSERT_EQ(records.size(), 1u) << listed.out;
+  const nlohmann::json& r = records[0];
+  EXPECT_EQ(r["procedure"], "plan");
+  EXPECT_EQ(r["outcome"], "failed");
+  EXPECT_EQ(r["plan"]["name"], "VT-200 final");
+  EXPECT_EQ(r["plan"]["revision"], "7");
+  EXPECT_EQ(r["plan"]["sha256"], records::ReadSentFile(plan)->sha256);
+  const nlohmann::json& steps = r["plan"]["steps"];
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[0]["step"], "Labels");
+  EXPECT_EQ(steps[0]["result"], "passed");
+  EXPECT_EQ(steps[2]["result"], "failed");
+  EXPECT_EQ(steps[2]["attempts"][0]["measurements"][0],
+            nlohmann::json::parse(R"({"name":"inputs","value":1,"unit":"","limit":"== 3",
+                                      "validator":{"equals":3},"ok":false})"));
+  EXPECT_EQ(steps[3]["ran"], false);
+  EXPECT_EQ(steps[3]["result"], "not run");
+}
+
 TEST_F(CliPlan, TextLinesNameEachStepMeasurementAndLimit) {
   Inputs(1, 3);
   const CliRun run = Cli({"plan", MakePlan()});

@@ -87,6 +87,23 @@ TEST_P(RecordStores, PutStoresEachUuidOnceAndOnlyMovesARecordOn) {
   EXPECT_EQ(store->Find({}), std::vector{finished});
 }
 
+TEST_P(RecordStores, APlanRunKeepsThePlansIdentityAndEveryStepAsItEnded) {
+  Record started = AsStarted(SampleRecord("U-9", 5, "plan"));
+  started.plan = records::PlanFacts{"VT-200 final", "7", std::string(64, 'e'), "[]"};
+  store->Put(started);
+  EXPECT_EQ(store->Find({.unit = "U-9"}), std::vector{started});
+
+  Record ended = SampleRecord("U-9", 5, "plan", RecordOutcome::Failed);
+  ended.uuid = started.uuid;
+  ended.plan = started.plan;
+  ended.plan->steps = R"([{"step":"Version","attempts":[{"measurements":[{"value":"V3"}]}]}])";
+  store->Put(ended);
+  EXPECT_EQ(store->Find({.unit = "U-9"}), std::vector{ended});
+  // A single procedure's record has no plan.
+  store->Put(SampleRecord("U-10", 6));
+  EXPECT_EQ(store->Find({.unit = "U-10"}).at(0).plan, std::nullopt);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , RecordStores,
     ::testing::Values(StoreKind{"sqlite",
@@ -145,7 +162,7 @@ TEST(ServerSchema, AFirstSchemaDatabaseKeepsItsRowsAndTimesAsTimestamptzToTheMic
               "timestamp with time zone")
         << column;
   }
-  EXPECT_EQ(SharedServer().Query("schema1", "SELECT max(version) FROM schema_version"), "2");
+  EXPECT_EQ(SharedServer().Query("schema1", "SELECT max(version) FROM schema_version"), "3");
 
   // Written and read to the microsecond, with the file's own size.
   Record programmed = SampleRecord("U-7", 5, records::procedure::kProgram);
