@@ -73,6 +73,17 @@ nlohmann::ordered_json PlanJson(const std::optional<records::PlanFacts>& plan) {
           {"steps", steps}};
 }
 
+// The unit's latest plan run as `report --json` gives it; null for none.
+nlohmann::ordered_json PlanRunJson(const std::optional<Record>& run) {
+  if (!run) return nullptr;
+  const records::PlanFacts plan = run->plan.value_or(records::PlanFacts{});
+  return {{"name", plan.name},
+          {"revision", plan.revision},
+          {"sha256", plan.sha256},
+          {"outcome", records::RecordOutcomeName(run->outcome)},
+          {"started", records::UtcText(run->started_us)}};
+}
+
 // Every text as ShownText has it, so that no stored byte reaches the
 // terminal as a control; columns as wide as the terminal draws them.
 void PrintTable(std::ostream& out, const std::vector<Record>& found) {
@@ -185,11 +196,22 @@ ExitCode ReportUnit(const CliOptions& options, std::ostream& out, std::ostream& 
         {"programming",
          p ? nlohmann::ordered_json(records::RecordOutcomeName(p->outcome)) : nullptr},
         {"firmware", p ? FileJson(p->file) : nlohmann::ordered_json(nullptr)},
-        {"tests", tests}};
+        {"tests", tests},
+        {"plan", PlanRunJson(report.plan_run)}};
     out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return code;
   }
   const std::string unit = records::ShownText(options.report_unit);
+  if (report.plan_run) {
+    const Record& run = *report.plan_run;
+    const records::PlanFacts plan = run.plan.value_or(records::PlanFacts{});
+    out << Fill(_("%1: its latest plan run, %2 revision %3, %4 on %5: %6"),
+                {unit, records::ShownText(plan.name), records::ShownText(plan.revision),
+                 records::UtcText(run.started_us).substr(0, 19), records::ShownText(run.station),
+                 OutcomeText(run.outcome)})
+        << '\n';
+    return code;
+  }
   if (!report.programming) {
     out << Fill(_("%1: no programming that passed is recorded"), {unit}) << '\n';
     return code;

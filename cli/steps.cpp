@@ -19,6 +19,7 @@
 #include "procedures/rs232_download.h"
 #include "procedures/rs232_loop_check.h"
 #include "procedures/version_query.h"
+#include "records/record.h"
 
 namespace volmar::cli {
 
@@ -100,7 +101,7 @@ constexpr StepRow kSteps[] = {
      .help = N_("Send a data file out through the terminal's RS232 port"),
      .run = [](const StepContext& c) { return DownloadOverRs232(c.link, c.procedure_op()); },
      .file = N_("Data file (.prn, .msj)")},
-    {.name = "plan",
+    {.name = records::procedure::kPlan,
      .help = N_("Run a product's test plan: its steps, measurements and one verdict per unit"),
      .run = RunPlanStep,
      .file = N_("Test plan (.toml)"),

@@ -45,6 +45,8 @@ inline constexpr const char* kKeypadTest = "keypad-test";
 inline constexpr const char* kProgram = "program";
 inline constexpr const char* kEeprom = "eeprom";
 inline constexpr const char* kRs232 = "rs232";
+// A test plan's run: every step of the plan, one verdict.
+inline constexpr const char* kPlan = "plan";
 }  // namespace procedure
 
 // Every procedure's name, in the order of the window's menus.

@@ -5,6 +5,7 @@
 namespace volmar::records {
 
 bool UnitReport::passed() const {
+  if (plan_run) return plan_run->outcome == RecordOutcome::Passed;
   return programming && programming->outcome == RecordOutcome::Passed &&
          std::all_of(tests.begin(), tests.end(),
                      [](const FactoryTestState& t) { return t.passed(); });
@@ -16,6 +17,10 @@ UnitReport ReportUnit(const std::vector<Record>& records) {
     if (r.procedure == procedure::kProgram &&
         (!report.programming || r.started_us > report.programming->started_us)) {
       report.programming = r;
+    }
+    if (r.procedure == procedure::kPlan &&
+        (!report.plan_run || r.started_us > report.plan_run->started_us)) {
+      report.plan_run = r;
     }
   }
   for (const char* test : FactoryTests()) {

@@ -22,8 +22,12 @@ struct UnitReport {
   // however many passed before. None when none is recorded.
   std::optional<Record> programming;
   std::vector<FactoryTestState> tests;  // in FactoryTests() order
-  // The latest programming passed, and so did the latest run of each
-  // factory test since then.
+  // The unit's latest run of a test plan; none when it was never tested
+  // with one.
+  std::optional<Record> plan_run;
+  // A unit tested with a plan: its latest plan run passed. Otherwise the
+  // latest programming passed, and so did the latest run of each factory
+  // test since then.
   bool passed() const;
 };
 

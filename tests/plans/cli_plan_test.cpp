@@ -110,6 +110,29 @@ TEST_F(CliPlan, TheUnitsRecordHoldsThePlanAndEveryStepAttemptAndMeasurement) {
   EXPECT_EQ(steps[3]["result"], "not run");
 }
 
+TEST_F(CliPlan, ReportGivesTheVerdictOfTheUnitsLatestPlanRun) {
+  record = true;
+  const std::string plan = MakePlan();
+  Inputs(1, 3);
+  ASSERT_EQ(Cli({"--unit", "VT-1", "plan", plan}).exit_code, 0);
+  CliRun report = Cli({"report", "VT-1"});
+  EXPECT_EQ(report.exit_code, 0) << report.err;
+  // No programming and no factory test alone: the plan's verdict holds.
+  ASSERT_EQ(Lines(report.out).size(), 1u) << report.out;
+  EXPECT_EQ(report.out.substr(0, 49), "VT-1: its latest plan run, VT-200 final revision ");
+  EXPECT_EQ(report.out.substr(report.out.size() - 9), ": passed\n");
+
+  Inputs(1, 1);
+  ASSERT_EQ(Cli({"--unit", "VT-1", "plan", plan}).exit_code, 1);
+  report = Cli({"report", "--json", "VT-1"});
+  EXPECT_EQ(report.exit_code, 1);
+  const nlohmann::json object = nlohmann::json::parse(report.out);
+  EXPECT_EQ(object["passed"], false);
+  EXPECT_EQ(object["plan"]["name"], "VT-200 final");
+  EXPECT_EQ(object["plan"]["revision"], "7");
+  EXPECT_EQ(object["plan"]["outcome"], "failed");
+}
+
 TEST_F(CliPlan, TextLinesNameEachStepMeasurementAndLimit) {
   Inputs(1, 3);
   const CliRun run = Cli({"plan", MakePlan()});
