@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "link/translatable.h"
-#include "records/sent_file.h"
 
 namespace volmar::plans {
 
@@ -32,20 +31,13 @@ std::variant<PinnedFiles, PlanError> PinFiles(const Plan& plan) {
                        {file->path, std::strerror(*error)}};
     }
     SealedCopy& sealed = std::get<SealedCopy>(copy);
-    const auto sum = records::ReadSentFile(sealed.path());
-    if (!sum) {
-      return PlanError{plan.path,
-                       file->line,
-                       key,
-                       VOLMAR_TRANSLATABLE("Plan", "%1 cannot be read: %2"),
-                       {file->path, std::strerror(EIO)}};
-    }
-    if (sum->sha256 != file->sha256) {
+    const std::string sha256 = sealed.Sha256();
+    if (sha256 != file->sha256) {
       return PlanError{plan.path,
                        file->line,
                        key,
                        VOLMAR_TRANSLATABLE("Plan", "%1 has the SHA-256 %2; the plan pins %3"),
-                       {file->path, sum->sha256, file->sha256}};
+                       {file->path, sha256, file->sha256}};
     }
     total += sealed.bytes().size();
     if (total > kMaxPinnedBytes) {

@@ -13,7 +13,6 @@
 #include "link/port/baud_items.h"
 #include "link/translatable.h"
 #include "plans/sealed_copy.h"
-#include "records/sent_file.h"
 
 namespace volmar::plans {
 
@@ -534,11 +533,7 @@ std::variant<Plan, PlanError> ReadPlanFile(const std::string& path) {
   const SealedCopy& sealed = std::get<SealedCopy>(copy);
   auto read = ReadPlanText(sealed.bytes(), path);
   if (auto* plan = std::get_if<Plan>(&read)) {
-    const auto sum = records::ReadSentFile(sealed.path());
-    if (!sum)
-      return PlanError{
-          path, 0, {}, VOLMAR_TRANSLATABLE("Plan", "cannot be read: %1"), {std::strerror(EIO)}};
-    plan->sha256 = sum->sha256;
+    plan->sha256 = sealed.Sha256();
   }
   return read;
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "records/sent_file.h"
+
 namespace volmar::plans {
 
 namespace {
@@ -81,6 +83,10 @@ SealedCopy::~SealedCopy() {
 
 std::string SealedCopy::path() const {
   return "/proc/self/fd/" + std::to_string(fd_);
+}
+
+std::string SealedCopy::Sha256() const {
+  return records::Sha256Hex({reinterpret_cast<const uint8_t*>(bytes_.data()), bytes_.size()});
 }
 
 }  // namespace volmar::plans

@@ -27,6 +27,8 @@ class SealedCopy {
   // Where the copy opens: /proc/self/fd/N.
   std::string path() const;
   std::string_view bytes() const { return bytes_; }
+  // Their SHA-256, as the records write it.
+  std::string Sha256() const;
 
  private:
   SealedCopy(int fd, std::string bytes) : fd_(fd), bytes_(std::move(bytes)) {}

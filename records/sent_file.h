@@ -10,6 +10,10 @@
 
 namespace volmar::records {
 
+// The SHA-256 of `bytes` as 64 lower-case hex digits; empty only when the
+// library has no memory for it.
+std::string Sha256Hex(std::span<const uint8_t> bytes);
+
 // The file chosen as `name`, of `whole_size` bytes, of which the procedure
 // sent `sent`.
 SentFile SentFileOf(std::string name, std::span<const uint8_t> sent, uint64_t whole_size);

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "records/sent_file.h"
 #include "tests/plans/plan_texts.h"
 #include "tests/support/cli_fixture.h"
+#include "tests/support/file_contents.h"
 
 namespace volmar::testing {
 namespace {
@@ -27,7 +27,7 @@ class CliPlan : public CliFixture {
   // `pinned_sum`), the version, the fixture's I/O and the link's figures.
   std::string MakePlan(const std::string& pinned_sum = {}) {
     const std::string labels = MakeFile("labels.prn", Bytes{'L', 'O', 'T', '1'});
-    const std::string sum = pinned_sum.empty() ? records::ReadSentFile(labels)->sha256 : pinned_sum;
+    const std::string sum = pinned_sum.empty() ? testing::FileSha256(labels) : pinned_sum;
     const std::string text = std::string(kPlanHead) +
                              "[[step]]\n"
                              "name = \"Labels\"\n"
@@ -97,7 +97,7 @@ TEST_F(CliPlan, TheUnitsRecordHoldsThePlanAndEveryStepAttemptAndMeasurement) {
   EXPECT_EQ(r["outcome"], "failed");
   EXPECT_EQ(r["plan"]["name"], "VT-200 final");
   EXPECT_EQ(r["plan"]["revision"], "7");
-  EXPECT_EQ(r["plan"]["sha256"], records::ReadSentFile(plan)->sha256);
+  EXPECT_EQ(r["plan"]["sha256"], testing::FileSha256(plan));
   const nlohmann::json& steps = r["plan"]["steps"];
   ASSERT_EQ(steps.size(), 4u);
   EXPECT_EQ(steps[0]["step"], "Labels");
@@ -160,8 +160,7 @@ TEST_F(CliPlan, AFileWhoseSumDiffersSendsNothing) {
   EXPECT_EQ(run.exit_code, 3);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "volmar50-cli: " + plan + ":8: step[1].file: " + ScratchPath("labels.prn") +
-                         " has the SHA-256 " +
-                         records::ReadSentFile(ScratchPath("labels.prn"))->sha256 +
+                         " has the SHA-256 " + testing::FileSha256(ScratchPath("labels.prn")) +
                          "; the plan pins " + pinned + "\n");
   EXPECT_EQ(Payloads(), std::vector<Bytes>{});
 }

@@ -15,8 +15,8 @@
 #include "procedures/firmware_programming.h"
 #include "procedures/flash_check.h"
 #include "procedures/nvram_check.h"
-#include "records/sent_file.h"
 #include "tests/plans/plan_texts.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/procedure_fixture.h"
 #include "tests/support/row_name.h"
 
@@ -329,7 +329,7 @@ TEST_F(PlanRunTest, AProcedureSendsThePinnedBytesEvenIfTheFileChangesAfterwards)
       "kind = \"eeprom\"\n"
       "file = \"labels.prn\"\n"
       "sha256 = \"" +
-      records::ReadSentFile(path)->sha256 +
+      testing::FileSha256(path) +
       "\"\n"
       "at = 0x200\n");
   auto pinned = PinFiles(plan);
@@ -351,7 +351,7 @@ TEST_F(PlanRunTest, AProcedureSendsThePinnedBytesEvenIfTheFileChangesAfterwards)
 
 TEST_F(PlanRunTest, AFileWhoseSumDiffersIsRefusedWithBothSums) {
   const std::string path = MakeFile("vt200.qtn", testing::Counting(65536));
-  const std::string actual = records::ReadSentFile(path)->sha256;
+  const std::string actual = testing::FileSha256(path);
   const std::string pinned_sum(64, 'c');
   const Plan plan = Read(
       "[[step]]\n"
@@ -372,7 +372,7 @@ TEST_F(PlanRunTest, AFileWhoseSumDiffersIsRefusedWithBothSums) {
 TEST_F(PlanRunTest, APlanWhoseFilesAreTooLargeInAllIsRefused) {
   // Five steps of 16 MiB each: each file alone may be pinned, not all.
   const std::string path = MakeFile("big.prn", Bytes(kMaxPinnedFileBytes, 0x5A));
-  const std::string sum = records::ReadSentFile(path)->sha256;
+  const std::string sum = testing::FileSha256(path);
   std::string steps;
   for (int i = 0; i < 5; ++i) {
     steps += "[[step]]\nname = \"Data\"\nkind = \"rs232\"\nfile = \"big.prn\"\nsha256 = \"" + sum +
@@ -450,7 +450,7 @@ TEST_F(PlanRunTest, APlanAddsNoLineTimeToTheProceduresItRuns) {
   const Plan plan = Read(
       "[[step]]\nname = \"Firmware\"\nkind = \"program\"\nfile = \"fw.qtn\"\n"
       "sha256 = \"" +
-      records::ReadSentFile(image)->sha256 +
+      testing::FileSha256(image) +
       "\"\n"
       "[[step]]\nname = \"NVRAM\"\nkind = \"nvram-test\"\n"
       "[[step]]\nname = \"FLASH\"\nkind = \"flash-test\"\n");

@@ -9,11 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "records/sent_file.h"
+
 namespace volmar::testing {
 
 inline std::string FileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The SHA-256 of the file at `path`, as a plan pins it.
+inline std::string FileSha256(const std::string& path) {
+  const std::string bytes = FileBytes(path);
+  return records::Sha256Hex({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
 }
 
 // The names in `folder`, sorted.
