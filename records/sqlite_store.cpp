@@ -220,8 +220,8 @@ class Use {
   bool Step() {
     const int code = sqlite3_step(stmt_);
     if (code == SQLITE_ROW) return true;
-    if (code == SQLITE_DONE) return false;
-    c_.Fail(code);
+    if (code != SQLITE_DONE) c_.Fail(code);
+    return false;
   }
   sqlite3_stmt* get() const { return stmt_; }
 
