@@ -202,6 +202,37 @@ TEST_F(HostPorts, AMovedAdapterWithoutSerialIsNotTheOneTheOtherPortHolds) {
   EXPECT_EQ(again.moved_from, "");
 }
 
+TEST_F(HostPorts, WithBothAdaptersWithoutSerialGoneCom1sIsFoundElsewhereAsCom1s) {
+  // Two identical adapters without serial numbers: com1: in 1-2, com2: in 1-3.
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-2"});
+  tree.BindTerminal("ttyUSB0");
+  tree.AddUsb("ttyUSB1", {.usb_path = "1-3"});
+  tree.BindTerminal("ttyUSB1");
+  OpenedPort com1 = ports.Open("com1:");
+  OpenedPort com2 = ports.Open("com2:");
+  ASSERT_TRUE(com1.status.ok());
+  ASSERT_TRUE(com2.status.ok());
+
+  // Both go; com1:'s comes back in socket 1-4, where neither was.
+  com1.port.reset();
+  com2.port.reset();
+  tree.Remove("ttyUSB0");
+  tree.Remove("ttyUSB1");
+  const OpenedPort com1_gone = com1.reopen();
+  const OpenedPort com2_gone = com2.reopen();
+  EXPECT_EQ(com1_gone.status.error, PortError::Missing);
+  EXPECT_EQ(com2_gone.status.error, PortError::Missing);
+  tree.AddUsb("ttyUSB0", {.usb_path = "1-4"});
+  tree.BindTerminal("ttyUSB0");
+
+  const OpenedPort back = com1_gone.reopen();
+  ASSERT_TRUE(back.status.ok()) << PortErrorText(back.status.error);
+  EXPECT_EQ(back.device, tree.node("ttyUSB0"));
+  EXPECT_EQ(back.moved_from, "1-2");
+  // com2:'s, still away, does not take what com1: holds now.
+  EXPECT_EQ(com2_gone.reopen().status.error, PortError::Missing);
+}
+
 TEST_F(HostPorts, RescansForAMissingAdapterOpenNoOtherNode) {
   // An on-board node whose UART sysfs does not tell is opened once, at the
   // set-up; the rescans while the adapter is away never open it.

@@ -99,6 +99,19 @@ INSTANTIATE_TEST_SUITE_P(
                                     },
                                     {"ttyS0"},
                                     {"ttyS1: not-a-terminal", "ttyS2: no-node"}},
+                      DiscoveryCase{"UnverifiedWithoutAUartBehindItPassedOver",
+                                    [](FakeSerialTree& tree) {
+                                      // No readable `type`: both are opened to ask;
+                                      // behind ttyS0 the driver has no UART.
+                                      for (const char* name : {"ttyS0", "ttyS1"}) {
+                                        tree.AddOnBoardEntry(name);
+                                        std::ofstream{tree.node(name)};
+                                      }
+                                      tree.Answer("ttyS0", UartAnswer::Placeholder);
+                                      tree.Answer("ttyS1", UartAnswer::Present);
+                                    },
+                                    {"ttyS1"},
+                                    {"ttyS0: placeholder"}},
                       DiscoveryCase{"NothingAtAll", [](FakeSerialTree&) {}, {}, {}},
                       DiscoveryCase{"UnverifiedAfterAdaptersAndOtherKindsPassedOver",
                                     [](FakeSerialTree& tree) {

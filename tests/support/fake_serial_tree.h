@@ -102,8 +102,10 @@ class FakeSerialTree {
     AddOnBoardEntry(name, driver);
     if (told) SetUartType(name, answer == UartAnswer::Present ? kPort16550A : 0);
     std::ofstream{node(name)};
-    if (!told) (*answers_)[node(name)] = answer;
+    if (!told) Answer(name, answer);
   }
+  // The on-board node `name`, when it is opened to ask, answers `answer`.
+  void Answer(const std::string& name, UartAnswer answer) { (*answers_)[node(name)] = answer; }
   // An on-board port's sysfs entry alone, without the serial core's
   // attributes; its node left to the test.
   void AddOnBoardEntry(const std::string& name, const std::string& driver = "port") {
