@@ -1,13 +1,18 @@
 // The window's event order: a handler runs to its end, ticks that fall due
 // meanwhile run once afterwards, ticks are taken while a message box is
 // open, and input that comes during a handler waits and is handled after it,
-// from the event loop, before the ticks.
+// from the event loop, before the ticks; a popup it opens takes the input
+// given while it is open.
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWindow>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -16,6 +21,7 @@
 
 #include "console/int_spin_field.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/row_name.h"
 #include "tests/support/sent_reply_waits.h"
 #include "tests/support/timer_runs.h"
 
@@ -194,8 +200,8 @@ TEST_P(BothTimersOnADeadLine, TakeTurnsAndTheVersionQueryComesEveryFiveSeconds) 
   terminal.faults().no_answer.Always();
   form.ui.DOUTEN->setChecked(row.outputs);
   form.ui.ntest->setChecked(row.scan);
-  form.ui.taraqtn->SetValue(1);   // the scan asks terminal 1 in every cycle
-  form.link().ReplyWait = 50;  // as firmware programming leaves it
+  form.ui.taraqtn->SetValue(1);  // the scan asks terminal 1 in every cycle
+  form.link().ReplyWait = 50;    // as firmware programming leaves it
   const SentReplyWaits sent(form.link());
   const size_t from = line.Requests().size();
   const uint64_t start_us = time.NowUs();
@@ -288,6 +294,87 @@ TEST_F(EventOrderTest, DuringTheKeyWaitOnlyTheAbandonControlAndEscapeActAtOnce) 
   EXPECT_EQ(clicks, 1);
   EXPECT_EQ(abandoned, 1);
 }
+
+// Runs `act` from the event loop once a popup menu has been shown: from the
+// menu's own loop.
+class WhenAMenuShows final : public QObject {
+ public:
+  explicit WhenAMenuShows(std::function<void()> act) : act_(std::move(act)) {
+    QCoreApplication::instance()->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QMenu*>(watched) != nullptr)
+      QMetaObject::invokeMethod(this, act_, Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  std::function<void()> act_;
+};
+
+// Input that the window system gives the console's window while a popup is
+// open. Under X the popup's grab gives it straight to the popup's own window,
+// so the console's window only gets it where there is no grab: here.
+struct PopupInputCase {
+  const char* name;
+  void (*give)(TForm1& form);
+};
+
+void PrintTo(const PopupInputCase& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class InputWhileAPopupIsOpen : public EventOrderTest,
+                               public ::testing::WithParamInterface<PopupInputCase> {};
+
+// A right-click during a handler opens the field's context menu once the
+// handler has ended, on a level of its own. Qt gives an open popup all
+// input: what comes to the console's window then goes to the menu, which
+// closes, rather than waiting on the window's level behind it.
+TEST_P(InputWhileAPopupIsOpen, GoesToThePopup) {
+  Kosulla();
+  form.show();
+  const QPoint adres = form.ui.adres->mapTo(&form, form.ui.adres->rect().center());
+  bool given = false;
+  bool open_during = true;
+  clock.during_sleep = [&] {
+    if (std::exchange(given, true)) return;
+    QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, adres);
+    open_during = QApplication::activePopupWidget() != nullptr;
+  };
+  bool open_before = false;
+  bool open_after = true;
+  const WhenAMenuShows menu_shown([&] {
+    open_before = QApplication::activePopupWidget() != nullptr;
+    GetParam().give(form);
+    open_after = QApplication::activePopupWidget() != nullptr;
+    // Closed all the same, so that a failed check does not wait for it.
+    if (open_after) QApplication::activePopupWidget()->close();
+  });
+  form.ui.pcramr->click();
+  clock.during_sleep = nullptr;
+  CatchUp();
+
+  EXPECT_FALSE(open_during);
+  EXPECT_TRUE(open_before);
+  EXPECT_FALSE(open_after);
+  // Nothing waited for the window's level: ONAY was never clicked.
+  EXPECT_EQ(Commands(), Bytes{122});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ContextMenu, InputWhileAPopupIsOpen,
+    ::testing::Values(PopupInputCase{"Escape",
+                                     [](TForm1& form) {
+                                       QTest::keyClick(form.windowHandle(), Qt::Key_Escape);
+                                     }},
+                      PopupInputCase{"ClickOnOnay",
+                                     [](TForm1& form) {
+                                       QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                                                         form.ui.ONAY->mapTo(
+                                                             &form, form.ui.ONAY->rect().center()));
+                                     }}),
+    RowName<PopupInputCase>);
 
 }  // namespace
 }  // namespace volmar::testing
