@@ -40,7 +40,7 @@ void PrintTo(const FileCase& row, std::ostream* out) {
 class FileFailureDetails : public ConsoleTest, public ::testing::WithParamInterface<FileCase> {
  protected:
   std::string Make(const std::string& made) {
-    const std::string path = ::testing::TempDir() + "volmar-details-" + GetParam().name;
+    const std::string path = folder_.Path("chosen");
     if (made == "dir") {
       ::mkdir(path.c_str(), 0700);
       return path;
@@ -51,6 +51,9 @@ class FileFailureDetails : public ConsoleTest, public ::testing::WithParamInterf
     }
     return path + ".prn";
   }
+
+ private:
+  ScratchFolder folder_;
 };
 
 TEST_P(FileFailureDetails, DosyaHataWithThePathAndTheReason) {
@@ -98,13 +101,11 @@ class PortFailureDetails : public ::testing::TestWithParam<PortCase> {
     char name[256] = {};
     EXPECT_EQ(::openpty(&master_, &slave_, name, nullptr, nullptr), 0);
     pty_ = name;
-    char locks[] = "/tmp/volmar-locks-XXXXXX";
-    locks_ = ::mkdtemp(locks);
+    std::filesystem::create_directory(locks_);
   }
   ~PortFailureDetails() override {
     ::close(slave_);
     ::close(master_);
-    std::filesystem::remove_all(locks_);
   }
 
   // The device behind "com1:" for the row, set up as the row says.
@@ -145,7 +146,8 @@ class PortFailureDetails : public ::testing::TestWithParam<PortCase> {
   int master_ = -1;
   int slave_ = -1;
   std::string pty_;
-  std::string locks_;
+  ScratchFolder scratch_;
+  const std::string locks_ = scratch_.Path("lock");
   VirtualClock time;
   std::unique_ptr<PosixPort> held_;
   ScriptedDialogs dialogs;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/console_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace volmar::testing {
 namespace {
@@ -47,17 +48,16 @@ void PrintTo(const BadFileCase& row, std::ostream* out) {
 class BadFiles : public ConsoleTest, public ::testing::WithParamInterface<BadFileCase> {
  protected:
   std::string MakeFile(Chosen chosen, long size) {
-    const std::string path = ::testing::TempDir() + "volmar-bad-file-" + GetParam().name;
+    const std::string path = folder_.Path("chosen");
     switch (chosen) {
       case Chosen::Directory:
         ::mkdir(path.c_str(), 0700);
         return path;
       case Chosen::Missing:
-        return path + "-missing";
+        return path;
       case Chosen::ThroughAFile: {
-        const std::string plain = ::testing::TempDir() + "volmar-plain-file";
-        std::ofstream{plain};
-        return plain + "/inside";
+        std::ofstream{path};
+        return path + "/inside";
       }
       case Chosen::File:
         break;
@@ -66,6 +66,9 @@ class BadFiles : public ConsoleTest, public ::testing::WithParamInterface<BadFil
     for (long i = 0; i < size; ++i) data.put(static_cast<char>(i));
     return path;
   }
+
+ private:
+  ScratchFolder folder_;
 };
 
 TEST_P(BadFiles, ReadUpToTheLimitOrRefused) {

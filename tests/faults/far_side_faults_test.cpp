@@ -23,6 +23,7 @@
 #include "procedures/monitoring_cycle.h"
 #include "sim/pty_server.h"
 #include "tests/support/console_fixture.h"
+#include "tests/support/scratch_folder.h"
 
 namespace volmar::testing {
 namespace {
@@ -64,12 +65,13 @@ class FarSideFaults : public ::testing::Test {
   }
 
   std::string WriteFile(const std::string& name, size_t size) {
-    const std::string path = ::testing::TempDir() + name;
+    const std::string path = folder.Path(name);
     std::ofstream file(path, std::ios::binary);
     for (size_t i = 0; i < size; ++i) file.put(static_cast<char>(i * 7));
     return path;
   }
 
+  ScratchFolder folder;
   EventLoopClock clock;
   std::unique_ptr<volmar::sim::PtyServer> server = std::make_unique<volmar::sim::PtyServer>();
   std::unique_ptr<volmar::PosixPortProvider> ports;

@@ -21,6 +21,7 @@
 #include "link/clock.h"
 #include "link/port/posix_port.h"
 #include "tests/support/row_name.h"
+#include "tests/support/scratch_folder.h"
 
 namespace volmar::testing {
 namespace {
@@ -35,11 +36,7 @@ long GoneProcess() {
 
 class LockDirectory {
  public:
-  LockDirectory() {
-    char name[] = "/tmp/volmar-lock-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~LockDirectory() { std::filesystem::remove_all(path_); }
+  LockDirectory() { std::filesystem::create_directory(path_); }
   const std::string& path() const { return path_; }
 
   void Write(const std::string& device, const std::string& content) const {
@@ -47,7 +44,8 @@ class LockDirectory {
   }
 
  private:
-  std::string path_;
+  ScratchFolder folder_;
+  const std::string path_ = folder_.Path("lock");
 };
 
 std::string TenDigits(long process) {
