@@ -28,6 +28,14 @@ class HostPorts : public ::testing::Test {
     tree.AddUsb("ttyUSB0", {.usb_path = "1-2", .serial = "A1"});
     tree.BindTerminal("ttyUSB0");
   }
+  // Two identical adapters without serial numbers: com1: takes the one in
+  // socket 1-2, com2: the one in 1-3.
+  void TwoAlikeAdaptersWithoutSerial() {
+    tree.AddUsb("ttyUSB0", {.usb_path = "1-2"});
+    tree.BindTerminal("ttyUSB0");
+    tree.AddUsb("ttyUSB1", {.usb_path = "1-3"});
+    tree.BindTerminal("ttyUSB1");
+  }
 
   FakeSerialTree tree;
   VirtualClock clock;
@@ -168,11 +176,7 @@ TEST_F(HostPorts, Com2NeverTakesTheDeviceCom1Holds) {
 }
 
 TEST_F(HostPorts, AMovedAdapterWithoutSerialIsNotTheOneTheOtherPortHolds) {
-  // Two identical adapters without serial numbers: com1: in 1-2, com2: in 1-3.
-  tree.AddUsb("ttyUSB0", {.usb_path = "1-2"});
-  tree.BindTerminal("ttyUSB0");
-  tree.AddUsb("ttyUSB1", {.usb_path = "1-3"});
-  tree.BindTerminal("ttyUSB1");
+  TwoAlikeAdaptersWithoutSerial();
   OpenedPort com1 = ports.Open("com1:");
   const OpenedPort com2 = ports.Open("com2:");
   ASSERT_TRUE(com1.status.ok());
@@ -203,11 +207,7 @@ TEST_F(HostPorts, AMovedAdapterWithoutSerialIsNotTheOneTheOtherPortHolds) {
 }
 
 TEST_F(HostPorts, WithBothAdaptersWithoutSerialGoneCom1sIsFoundElsewhereAsCom1s) {
-  // Two identical adapters without serial numbers: com1: in 1-2, com2: in 1-3.
-  tree.AddUsb("ttyUSB0", {.usb_path = "1-2"});
-  tree.BindTerminal("ttyUSB0");
-  tree.AddUsb("ttyUSB1", {.usb_path = "1-3"});
-  tree.BindTerminal("ttyUSB1");
+  TwoAlikeAdaptersWithoutSerial();
   OpenedPort com1 = ports.Open("com1:");
   OpenedPort com2 = ports.Open("com2:");
   ASSERT_TRUE(com1.status.ok());
