@@ -15,6 +15,8 @@ QBrush MoodTint(RowMood mood) {
       return QColor(240, 160, 0, kAlpha);
     case RowMood::Good:
       return QColor(40, 180, 60, kAlpha);
+    case RowMood::Running:
+      return QColor(40, 120, 230, kAlpha);
   }
   return {};
 }
@@ -28,6 +30,8 @@ QIcon MoodIcon(RowMood mood) {
       return style->standardIcon(QStyle::SP_MessageBoxWarning);
     case RowMood::Good:
       return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case RowMood::Running:
+      return style->standardIcon(QStyle::SP_MediaPlay);
   }
   return {};
 }

@@ -9,7 +9,8 @@
 
 namespace volmar {
 
-enum class RowMood { Bad, Doubtful, Good };
+// Running: under way, its outcome still to come.
+enum class RowMood { Bad, Doubtful, Good, Running };
 
 QBrush MoodTint(RowMood mood);
 QIcon MoodIcon(RowMood mood);

@@ -52,6 +52,7 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
     } catch (const RecordStoreError& error) {
       run.start_error = error;
     }
+    if (started && facts.started) facts.started(r);
     return started || !facts.required;
   };
 

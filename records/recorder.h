@@ -36,6 +36,10 @@ struct RunFacts {
   // steps (as JSON) when the run has ended.
   std::optional<PlanFacts> plan;
   std::function<std::string()> plan_steps;
+  // Told, on the procedure's thread, once the record is committed and before
+  // the procedure's first request: from then until Run returns, the run is
+  // under way.
+  std::function<void(const Record& record)> started;
 };
 
 // Who records: the same for every run of a program.

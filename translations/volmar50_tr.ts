@@ -557,6 +557,10 @@ sudo systemctl stop ModemManager</translation>
         <source>Messages:</source>
         <translation>Mesajlar:</translation>
     </message>
+    <message>
+        <source>running</source>
+        <translation>sürüyor</translation>
+    </message>
 </context>
 <context>
     <name>volmar::KeyWaitAbandonButton</name>

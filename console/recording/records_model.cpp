@@ -33,7 +33,8 @@ QString Utf8(const std::string& text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-RowMood OutcomeMood(records::RecordOutcome outcome) {
+RowMood OutcomeMood(records::RecordOutcome outcome, bool running) {
+  if (running) return RowMood::Running;
   switch (outcome) {
     case records::RecordOutcome::Passed:
       return RowMood::Good;
@@ -49,9 +50,15 @@ RowMood OutcomeMood(records::RecordOutcome outcome) {
   return RowMood::Doubtful;
 }
 
+QString OutcomeText(const records::Record& record, bool running) {
+  // Not an outcome of the records: the window's word for the run under way.
+  return running ? QCoreApplication::translate("RecordsModel", "running")
+                 : QString::fromLatin1(records::RecordOutcomeName(record.outcome));
+}
+
 }  // namespace
 
-QString RecordCellText(const records::Record& record, RecordColumn column) {
+QString RecordCellText(const records::Record& record, RecordColumn column, bool running) {
   switch (column) {
     case RecordColumn::Started:
       // The operator's local time; the records keep UTC.
@@ -66,7 +73,7 @@ QString RecordCellText(const records::Record& record, RecordColumn column) {
     case RecordColumn::Procedure:
       return Utf8(record.procedure);
     case RecordColumn::Outcome:
-      return QString::fromLatin1(records::RecordOutcomeName(record.outcome));
+      return OutcomeText(record, running);
     case RecordColumn::Duration:
       return record.duration_ms ? QString::number(*record.duration_ms) : QString();
     case RecordColumn::Version:
@@ -90,7 +97,7 @@ QString RecordCellText(const records::Record& record, RecordColumn column) {
   return {};
 }
 
-QString RecordWholeText(const records::Record& record) {
+QString RecordWholeText(const records::Record& record, bool running) {
   const auto named = [](const char* text) {
     return QCoreApplication::translate("RecordsModel", text);
   };
@@ -106,8 +113,7 @@ QString RecordWholeText(const records::Record& record) {
   };
   add(QT_TRANSLATE_NOOP("RecordsModel", "Record"), QString::fromStdString(record.uuid));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Procedure"), Utf8(record.procedure));
-  add(QT_TRANSLATE_NOOP("RecordsModel", "Outcome"),
-      QString::fromLatin1(records::RecordOutcomeName(record.outcome)));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Outcome"), OutcomeText(record, running));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Unit"), Utf8(record.unit));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Address"), QString::number(record.address));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Version"), Utf8(record.version));
@@ -116,13 +122,14 @@ QString RecordWholeText(const records::Record& record) {
       record.ended_us ? utc(*record.ended_us)
                       : QCoreApplication::translate("RecordsModel", "not ended"));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Duration (ms)"),
-      RecordCellText(record, RecordColumn::Duration));
+      RecordCellText(record, RecordColumn::Duration, running));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Station"), Utf8(record.station));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Login"), Utf8(record.login));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Program version"), Utf8(record.program_version));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Port"), QFile::decodeName(record.port_device.c_str()));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Adapter"), Utf8(record.port_adapter));
-  add(QT_TRANSLATE_NOOP("RecordsModel", "Baud"), RecordCellText(record, RecordColumn::Baud));
+  add(QT_TRANSLATE_NOOP("RecordsModel", "Baud"),
+      RecordCellText(record, RecordColumn::Baud, running));
   if (record.file) {
     add(QT_TRANSLATE_NOOP("RecordsModel", "File"), QFile::decodeName(record.file->name.c_str()));
     add(QT_TRANSLATE_NOOP("RecordsModel", "File size (bytes)"), QString::number(record.file->size));
@@ -140,10 +147,19 @@ RecordsModel::RecordsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 RecordsModel::~RecordsModel() = default;
 
-void RecordsModel::Show(records::RecordStore* store, const records::RecordFilter& filter) {
+void RecordsModel::Show(records::RecordStore* store, const records::RecordFilter& filter,
+                        std::string running) {
   store_ = store;
   filter_ = filter;
+  running_ = std::move(running);
   Reload();
+}
+
+bool RecordsModel::RunningAt(int row) const {
+  const records::Record& record = RecordAt(row);
+  // Once completed, the record's own outcome, whatever the window last heard.
+  return !running_.empty() && record.uuid == running_ &&
+         record.outcome == records::RecordOutcome::Interrupted;
 }
 
 void RecordsModel::Reload() {
@@ -197,13 +213,14 @@ QVariant RecordsModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   const records::Record& record = RecordAt(index.row());
   const bool outcome_cell = index.column() == static_cast<int>(RecordColumn::Outcome);
+  const bool running = RunningAt(index.row());
   switch (role) {
     case Qt::DisplayRole:
-      return RecordCellText(record, static_cast<RecordColumn>(index.column()));
+      return RecordCellText(record, static_cast<RecordColumn>(index.column()), running);
     case Qt::BackgroundRole:
-      return outcome_cell ? QVariant(MoodTint(OutcomeMood(record.outcome))) : QVariant();
+      return outcome_cell ? QVariant(MoodTint(OutcomeMood(record.outcome, running))) : QVariant();
     case Qt::DecorationRole:
-      return outcome_cell ? QVariant(MoodIcon(OutcomeMood(record.outcome))) : QVariant();
+      return outcome_cell ? QVariant(MoodIcon(OutcomeMood(record.outcome, running))) : QVariant();
     default:
       return {};
   }

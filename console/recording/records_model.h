@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/recording/record_pager.h"
@@ -42,11 +43,15 @@ class RecordsModel final : public QAbstractTableModel {
   ~RecordsModel() override;
 
   // Shows the records of `store` that `filter` wants, from the newest;
-  // nothing without a store.
-  void Show(records::RecordStore* store, const records::RecordFilter& filter);
+  // nothing without a store. The record named `running` is the run under
+  // way: shown as running while the store holds it as interrupted.
+  void Show(records::RecordStore* store, const records::RecordFilter& filter,
+            std::string running = {});
   // The same again from the newest: records were added.
   void Reload();
   const records::Record& RecordAt(int row) const { return rows_.at(static_cast<size_t>(row)); }
+  // The record shown at `row` is the run under way.
+  bool RunningAt(int row) const;
   // Every record the filter wants is shown.
   bool complete() const { return !pager_ || pager_->done(); }
   // Why the store could not be read; empty when it could.
@@ -70,15 +75,17 @@ class RecordsModel final : public QAbstractTableModel {
 
   records::RecordStore* store_ = nullptr;
   records::RecordFilter filter_;
+  std::string running_;
   std::unique_ptr<RecordPager> pager_;
   std::vector<records::Record> rows_;
   QString problem_;
 };
 
-// The text of `column` for `record`, as the table shows it.
-QString RecordCellText(const records::Record& record, RecordColumn column);
+// The text of `column` for `record`, as the table shows it; `running` when
+// it is the run under way.
+QString RecordCellText(const records::Record& record, RecordColumn column, bool running);
 // Every field of `record`, one a line with its name, and every message box
 // text it noted, whole.
-QString RecordWholeText(const records::Record& record);
+QString RecordWholeText(const records::Record& record, bool running);
 
 }  // namespace volmar

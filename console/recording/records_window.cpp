@@ -96,15 +96,20 @@ RecordsWindow::RecordsWindow(WindowRecording& recording, QWidget* parent)
 
   connect(unit_label, &QLineEdit::returnPressed, this, &RecordsWindow::TakeUnitLabel);
   connect(&recording_, &WindowRecording::StatusChanged, this, &RecordsWindow::ShowUnitInForce);
-  connect(&recording_, &WindowRecording::Recorded, this, [this] {
+  // A run started or ended: its row shows it running, then its outcome.
+  const auto run_changed = [this] {
     if (!isVisible()) {
       stale_ = true;
       return;
     }
-    // After the handler that recorded, not within it; from the database as
-    // it is now, which may have become usable with this run.
+    // Not within the procedure or the handler that ran it: from the loop
+    // that comes next (the procedure's own box, or the window's), and from
+    // the database as it is then, which may have become usable with this
+    // run.
     QTimer::singleShot(0, this, &RecordsWindow::ApplyFilter);
-  });
+  };
+  connect(&recording_, &WindowRecording::Started, this, run_changed);
+  connect(&recording_, &WindowRecording::Recorded, this, run_changed);
   connect(&model_, &RecordsModel::Fetched, this, &RecordsWindow::ShowCounts);
   connect(export_csv, &QPushButton::clicked, this, &RecordsWindow::ChooseFileAndExport);
   connect(view, &QTableView::doubleClicked, this,
@@ -196,7 +201,8 @@ records::RecordStore* RecordsWindow::Store() {
 
 void RecordsWindow::ApplyFilter() {
   stale_ = false;
-  model_.Show(Store(), Filter());
+  // The run under way as the window's own recording knows it now.
+  model_.Show(Store(), Filter(), recording_.running());
 }
 
 void RecordsWindow::TakeUnitLabel() {
@@ -297,7 +303,7 @@ QWidget* RecordsWindow::ShowRecord(int row) {
   window->setObjectName(QStringLiteral("record_whole"));
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowTitle(tr("Record %1").arg(QString::fromStdString(record.uuid)));
-  auto* text = new QPlainTextEdit(RecordWholeText(record), window);
+  auto* text = new QPlainTextEdit(RecordWholeText(record, model_.RunningAt(row)), window);
   text->setReadOnly(true);
   text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   auto* layout = new QVBoxLayout(window);

@@ -100,6 +100,10 @@ ProcedureResult WindowRecording::Run(const char* procedure_name, uint8_t address
   facts.port_adapter = port_adapter_;
   facts.baud = baud_;
   facts.required = required;
+  facts.started = [this](const records::Record& record) {
+    running_ = record.uuid;
+    emit Started();
+  };
   // The procedure runs once whatever the records do: what it returned is
   // kept here in case the recorder fails after it.
   std::optional<ProcedureResult> result;
@@ -109,6 +113,7 @@ ProcedureResult WindowRecording::Run(const char* procedure_name, uint8_t address
   };
   try {
     const records::RecordedRun recorded = recorder_->Run(facts, link, op, run);
+    running_.clear();
     if (recorded.held_back) return HoldBack(op, StoreProblem(*recorded.start_error));
     if (recorded.start_error) {
       SetProblem(tr("Records are not kept: %1").arg(StoreProblem(*recorded.start_error)));
@@ -124,6 +129,7 @@ ProcedureResult WindowRecording::Run(const char* procedure_name, uint8_t address
       SetProblem({});
     }
   } catch (const std::exception& error) {
+    running_.clear();
     SetProblem(tr("Records are not kept: %1").arg(QString::fromUtf8(error.what())));
   }
   if (!result) return procedure(op);

@@ -55,6 +55,9 @@ class WindowRecording final : public QObject {
   records::Recorder* recorder() { return recorder_.get(); }
   // The station's file the runs are recorded in, open or not.
   std::string DatabasePath() const;
+  // The record of the run under way, committed and not yet completed; empty
+  // between runs.
+  const std::string& running() const { return running_; }
   // Why the last run was not recorded; empty when it was.
   const QString& problem() const { return problem_; }
   // Records that wait for the line's server; none when no server is set.
@@ -66,6 +69,9 @@ class WindowRecording final : public QObject {
  signals:
   // The label, the waiting count or the problem changed.
   void StatusChanged();
+  // A run's record was committed before its first request: running() names
+  // it until Recorded.
+  void Started();
   // A run was recorded.
   void Recorded();
 
@@ -86,6 +92,7 @@ class WindowRecording final : public QObject {
   std::string port_device_;
   std::string port_adapter_;
   uint32_t baud_ = 0;
+  std::string running_;
   QString problem_;
   QString open_problem_;  // the store and why it could not be opened
   std::optional<size_t> waiting_;

@@ -22,6 +22,7 @@
 
 #include "console/recording/records_window.h"
 #include "console/recording/window_recording.h"
+#include "console/row_marks.h"
 #include "records/postgres_store.h"
 #include "records/records_config.h"
 #include "records/sqlite_store.h"
@@ -262,6 +263,52 @@ TEST_F(WindowRecordsTest, TheOpenRecordsWindowShowsANewRunAtTheTop) {
   ASSERT_EQ(window.model().rowCount(), 1);
   EXPECT_EQ(window.model().RecordAt(0).procedure, "nvram-test");
   EXPECT_EQ(window.counts->text(), "1 record");
+}
+
+// From its record's commit to its end, the run under way reads "running",
+// in a colour of its own, while the file and its CSV hold it as
+// "interrupted"; a run of an earlier session that never ended stays so.
+TEST_F(WindowRecordsTest, TheOpenRecordsWindowShowsTheRunUnderWayAsRunning) {
+  Record earlier = MakeRecord("earlier", kNoonUs - 60'000'000);
+  earlier.outcome = RecordOutcome::Interrupted;
+  earlier.ended_us.reset();
+  earlier.duration_ms.reset();
+  records::SqliteStore(home.DatabasePath()).Put(earlier);
+  form.ShowRecordsWindow();
+  RecordsWindow& window = *form.records_window();
+  const int outcome = static_cast<int>(RecordColumn::Outcome);
+  const auto outcomes_shown = [&] {
+    std::vector<QString> shown;
+    for (int row = 0; row < window.model().rowCount(); ++row)
+      shown.push_back(window.model().index(row, outcome).data().toString());
+    return shown;
+  };
+  std::vector<QString> while_open;
+  QVariant tint_while_open;
+  std::string csv_while_open;
+  const std::string csv = home.folder().Path("records.csv");
+  dialogs.messages.clear();  // "Kosulla"'s
+  dialogs.while_message_open = [&] {
+    QCoreApplication::processEvents();  // the box's own loop
+    while_open = outcomes_shown();
+    tint_while_open = window.model().index(0, outcome).data(Qt::BackgroundRole);
+    ASSERT_TRUE(window.ExportCsv(QString::fromStdString(csv)));
+    csv_while_open = FileBytes(csv);
+  };
+  form.ui.NVRAMT->trigger();
+  EXPECT_EQ(dialogs.messages, std::vector<QString>{"NVRAM Test Tamam!"});
+  EXPECT_EQ(while_open, (std::vector<QString>{"running", "interrupted"}));
+  EXPECT_EQ(tint_while_open, QVariant(MoodTint(RowMood::Running)));
+  // The header, then both records as the file holds them.
+  std::vector<std::string> lines;
+  std::istringstream text(csv_while_open);
+  for (std::string each; std::getline(text, each);) lines.push_back(each);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[1].find(",nvram-test,interrupted,[],"), 40u) << lines[1];
+  EXPECT_EQ(lines[2].find("earlier,,1,QTN-50 V3.2,nvram-test,interrupted,"), 0u) << lines[2];
+
+  QCoreApplication::processEvents();
+  EXPECT_EQ(outcomes_shown(), (std::vector<QString>{"passed", "interrupted"}));
 }
 
 // The operator's time in the last box is not the procedure's: its record

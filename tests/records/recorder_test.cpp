@@ -92,6 +92,32 @@ TEST_F(Recording, TheRecordIsCommittedBeforeTheFirstRequestAndShowsInterruptedUn
   EXPECT_EQ(seen_at_first_request[0].ended_us, std::nullopt);
 }
 
+// The caller learns that the run is under way with the record in the store,
+// before anything is sent; a cancelled dialog leaves nothing to tell.
+TEST_F(Recording, TheStartIsToldOnceTheRecordIsCommittedBeforeTheFirstRequest) {
+  std::vector<std::string> told;
+  std::vector<records::Record> stored_when_told;
+  records::RunFacts facts = Facts(records::procedure::kNvramTest);
+  facts.started = [&](const records::Record& record) {
+    told.push_back(record.uuid);
+    stored_when_told = records::SqliteStore(ScratchPath("records.sqlite")).Find({});
+    EXPECT_TRUE(line.Requests().empty());
+  };
+  PatternRandom random{};
+  const records::RecordedRun run = recorder.Run(
+      facts, link, op, [&](Operator& recording) { return RunNvramTest(link, recording, random); });
+  EXPECT_EQ(told, std::vector{run.record.uuid});
+  ASSERT_EQ(stored_when_told.size(), 1u);
+  EXPECT_EQ(stored_when_told[0].uuid, run.record.uuid);
+  EXPECT_EQ(stored_when_told[0].outcome, RecordOutcome::Interrupted);
+
+  op.files = {""};
+  facts.procedure = records::procedure::kProgram;
+  recorder.Run(facts, link, op,
+               [&](Operator& recording) { return ProgramFirmware(link, recording); });
+  EXPECT_EQ(told.size(), 1u);
+}
+
 TEST_F(Recording, ProgrammingRecordsTheFileAndTheBlocksThatTookASecondAttempt) {
   // "abc": its SHA-256 is the standard's first example.
   op.files = {MakeFile("v3.12.qtn", {'a', 'b', 'c'})};
