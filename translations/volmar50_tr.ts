@@ -561,6 +561,50 @@ sudo systemctl stop ModemManager</translation>
         <source>running</source>
         <translation>sürüyor</translation>
     </message>
+    <message>
+        <source>Plan</source>
+        <translation>Plan</translation>
+    </message>
+    <message>
+        <source>Plan revision</source>
+        <translation>Plan sürümü</translation>
+    </message>
+    <message>
+        <source>Plan SHA-256</source>
+        <translation>Plan SHA-256</translation>
+    </message>
+    <message>
+        <source>Steps:</source>
+        <translation>Adımlar:</translation>
+    </message>
+    <message>
+        <source>no value</source>
+        <translation>değer yok</translation>
+    </message>
+    <message>
+        <source>%1 = %2, limit %3: %4</source>
+        <translation>%1 = %2, sınır %3: %4</translation>
+    </message>
+    <message>
+        <source>pass</source>
+        <translation>geçti</translation>
+    </message>
+    <message>
+        <source>fail</source>
+        <translation>kaldı</translation>
+    </message>
+    <message>
+        <source>attempt %1: %2, %3 ms</source>
+        <translation>deneme %1: %2, %3 ms</translation>
+    </message>
+    <message>
+        <source>(steps not readable)</source>
+        <translation>(adımlar okunamıyor)</translation>
+    </message>
+    <message>
+        <source>%1. %2 (%3): %4, %5 ms</source>
+        <translation>%1. %2 (%3): %4, %5 ms</translation>
+    </message>
 </context>
 <context>
     <name>volmar::KeyWaitAbandonButton</name>

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <exception>
 
+#include "console/recording/plan_steps_text.h"
 #include "console/row_marks.h"
 
 #include "records/unit_label.h"
@@ -137,6 +138,13 @@ QString RecordWholeText(const records::Record& record, bool running) {
         QString::fromStdString(record.file->sha256));
     add(QT_TRANSLATE_NOOP("RecordsModel", "Blocks retried"),
         QString::number(record.retried_blocks));
+  }
+  if (record.plan) {
+    add(QT_TRANSLATE_NOOP("RecordsModel", "Plan"), Utf8(record.plan->name));
+    add(QT_TRANSLATE_NOOP("RecordsModel", "Plan revision"), Utf8(record.plan->revision));
+    add(QT_TRANSLATE_NOOP("RecordsModel", "Plan SHA-256"), Utf8(record.plan->sha256));
+    lines << QCoreApplication::translate("RecordsModel", "Steps:");
+    lines << PlanStepsLines(record.plan->steps);
   }
   lines << QCoreApplication::translate("RecordsModel", "Messages:");
   for (const std::string& message : record.messages) lines << QStringLiteral("  ") + Utf8(message);

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <sstream>
 
+#include "console/recording/records_model.h"
 #include "console/recording/records_window.h"
 #include "console/recording/window_recording.h"
 #include "console/row_marks.h"
@@ -801,6 +804,82 @@ TEST_F(RecordsWindowTest, AnExportThatCannotBeWrittenSaysWhy) {
       window.result->text().startsWith(QString::fromStdString("Not exported to " + path + ": ")))
       << window.result->text().toStdString();
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A plan run opened whole: its identity, then each step with every attempt
+// and every measurement's value, unit, limit and outcome; a step after the
+// one that ended the plan as not run.
+TEST_F(RecordsWindowTest, ADoubleClickOnAPlanRunShowsItsStepsAttemptsAndMeasurements) {
+  Record record =
+      MakeRecord("p", Minute(1), "U1", 1, records::procedure::kPlan, RecordOutcome::Failed);
+  record.plan = records::PlanFacts{
+      "VT-200 final", "7", std::string(64, 'a'),
+      R"([{"step":"Version","index":1,"kind":"version","ran":true,"result":"passed","ms":310,)"
+      R"("attempts":[{"attempt":1,"result":"no answer","message":"iletişim hatası","ms":300,)"
+      R"("measurements":[{"name":"version","value":null,"unit":"","limit":"matches QTN.*",)"
+      R"("validator":{"matches":"QTN.*"},"ok":false}]},)"
+      R"({"attempt":2,"result":"passed","message":"","ms":10,)"
+      R"("measurements":[{"name":"version","value":"QTN VOLMAR TERMINAL V3.12 2026","unit":"",)"
+      R"("limit":"matches QTN.*","validator":{"matches":"QTN.*"},"ok":true}]}]},)"
+      R"({"step":"Counters","index":2,"kind":"counters","ran":true,"result":"failed","ms":20,)"
+      R"("attempts":[{"attempt":1,"result":"failed","message":"","ms":20,"measurements":[)"
+      R"({"name":"encoder","value":-3,"unit":"steps","limit":"== -2","validator":{"equals":-2},"ok":false},)"
+      R"({"name":"attempts_per_exchange","value":1.5,"unit":"","limit":"x <= 1.5",)"
+      R"("validator":{"low":null,"high":1.5,"comparison":"x <= high"},"ok":true}]}]},)"
+      R"({"step":"NVRAM","index":3,"kind":"nvram-test","ran":false,"result":"not run","ms":0,"attempts":[]}])"};
+  Put({record});
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ASSERT_EQ(window.model().rowCount(), 1);
+  const QRect cell = window.view->visualRect(window.model().index(0, 3));
+  // A double-click as the mouse gives it: the press it follows, then the second.
+  QTest::mouseClick(window.view->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseDClick(window.view->viewport(), Qt::LeftButton, {}, cell.center());
+  auto* whole = window.findChild<QWidget*>(QStringLiteral("record_whole"));
+  ASSERT_NE(whole, nullptr);
+  const QString text = whole->findChild<QPlainTextEdit*>()->toPlainText();
+  const QString plan =
+      QStringLiteral(
+          "\nPlan: VT-200 final\nPlan revision: 7\nPlan SHA-256: %1\nSteps:\n"
+          "  1. Version (version): passed, 310 ms\n"
+          "     attempt 1: no answer, 300 ms: iletişim hatası\n"
+          "       version = no value, limit matches QTN.*: fail\n"
+          "     attempt 2: passed, 10 ms\n"
+          "       version = QTN VOLMAR TERMINAL V3.12 2026, limit matches QTN.*: pass\n"
+          "  2. Counters (counters): failed, 20 ms\n"
+          "     attempt 1: failed, 20 ms\n"
+          "       encoder = -3 steps, limit == -2: fail\n"
+          "       attempts_per_exchange = 1.5, limit x <= 1.5: pass\n"
+          "  3. NVRAM (nvram-test): not run, 0 ms\n"
+          "Messages:")
+          .arg(QString(64, QLatin1Char('a')));
+  EXPECT_TRUE(text.endsWith(plan)) << text.toStdString();
+}
+
+// What the file holds is not trusted: steps that are not JSON, or JSON of
+// other shapes, are shown as far as they go and never crash the window.
+TEST_F(RecordsWindowTest, PlanStepsOfTheWrongShapeAreShownAsFarAsTheyGo) {
+  const struct {
+    const char* steps;
+    const char* shown;
+  } cases[] = {
+      {"not json", "Steps:\n  (steps not readable)\nMessages:"},
+      {R"({"step":1})", "Steps:\n  (steps not readable)\nMessages:"},
+      {R"([1,"x",[{"attempt":1}]])", "Steps:\nMessages:"},
+      {R"([{"step":["x"],"index":"2","attempts":{"a":1}}])", "Steps:\n  2.  (): ,  ms\nMessages:"},
+      {R"([{"step":"S","index":1,"attempts":[{"attempt":{},"measurements":[{"ok":"yes"},7]}]}])",
+       "Steps:\n  1. S (): ,  ms\n     attempt : ,  ms\n        = no value, limit : "
+       "fail\nMessages:"},
+  };
+  for (const auto& c : cases) {
+    Record record = MakeRecord("p", Minute(1), "U1", 1, records::procedure::kPlan);
+    record.plan = records::PlanFacts{"P", "1", "", c.steps};
+    EXPECT_TRUE(RecordWholeText(record, false).endsWith(QString::fromUtf8(c.shown)))
+        << c.steps << "\n"
+        << RecordWholeText(record, false).toStdString();
+  }
 }
 
 }  // namespace
