@@ -3,6 +3,7 @@
 // refused plan or file that sends nothing, and the JUnit XML read back by a
 // reader of its own.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <fstream>
 #include <sstream>
@@ -227,6 +228,68 @@ TEST_F(CliPlan, TheJUnitFileReadsBackWithAnIndependentReader) {
             "  Version [] []\n"
             "  Fixture I/O ['Failure'] ['inputs = 1 (== 3): fail']\n"
             "  Line ['Skipped'] ['not run: an earlier step ended the plan']\n");
+}
+
+// Ctrl+C halfway through a step that may be tried three times: the block in
+// flight is finished, the step is not tried again, the next step never
+// runs, and the unit is reported and recorded stopped.
+TEST_F(CliPlan, CtrlCEndsThePlanAfterTheBlockInFlightWithoutARetry) {
+  const std::string data = MakeFile("labels.prn", Bytes(32 * 64, 0x5A));  // 32 blocks
+  const std::string text = std::string(kPlanHead) +
+                           "[[step]]\n"
+                           "name = \"Labels\"\n"
+                           "kind = \"eeprom\"\n"
+                           "attempts = 3\n"
+                           "file = \"labels.prn\"\n"
+                           "sha256 = \"" +
+                           testing::FileSha256(data) + "\"\n" + kVersionStep;
+  const std::string plan = MakeFile("plan.toml", Bytes(text.begin(), text.end()));
+  record = true;
+  bool sent = false;
+  const CliRun run =
+      Cli({"--json", "--unit", "VT-1", "plan", plan}, [&sent](pid_t pid, const CliRun& so_far) {
+        if (!sent && so_far.err.find("plan: 50%") != std::string::npos) {
+          kill(pid, SIGINT);
+          sent = true;
+        }
+      });
+  ASSERT_TRUE(sent) << run.err;
+  EXPECT_EQ(run.exit_code, 2) << run.err;
+
+  const std::vector<nlohmann::json> lines = JsonLines(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_EQ(lines[0]["step"], "Labels");
+  EXPECT_EQ(lines[0]["attempt"], 1);
+  EXPECT_EQ(lines[0]["result"], "stopped");
+  EXPECT_EQ(lines[1], Result(1, "plan", false, "stopped",
+                             "Stopped by Ctrl+C: the plan ended after the exchange in flight."));
+
+  // The record's version query, then whole blocks from the first on, each
+  // once: no second attempt begins again at 0, and no version query follows.
+  const std::vector<Bytes> sent_payloads = Payloads();
+  ASSERT_GE(sent_payloads.size(), 2u);
+  EXPECT_EQ(sent_payloads[0], Bytes{kVersionQuery});
+  const size_t blocks = sent_payloads.size() - 1;
+  EXPECT_GE(blocks, 16u);
+  EXPECT_LT(blocks, 32u);
+  for (size_t i = 0; i < blocks; ++i) {
+    const Bytes& block = sent_payloads[i + 1];
+    ASSERT_EQ(block.size(), 67u) << i;
+    EXPECT_EQ(block[0], kBlockWrite) << i;
+    EXPECT_EQ(block[1] | block[2] << 8, static_cast<int>(i * 64)) << i;
+  }
+
+  const CliRun listed = Cli({"records", "--json", "--unit", "VT-1"});
+  const std::vector<nlohmann::json> records = JsonLines(listed.out);
+  ASSERT_EQ(records.size(), 1u) << listed.out;
+  EXPECT_EQ(records[0]["outcome"], "stopped");
+  const nlohmann::json& steps = records[0]["plan"]["steps"];
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_EQ(steps[0]["result"], "stopped");
+  EXPECT_EQ(steps[0]["attempts"].size(), 1u);
+  EXPECT_EQ(steps[0]["attempts"][0]["result"], "stopped");
+  EXPECT_EQ(steps[1]["ran"], false);
+  EXPECT_EQ(steps[1]["result"], "not run");
 }
 
 }  // namespace
