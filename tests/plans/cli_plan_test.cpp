@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "procedures/keypad_check_steps.h"
 #include "tests/plans/plan_texts.h"
 #include "tests/support/cli_fixture.h"
 #include "tests/support/file_contents.h"
@@ -16,6 +17,10 @@ namespace volmar::testing {
 namespace {
 
 constexpr uint8_t kBlockWrite = 17;
+constexpr uint8_t kDisplayLine = 12;
+constexpr uint8_t kKeyRequest = 54;
+constexpr uint8_t kRs232Data = 85;
+constexpr uint8_t kLoopParameters = 122;
 constexpr uint8_t kOutputs = 51;
 constexpr uint8_t kPoll = 70;
 constexpr uint8_t kVersionQuery = 99;
@@ -290,6 +295,70 @@ TEST_F(CliPlan, CtrlCEndsThePlanAfterTheBlockInFlightWithoutARetry) {
   EXPECT_EQ(steps[0]["attempts"][0]["result"], "stopped");
   EXPECT_EQ(steps[1]["ran"], false);
   EXPECT_EQ(steps[1]["result"], "not run");
+}
+
+// The operator's keypad test and the loop test through the PC's second port
+// inside a plan: the very requests of the two procedures, in the plan's
+// order, and each step judged by its outcome.
+TEST_F(CliPlan, AKeypadTestAndALoopTestRunInsideAPlanWithTheAuxiliaryPort) {
+  const std::string text = std::string(kPlanHead) +
+                           "[[step]]\nname = \"Keys\"\nkind = \"keypad-test\"\n"
+                           "[[step]]\nname = \"Loop\"\nkind = \"loop-test\"\n";
+  const std::string plan = MakeFile("plan.toml", Bytes(text.begin(), text.end()));
+  OnLine([](sim::SimulatedLine& line) {
+    for (const KeypadTestStep& step : KeypadTestSteps) line.terminal(1).PressKey(step.expected_key);
+  });
+  const CliRun run = Cli({"--json", "plan", plan, "--aux", server->AuxPath()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+
+  const std::vector<nlohmann::json> lines = JsonLines(run.out);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[0]["step"], "Keys");
+  EXPECT_EQ(lines[0]["result"], "passed");
+  EXPECT_EQ(lines[0]["message"], "VOLMAR TEST İŞLEMİ BİTTİ");
+  EXPECT_EQ(lines[1]["step"], "Loop");
+  EXPECT_EQ(lines[1]["result"], "passed");
+  EXPECT_EQ(lines[1]["message"], "QTNRS232 Okuma Tamam!");
+  EXPECT_EQ(lines[2], Result(1, "plan", true, "passed", "VT-200 final revision 7: passed"));
+
+  std::vector<Bytes> expected;
+  const auto display = [](std::string_view line) {
+    Bytes request = {kDisplayLine, 1};
+    request.insert(request.end(), line.begin(), line.end());
+    return request;
+  };
+  for (const KeypadTestStep& step : KeypadTestSteps) {
+    expected.push_back(display(step.prompt));
+    expected.push_back({kKeyRequest, 0, 4, 0});
+    expected.push_back({kPoll});
+  }
+  expected.push_back(display(kKeypadTestDoneLine));
+  expected.push_back({kLoopParameters, 0, 170, 0, 0, 0});
+  for (int pass = 1; pass <= 8; ++pass) {
+    Bytes request = {kRs232Data};
+    for (int a = 1; a <= 32; ++a) request.push_back(static_cast<uint8_t>(4 * a + pass));
+    expected.push_back(request);
+  }
+  Bytes written;
+  for (int c = '0'; c <= 'z'; ++c) {
+    expected.push_back({kPoll});
+    written.insert(written.end(), {static_cast<uint8_t>(c), 13, 10});
+  }
+  EXPECT_EQ(Payloads(), expected);
+  EXPECT_EQ(OnLine([](sim::SimulatedLine& line) { return line.terminal(1).state().aux_received; }),
+            written);
+}
+
+TEST_F(CliPlan, APlanWithALoopTestWithoutTheAuxiliaryPortSendsNothing) {
+  const std::string text =
+      std::string(kPlanHead) + "[[step]]\nname = \"Loop\"\nkind = \"loop-test\"\n";
+  const std::string plan = MakeFile("plan.toml", Bytes(text.begin(), text.end()));
+  const CliRun run = Cli({"plan", plan});
+  EXPECT_EQ(run.exit_code, 3);
+  EXPECT_EQ(run.err, "volmar50-cli: the plan " + plan +
+                         " has a loop test: name the port wired to the terminal's RS232 port "
+                         "with --aux\n");
+  EXPECT_EQ(Payloads(), std::vector<Bytes>{});
 }
 
 }  // namespace
