@@ -34,8 +34,11 @@ const Json& Array(const Json& object, const char* key) {
 }
 
 QString MeasurementLine(const Json& m) {
-  QString value = Field(m, "value");
-  if (value.isEmpty()) value = Tr(QT_TRANSLATE_NOOP("RecordsModel", "no value"));
+  // None when the exchange that was to bring it failed.
+  const auto measured = m.find("value");
+  QString value = measured == m.end() || measured->is_null()
+                      ? Tr(QT_TRANSLATE_NOOP("RecordsModel", "no value"))
+                      : Field(m, "value");
   const QString unit = Field(m, "unit");
   if (!unit.isEmpty()) value += QLatin1Char(' ') + unit;
   const auto ok = m.find("ok");

@@ -873,6 +873,22 @@ TEST_F(RecordsWindowTest, PlanStepsOfTheWrongShapeAreShownAsFarAsTheyGo) {
        "Steps:\n  1. S (): ,  ms\n     attempt : ,  ms\n        = no value, limit : "
        "fail\nMessages:"},
   };
+  // A measured text that is empty is a value, not a missing one.
+  const std::string empty_value =
+      R"([{"step":"S","index":1,"attempts":[{"attempt":1,"measurements":[{"name":"n","value":"","ok":true}]}]}])";
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  const std::string cut = std::string(100'000, '[');
+  for (const auto& c : std::vector<std::pair<std::string, std::string>>{
+           {empty_value,
+            "Steps:\n  1. S (): ,  ms\n     attempt 1: ,  ms\n       n = , limit : "
+            "pass\nMessages:"},
+           {deep, "Steps:\nMessages:"},
+           {cut, "Steps:\n  (steps not readable)\nMessages:"}}) {
+    Record record = MakeRecord("p", Minute(1), "U1", 1, records::procedure::kPlan);
+    record.plan = records::PlanFacts{"P", "1", "", c.first};
+    EXPECT_TRUE(RecordWholeText(record, false).endsWith(QString::fromStdString(c.second)))
+        << RecordWholeText(record, false).toStdString();
+  }
   for (const auto& c : cases) {
     Record record = MakeRecord("p", Minute(1), "U1", 1, records::procedure::kPlan);
     record.plan = records::PlanFacts{"P", "1", "", c.steps};
