@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/figure_rows.h"
 #include "link/link.h"
 #include "procedures/nvram_check.h"
 #include "procedures/pattern_random.h"
@@ -40,24 +41,14 @@ extern char** environ;
 namespace volmar {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
+using bench::MsSince;
+using bench::Row;
 
 double Percentile95(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() * 95 / 100];
-}
-
-void Row(const char* what, double measured, const char* target, const std::string& detail) {
-  std::printf("%-52s %10.3f %10s  %s\n", what, measured, target, detail.c_str());
 }
 
 // An NVRAM test on virtual time, with or without its record: what is left
