@@ -48,7 +48,7 @@ struct PinnedFileName {
 
 // A measurement as declared: its name (fixed by the step's kind), unit and
 // the validator its value must pass.
-struct MeasurementSpec {
+struct MeasurementCheck {
   std::string name;
   std::string unit;
   Validator validator;
@@ -78,7 +78,7 @@ struct PlanStep {
   // Nvram: the 8 bytes written before the read-back; none: read only.
   std::optional<std::array<uint8_t, 8>> nvram_text;
   // Empty for a procedure, which is judged by its outcome alone.
-  std::vector<MeasurementSpec> measurements;
+  std::vector<MeasurementCheck> measurements;
 };
 
 struct Plan {

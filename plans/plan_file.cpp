@@ -290,10 +290,10 @@ bool ReadMeasurements(PlanReader& reader, const toml::table& table, const std::s
     const toml::node* node = table.get(m.name);
     if (node == nullptr) continue;
     const std::string key = prefix + m.name;
-    const toml::table* spec = reader.Table(*node, key);
-    if (spec == nullptr) return false;
-    MeasurementSpec measurement{m.name, {}, {}};
-    auto validator = ReadValidator(reader, *spec, key, m, measurement.unit);
+    const toml::table* limit = reader.Table(*node, key);
+    if (limit == nullptr) return false;
+    MeasurementCheck measurement{m.name, {}, {}};
+    auto validator = ReadValidator(reader, *limit, key, m, measurement.unit);
     if (!validator) return false;
     measurement.validator = std::move(*validator);
     step.measurements.push_back(std::move(measurement));

@@ -213,9 +213,9 @@ AttemptResult RunAttempt(const PlanStep& step, size_t index, unsigned attempt, c
     result.outcome = exchanges.outcome;
     result.text = exchanges.text;
     bool all_passed = true;
-    for (const MeasurementSpec& spec : step.measurements) {
-      MeasurementResult m{spec.name, spec.unit, measured.Get(spec.name), spec.validator, false};
-      m.passed = spec.validator.Passes(m.value);
+    for (const MeasurementCheck& check : step.measurements) {
+      MeasurementResult m{check.name, check.unit, measured.Get(check.name), check.validator, false};
+      m.passed = check.validator.Passes(m.value);
       all_passed &= m.passed;
       result.measurements.push_back(std::move(m));
     }
