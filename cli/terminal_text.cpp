@@ -6,6 +6,8 @@
 
 #include <array>
 
+#include "records/unit_label.h"
+
 namespace volmar::cli {
 
 namespace {
@@ -33,12 +35,6 @@ void AppendConverted(iconv_t converter, char byte, std::string& out) {
   out.append(buffer.data(), buffer.size() - out_left);
 }
 
-// Character widths as the C library's UTF-8 locale has them.
-locale_t Utf8Ctype() {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-  return utf8;
-}
-
 }  // namespace
 
 std::string TerminalTextToUtf8(std::string_view bytes) {
@@ -60,7 +56,7 @@ std::string TerminalTextToUtf8(std::string_view bytes) {
 }
 
 size_t DisplayWidth(std::string_view utf8) {
-  const locale_t ctype = Utf8Ctype();
+  const locale_t ctype = records::Utf8Ctype();
   const locale_t before = ctype != locale_t{} ? uselocale(ctype) : locale_t{};
   size_t width = 0;
   mbstate_t state{};

@@ -7,12 +7,6 @@ namespace volmar::records {
 
 namespace {
 
-// The C library's UTF-8 decoder, whatever the program's own locale.
-locale_t Utf8Ctype() {
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
-  return utf8;
-}
-
 // Unicode's control characters: C0, DEL and C1.
 bool IsControl(char32_t c) {
   return c < 0x20 || (c >= 0x7F && c < 0xA0);
@@ -57,6 +51,11 @@ void AppendEscaped(std::string_view bytes, std::string& out) {
 }
 
 }  // namespace
+
+locale_t Utf8Ctype() {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+  return utf8;
+}
 
 bool IsUtf8WithoutZero(std::string_view text) {
   const locale_t utf8 = Utf8Ctype();

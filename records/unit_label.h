@@ -4,6 +4,8 @@
 // by ShownText, so that no stored byte can reach a terminal as a control.
 #pragma once
 
+#include <locale.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +28,10 @@ std::optional<UnitLabelFault> CheckUnitLabel(std::string_view label);
 // stored bytes can always be read back from it. Text that passes
 // CheckUnitLabel and holds no backslash comes out as it is.
 std::string ShownText(std::string_view text);
+
+// The C library's UTF-8 character rules (decoding, widths), whatever the
+// program's own locale; locale_t{} where the system has no C.UTF-8.
+locale_t Utf8Ctype();
 
 // Whether `text` is UTF-8 throughout, with no zero byte: what a server that
 // keeps its texts as UTF-8 takes as it is.
