@@ -557,4 +557,41 @@ std::vector<Record> PostgresStore::Find(const RecordFilter& f) {
   return records;
 }
 
+// The placeholders "?1", "?2", ... as the server spells them; every value
+// goes as text, and every value comes back as text for the figures to read.
+std::vector<FigureRow> PostgresStore::Figures(const FigureQuery& query) {
+  std::string sql;
+  sql.reserve(query.sql.size());
+  for (size_t i = 0; i < query.sql.size(); ++i) {
+    const bool placeholder = query.sql[i] == '?' && i + 1 < query.sql.size() &&
+                             query.sql[i + 1] >= '0' && query.sql[i + 1] <= '9';
+    sql += placeholder ? '$' : query.sql[i];
+  }
+  std::vector<std::string> values;
+  for (const FigureParameter& parameter : query.parameters) {
+    const auto* number = std::get_if<int64_t>(&parameter);
+    values.push_back(number != nullptr ? std::to_string(*number)
+                                       : std::get<std::string>(parameter));
+  }
+  std::vector<const char*> params;
+  for (const std::string& value : values) params.push_back(value.c_str());
+  const Result result =
+      ServerCall::Run(*this, sql.c_str(), static_cast<int>(params.size()), params.data());
+  std::vector<FigureRow> rows;
+  const int count = PQntuples(result.get());
+  const int columns = PQnfields(result.get());
+  rows.reserve(static_cast<size_t>(count));
+  for (int row = 0; row < count; ++row) {
+    FigureRow& values_of_row = rows.emplace_back();
+    for (int column = 0; column < columns; ++column) {
+      if (PQgetisnull(result.get(), row, column) != 0) {
+        values_of_row.emplace_back();
+      } else {
+        values_of_row.emplace_back(std::string(PQgetvalue(result.get(), row, column)));
+      }
+    }
+  }
+  return rows;
+}
+
 }  // namespace volmar::records

@@ -78,6 +78,8 @@ class PostgresStore final : public RecordStore {
   void Put(const Record& record) override;
   std::vector<Record> Find(const RecordFilter& filter) override;
   std::string Name() const override { return name_; }
+  SqlDialect Dialect() const override { return SqlDialect::Postgres; }
+  std::vector<FigureRow> Figures(const FigureQuery& query) override;
 
   // Puts all of `records` in one transaction.
   void PutAll(const std::vector<Record>& records);

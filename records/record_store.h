@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "records/figure_query.h"
 #include "records/record.h"
 
 namespace volmar::records {
@@ -66,6 +67,11 @@ class RecordStore {
   virtual std::vector<Record> Find(const RecordFilter& filter) = 0;
   // The file, or the server without its password, for messages.
   virtual std::string Name() const = 0;
+
+  // Runs a query of figures (records/yield_figures.h) and returns its rows;
+  // read only, the store's own connection and limits.
+  virtual SqlDialect Dialect() const = 0;
+  virtual std::vector<FigureRow> Figures(const FigureQuery& query) = 0;
 };
 
 }  // namespace volmar::records

@@ -712,6 +712,44 @@ std::vector<Record> SqliteStore::Find(const RecordFilter& filter) {
   return records;
 }
 
+std::vector<FigureRow> SqliteStore::Figures(const FigureQuery& query) {
+  Connection& c = *connection_;
+  const Statement statement(c, query.sql);
+  Use use(c, statement);
+  int index = 0;
+  for (const FigureParameter& parameter : query.parameters) {
+    ++index;
+    if (const auto* number = std::get_if<int64_t>(&parameter)) {
+      use.Int(index, *number);
+    } else {
+      use.Text(index, std::get<std::string>(parameter));
+    }
+  }
+  std::vector<FigureRow> rows;
+  sqlite3_stmt* s = use.get();
+  while (use.Step()) {
+    FigureRow& row = rows.emplace_back();
+    const int columns = sqlite3_column_count(s);
+    for (int i = 0; i < columns; ++i) {
+      switch (sqlite3_column_type(s, i)) {
+        case SQLITE_INTEGER:
+          row.emplace_back(static_cast<int64_t>(sqlite3_column_int64(s, i)));
+          break;
+        case SQLITE_FLOAT:
+          row.emplace_back(sqlite3_column_double(s, i));
+          break;
+        case SQLITE_NULL:
+          row.emplace_back();
+          break;
+        default:
+          row.emplace_back(ColumnText(s, i));
+          break;
+      }
+    }
+  }
+  return rows;
+}
+
 std::vector<SqliteStore::Waiting> SqliteStore::Pending(size_t limit) {
   Use use(*connection_, statements_->pending);
   use.Int(1, static_cast<int64_t>(limit));

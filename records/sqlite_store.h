@@ -46,6 +46,8 @@ class SqliteStore final : public RecordStore {
   void Put(const Record& record) override;
   std::vector<Record> Find(const RecordFilter& filter) override;
   std::string Name() const override { return path_; }
+  SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
+  std::vector<FigureRow> Figures(const FigureQuery& query) override;
 
   // Puts all of `records` in one transaction.
   void PutAll(const std::vector<Record>& records);

@@ -1,0 +1,266 @@
+#include "records/yield_figures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <tuple>
+
+#include "records/figure_query.h"
+#include "records/record.h"
+
+namespace volmar::records {
+
+namespace {
+
+std::string Quoted(RecordOutcome outcome) {
+  return std::string("'") + RecordOutcomeName(outcome) + "'";
+}
+const std::string& Passed() {
+  static const std::string passed = Quoted(RecordOutcome::Passed);
+  return passed;
+}
+// Neither passes nor attempts.
+const std::string& Unended() {
+  static const std::string unended =
+      "(" + Quoted(RecordOutcome::Stopped) + ", " + Quoted(RecordOutcome::Interrupted) + ")";
+  return unended;
+}
+
+// What a run is of, and who: the columns of a records row `r`.
+constexpr const char* kTarget = "COALESCE(r.plan_name, r.procedure)";
+constexpr const char* kUnitKey = "CASE WHEN r.unit = '' THEN r.uuid ELSE r.unit END";
+
+// A query being written: each parameter numbered as it is added.
+class QueryText {
+ public:
+  explicit QueryText(SqlDialect dialect) : dialect_(dialect) {}
+  SqlDialect dialect() const { return dialect_; }
+  std::string Parameter(FigureParameter value) {
+    query_.parameters.push_back(std::move(value));
+    return "?" + std::to_string(query_.parameters.size());
+  }
+  FigureQuery Finish(std::string sql) {
+    query_.sql = std::move(sql);
+    return std::move(query_);
+  }
+
+ private:
+  SqlDialect dialect_;
+  FigureQuery query_;
+};
+
+// The conditions on a records row `r` that the filter asks for, each
+// beginning " AND ".
+std::string Conditions(QueryText& q, const YieldFilter& f) {
+  std::string where;
+  if (f.since_us) where += " AND r.started_utc >= " + q.Parameter(UtcText(*f.since_us));
+  if (f.until_us) where += " AND r.started_utc < " + q.Parameter(UtcText(*f.until_us));
+  if (f.station) where += " AND r.station = " + q.Parameter(*f.station);
+  if (f.unit) where += " AND r.unit = " + q.Parameter(*f.unit);
+  if (f.target) where += std::string(" AND ") + kTarget + " = " + q.Parameter(*f.target);
+  return where;
+}
+
+// The start of a records row `r` as text of `format` ("day" or "hour"),
+// moved by the filter's offset.
+std::string StartBucket(QueryText& q, const YieldFilter& f, bool hour) {
+  const std::string offset = "CAST(" + q.Parameter(f.utc_offset_s) + " AS BIGINT)";
+  if (q.dialect() == SqlDialect::Sqlite) {
+    return std::string("strftime('") + (hour ? "%Y-%m-%dT%H" : "%Y-%m-%d") + "', r.started_utc, " +
+           offset + " || ' seconds')";
+  }
+  return "to_char(r.started_utc AT TIME ZONE 'UTC' + " + offset + " * INTERVAL '1 second', '" +
+         (hour ? "YYYY-MM-DD\"T\"HH24" : "YYYY-MM-DD") + "')";
+}
+
+// The firmware last programmed into unit `unit` at or before `started`.
+std::string ImageOf(const std::string& unit, const std::string& started) {
+  return "(SELECT p.file_sha256 FROM records p WHERE p.unit = " + unit + " AND p.unit <> ''" +
+         " AND p.procedure = '" + procedure::kProgram + "' AND p.outcome = " + Passed() +
+         " AND p.started_utc <= " + started + " ORDER BY p.started_utc DESC LIMIT 1)";
+}
+
+// The group of a records row `r`; none for the image, which is looked up
+// for the first attempts alone.
+std::string GroupOf(QueryText& q, const YieldFilter& f, YieldGrouping grouping) {
+  switch (grouping) {
+    case YieldGrouping::Station:
+      return "r.station";
+    case YieldGrouping::Target:
+      return kTarget;
+    case YieldGrouping::Day:
+      return StartBucket(q, f, false);
+    case YieldGrouping::Hour:
+      return StartBucket(q, f, true);
+    case YieldGrouping::Slot:
+    case YieldGrouping::None:
+    case YieldGrouping::Image:
+      break;
+  }
+  return "''";
+}
+
+// A time column as the store returns it to FigureTime.
+std::string TimeOut(SqlDialect dialect, const std::string& expression) {
+  if (dialect == SqlDialect::Sqlite) return expression;
+  return "CAST(EXTRACT(EPOCH FROM " + expression + ") * 1000000 AS BIGINT)";
+}
+
+FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f, YieldGrouping grouping) {
+  QueryText q(dialect);
+  const bool image = grouping == YieldGrouping::Image;
+  const std::string group = GroupOf(q, f, grouping);
+  const std::string where = Conditions(q, f);
+  const std::string first_group = image ? ImageOf("unit_key", "first_started") : "grp";
+  const std::string unended_group = image ? ImageOf("unit_key", "started_utc") : "grp";
+  return q.Finish(
+      "WITH runs AS (SELECT r.uuid, " + std::string(kUnitKey) + " AS unit_key, " + kTarget +
+      " AS target, r.outcome, r.started_utc, r.ended_utc, r.duration_ms, " + group +
+      " AS grp FROM records r WHERE 1 = 1" + where +
+      "), attempts AS (SELECT unit_key, target, outcome, started_utc, ended_utc, duration_ms, grp,"
+      " ROW_NUMBER() OVER (PARTITION BY unit_key, target ORDER BY started_utc, uuid) AS n,"
+      " COUNT(*) OVER (PARTITION BY unit_key, target) AS total"
+      " FROM runs WHERE outcome NOT IN " +
+      Unended() +
+      "), units AS (SELECT unit_key, MAX(CASE WHEN n = 1 THEN grp END) AS grp,"
+      " MAX(CASE WHEN n = 1 AND outcome = " +
+      Passed() +
+      " THEN 1 ELSE 0 END) AS first_pass, MAX(CASE WHEN n <= 2 AND outcome = " + Passed() +
+      " THEN 1 ELSE 0 END) AS second_pass, MAX(CASE WHEN n = total AND outcome = " + Passed() +
+      " THEN 1 ELSE 0 END) AS last_pass, COUNT(*) AS attempts,"
+      " MIN(started_utc) AS first_started, MAX(ended_utc) AS last_ended,"
+      " SUM(duration_ms) AS duration_sum, COUNT(duration_ms) AS durations"
+      " FROM attempts GROUP BY unit_key, target"
+      "), shares AS (SELECT " +
+      first_group +
+      " AS grp, unit_key, 1 AS first_runs, first_pass, second_pass, last_pass, attempts,"
+      " 0 AS stopped, 0 AS interrupted, first_started, last_ended, duration_sum, durations"
+      " FROM units UNION ALL SELECT " +
+      unended_group +
+      ", NULL, 0, 0, 0, 0, 0, CASE WHEN outcome = " + Quoted(RecordOutcome::Stopped) +
+      " THEN 1 ELSE 0 END, CASE WHEN outcome = " + Quoted(RecordOutcome::Interrupted) +
+      " THEN 1 ELSE 0 END, NULL, NULL, NULL, 0 FROM runs WHERE outcome IN " + Unended() +
+      ") SELECT COALESCE(grp, ''), COUNT(DISTINCT unit_key), SUM(first_runs), SUM(first_pass),"
+      " SUM(second_pass), SUM(last_pass), SUM(attempts), SUM(stopped), SUM(interrupted), " +
+      TimeOut(dialect, "MIN(first_started)") + ", " + TimeOut(dialect, "MAX(last_ended)") +
+      ", SUM(duration_sum), SUM(durations) FROM shares GROUP BY COALESCE(grp, '')");
+}
+
+// The failed attempts the filter picks, with their steps.
+std::string FailedRuns(QueryText& q, const YieldFilter& f) {
+  return "failed AS (SELECT r.uuid, r.unit, r.station, r.started_utc, " + std::string(kUnitKey) +
+         " AS unit_key, r.procedure, r.plan_name, CASE WHEN json_valid(r.plan_steps) THEN"
+         " r.plan_steps ELSE '[]' END AS steps FROM records r WHERE r.outcome <> " +
+         Passed() + " AND r.outcome NOT IN " + Unended() + Conditions(q, f) + ")";
+}
+
+// The failures of each step: a plan's failed steps, and a single
+// procedure's failed run as the failure of its one step.
+std::string StepFailures() {
+  return "step_failures AS (SELECT failed.*, json_extract(s.value, '$.step') AS step,"
+         " json_extract(s.value, '$.attempts[#-1].measurements') AS measurements"
+         " FROM failed, json_each(failed.steps) s WHERE failed.plan_name IS NOT NULL"
+         " AND json_extract(s.value, '$.ran') = 1 AND json_extract(s.value, '$.result') <> " +
+         Passed() +
+         " UNION ALL SELECT failed.*, failed.procedure, '[]' FROM failed"
+         " WHERE failed.plan_name IS NULL)";
+}
+
+std::string MeasurementFailures() {
+  return "measurement_failures AS (SELECT step_failures.*, json_extract(m.value, '$.name') AS"
+         " measurement FROM step_failures, json_each(CASE WHEN json_type(measurements) = 'array'"
+         " THEN measurements ELSE '[]' END) m WHERE json_extract(m.value, '$.ok') = 0)";
+}
+
+std::vector<FailureCount> Pareto(RecordStore& store, FigureQuery query) {
+  std::vector<FailureCount> bars;
+  for (const FigureRow& row : store.Figures(query)) {
+    if (row.size() < 4) continue;
+    bars.push_back({FigureText(row[0]), FigureText(row[1]), FigureInteger(row[2]).value_or(0),
+                    FigureInteger(row[3]).value_or(0)});
+  }
+  std::sort(bars.begin(), bars.end(), [](const FailureCount& a, const FailureCount& b) {
+    return std::tie(b.failures, a.step, a.measurement) <
+           std::tie(a.failures, b.step, b.measurement);
+  });
+  return bars;
+}
+
+int64_t Count(const FigureValue& value) {
+  return FigureInteger(value).value_or(0);
+}
+
+std::optional<double> Share(int64_t part, int64_t whole) {
+  if (whole <= 0) return std::nullopt;
+  return static_cast<double>(part) / static_cast<double>(whole);
+}
+
+}  // namespace
+
+std::optional<double> YieldRow::FirstPassYield() const {
+  return Share(first_pass, first_runs);
+}
+std::optional<double> YieldRow::SecondPassYield() const {
+  return Share(second_pass, first_runs);
+}
+std::optional<double> YieldRow::LastPassYield() const {
+  return Share(last_pass, first_runs);
+}
+std::optional<double> YieldRow::RetestsPerUnit() const {
+  return Share(attempts - first_runs, first_runs);
+}
+std::optional<double> YieldRow::UnitsPerHour() const {
+  if (!first_started_us || !last_ended_us || *last_ended_us <= *first_started_us) {
+    return std::nullopt;
+  }
+  return static_cast<double>(units) * 3'600'000'000.0 /
+         static_cast<double>(*last_ended_us - *first_started_us);
+}
+
+std::vector<YieldRow> Yields(RecordStore& store, const YieldFilter& filter,
+                             YieldGrouping grouping) {
+  std::vector<YieldRow> rows;
+  for (const FigureRow& row : store.Figures(YieldQuery(store.Dialect(), filter, grouping))) {
+    if (row.size() < 13) continue;
+    YieldRow y;
+    y.group = FigureText(row[0]);
+    y.units = Count(row[1]);
+    y.first_runs = Count(row[2]);
+    y.first_pass = Count(row[3]);
+    y.second_pass = Count(row[4]);
+    y.last_pass = Count(row[5]);
+    y.attempts = Count(row[6]);
+    y.stopped = Count(row[7]);
+    y.interrupted = Count(row[8]);
+    y.first_started_us = FigureTime(row[9]);
+    y.last_ended_us = FigureTime(row[10]);
+    const int64_t durations = Count(row[12]);
+    if (durations > 0) {
+      y.mean_duration_ms = FigureReal(row[11]).value_or(0) / static_cast<double>(durations);
+    }
+    rows.push_back(std::move(y));
+  }
+  std::sort(rows.begin(), rows.end(),
+            [](const YieldRow& a, const YieldRow& b) { return a.group < b.group; });
+  if (grouping == YieldGrouping::None && rows.empty()) rows.emplace_back();
+  return rows;
+}
+
+std::vector<FailureCount> FailuresByStep(RecordStore& store, const YieldFilter& filter) {
+  QueryText q(store.Dialect());
+  const std::string failed = FailedRuns(q, filter);
+  return Pareto(store, q.Finish("WITH " + failed + ", " + StepFailures() +
+                                " SELECT step, '', COUNT(*), COUNT(DISTINCT unit_key)"
+                                " FROM step_failures GROUP BY step"));
+}
+
+std::vector<FailureCount> FailuresByMeasurement(RecordStore& store, const YieldFilter& filter) {
+  QueryText q(store.Dialect());
+  const std::string failed = FailedRuns(q, filter);
+  return Pareto(store,
+                q.Finish("WITH " + failed + ", " + StepFailures() + ", " + MeasurementFailures() +
+                         " SELECT step, measurement, COUNT(*), COUNT(DISTINCT unit_key)"
+                         " FROM measurement_failures GROUP BY step, measurement"));
+}
+
+}  // namespace volmar::records

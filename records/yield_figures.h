@@ -1,0 +1,133 @@
+// What the records say of a line's yield, each figure one query that the
+// store runs (the station's file or the line's server), never a walk over
+// the records in memory.
+//
+// The words, once:
+// - a run's *target* is its plan's name, or the procedure's name for a
+//   single procedure; a *unit* is a unit label (a run without a label is a
+//   unit of its own);
+// - an *attempt* is a run that ended with a verdict: stopped and interrupted
+//   runs are neither passes nor attempts, and are counted apart;
+// - the filter picks the runs; within them, each unit's attempts at a target
+//   are numbered in time order (by start, then UUID). A unit at a target
+//   belongs to the group of its first attempt there, so that the groups
+//   share the units out and add up to the whole;
+// - first-pass yield: of the units whose first attempt lies in the runs, the
+//   share whose first attempt passed; second-pass: passed by their second
+//   attempt at the latest; last-pass: whose latest attempt passed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/record_store.h"
+
+namespace volmar::records {
+
+// Which runs the figures are of; every field left empty matches all.
+struct YieldFilter {
+  std::optional<int64_t> since_us;  // started at or after (UTC microseconds)
+  std::optional<int64_t> until_us;  // started before
+  std::optional<std::string> station;
+  std::optional<std::string> unit;
+  std::optional<std::string> target;  // a plan's name, or a single procedure's
+  std::optional<std::string> slot;
+  // Days and hours are those of this offset from UTC (seconds east), so
+  // that a day is the line's own.
+  int64_t utc_offset_s = 0;
+};
+
+// How the yield is shared out.
+enum class YieldGrouping : uint8_t {
+  None,     // one row for the whole, its group ""
+  Station,  // the station's name
+  Slot,     // the slot's name
+  Target,   // the plan's name, or the procedure's
+  Image,    // the SHA-256 of the firmware the unit was last programmed with
+            // before its first attempt ("" when never programmed here)
+  Day,      // "2027-01-02", at the filter's offset
+  Hour,     // "2027-01-02T14", at the filter's offset
+};
+
+// One group's yield. Every ratio is none where its base is zero.
+struct YieldRow {
+  std::string group;
+  int64_t units = 0;        // distinct unit labels with an attempt
+  int64_t first_runs = 0;   // units at a target: the yields' base
+  int64_t first_pass = 0;   // ... whose first attempt passed
+  int64_t second_pass = 0;  // ... passed by their second attempt
+  int64_t last_pass = 0;    // ... whose latest attempt passed
+  int64_t attempts = 0;
+  int64_t stopped = 0;      // runs stopped by the operator, in the group by their own start
+  int64_t interrupted = 0;  // runs that never ended
+  std::optional<int64_t> first_started_us;  // the earliest attempt's start
+  std::optional<int64_t> last_ended_us;     // the latest attempt's end
+  std::optional<double> mean_duration_ms;   // of the attempts that have one
+
+  std::optional<double> FirstPassYield() const;
+  std::optional<double> SecondPassYield() const;
+  std::optional<double> LastPassYield() const;
+  // Attempts beyond the first, per unit at a target.
+  std::optional<double> RetestsPerUnit() const;
+  // Units over the hours from the first attempt's start to the last one's
+  // end; none when that span is empty.
+  std::optional<double> UnitsPerHour() const;
+};
+
+// The yield of the runs `filter` picks, one row per group in the order of
+// the group's text (byte order); for YieldGrouping::None exactly one row.
+std::vector<YieldRow> Yields(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping);
+
+// A failure Pareto's bar: a step (a plan's step by its name, or a single
+// procedure's run as the step of its procedure's name), or a measurement of
+// a step's last attempt. Failures are counted in attempts.
+struct FailureCount {
+  std::string step;
+  std::string measurement;  // empty in the Pareto by step
+  int64_t failures = 0;     // attempts in which it failed
+  int64_t units = 0;        // distinct units it failed on
+};
+
+// Most failures first; ties by step, then measurement, in byte order.
+std::vector<FailureCount> FailuresByStep(RecordStore& store, const YieldFilter& filter);
+std::vector<FailureCount> FailuresByMeasurement(RecordStore& store, const YieldFilter& filter);
+
+// An attempt in which `step` (and, when given, its `measurement`) failed:
+// what a Pareto bar stands for. Oldest first.
+struct FailedAttempt {
+  std::string uuid;
+  std::string unit;
+  std::string station;
+  int64_t started_us = 0;
+};
+std::vector<FailedAttempt> FailedAttempts(RecordStore& store, const YieldFilter& filter,
+                                          const std::string& step,
+                                          const std::string& measurement = "");
+
+// The numeric values of one measurement of a step, from the step's last
+// attempt in each attempt of the run, with the limits it was judged by (a
+// change of limits gives a row of its own).
+struct MeasurementDistribution {
+  std::string step;
+  std::string measurement;
+  std::string unit;  // the measured unit ("V", "ms"); may be empty
+  std::optional<double> low;
+  std::optional<double> high;
+  int64_t count = 0;
+  std::optional<double> mean;
+  std::optional<double> standard_deviation;  // sample (n - 1); none below two values
+  std::optional<double> min;
+  std::optional<double> max;
+  // min(high - mean, mean - low) / (3 s): none without both limits, or where
+  // s is none or zero.
+  std::optional<double> cpk;
+};
+
+// Every numeric measurement's distribution, by step, measurement, unit and
+// limits in byte order.
+std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store,
+                                                              const YieldFilter& filter);
+
+}  // namespace volmar::records
