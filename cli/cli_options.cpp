@@ -176,6 +176,9 @@ void AddRecordsSubcommand(CLI::App& app, CliOptions& options) {
       "--station", [&f](const std::string& name) { f.station = name; },
       _("Only the records of this station"));
   sub->add_option_function<std::string>(
+      "--slot", [&f](const std::string& name) { f.slot = name; },
+      _("Only the records of this fixture of the station (its slot's name)"));
+  sub->add_option_function<std::string>(
          "--since", [&f](const std::string& text) { f.since_us = records::ParseUtcText(text); },
          _("Only runs started at or after this UTC time"))
       ->check(UtcValidator());

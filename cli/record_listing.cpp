@@ -73,6 +73,12 @@ nlohmann::ordered_json PlanJson(const std::optional<records::PlanFacts>& plan) {
           {"steps", steps}};
 }
 
+// The station's fixture a record's run was on; null for a run on one line.
+nlohmann::ordered_json SlotJson(const std::optional<records::SlotFacts>& slot) {
+  if (!slot) return nullptr;
+  return {{"name", records::ShownText(slot->name)}, {"index", slot->index}};
+}
+
 // The unit's latest plan run as `report --json` gives it; null for none.
 nlohmann::ordered_json PlanRunJson(const std::optional<Record>& run) {
   if (!run) return nullptr;
@@ -140,6 +146,7 @@ void PrintRecordJson(std::ostream& out, const Record& r) {
       {"file", FileJson(r.file)},
       {"retried_blocks", r.retried_blocks},
       {"plan", PlanJson(r.plan)},
+      {"slot", SlotJson(r.slot)},
   };
   out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
 }

@@ -24,6 +24,9 @@ namespace {
 
 using Kind = RecordStoreError::Kind;
 
+constexpr const char* kSlotIndex =
+    "CREATE INDEX records_by_slot ON records (slot_name, started_utc)";
+
 // The table of a new database, at the newest schema: the station file's
 // columns without the forwarding ones.
 std::string CreateSql() {
@@ -36,7 +39,8 @@ std::string CreateSql() {
          ");"
          "CREATE INDEX records_by_unit ON records (unit, started_utc);"
          "CREATE INDEX records_by_address ON records (address, started_utc);"
-         "CREATE INDEX records_by_started ON records (started_utc);";
+         "CREATE INDEX records_by_started ON records (started_utc);" +
+         kSlotIndex;
 }
 
 // The column's type as ALTER TABLE names it: without its constraints.
@@ -58,6 +62,9 @@ const std::vector<std::string>& Upgrades() {
       "ALTER TABLE records ADD COLUMN plan_name " + TypeOf("plan_name") +
           ", ADD COLUMN plan_revision " + TypeOf("plan_revision") + ", ADD COLUMN plan_sha256 " +
           TypeOf("plan_sha256") + ", ADD COLUMN plan_steps " + TypeOf("plan_steps"),
+      // 3 -> 4: the station's fixture a run was on.
+      "ALTER TABLE records ADD COLUMN slot_name " + TypeOf("slot_name") +
+          ", ADD COLUMN slot_index " + TypeOf("slot_index") + ";" + kSlotIndex,
   };
   return upgrades;
 }
@@ -539,6 +546,7 @@ std::vector<Record> PostgresStore::Find(const RecordFilter& f) {
   if (f.station) add("station =", *f.station);
   if (f.since_us) add("started_utc >=", UtcText(*f.since_us));
   if (f.until_us) add("started_utc <", UtcText(*f.until_us));
+  if (f.slot) add("slot_name =", *f.slot);
   std::string sql = "SELECT " + SelectList() + " FROM records" + where;
   if (f.limit) {
     values.push_back(std::to_string(*f.limit));

@@ -56,9 +56,9 @@ std::span<const char* const> FactoryTests();
 
 // The file a programming or a download sent.
 struct SentFile {
-  std::string name;    // the path as chosen
-  uint64_t size = 0;   // bytes
-  std::string sha256;  // 64 lower-case hex digits
+  std::string name;         // the path as chosen
+  uint64_t size = 0;        // bytes
+  std::string sha256;       // 64 lower-case hex digits
   uint64_t whole_size = 0;  // the file's own size; `size` and `sha256` are of the bytes sent
   bool operator==(const SentFile&) const = default;
 };
@@ -72,6 +72,15 @@ struct PlanFacts {
   std::string sha256;  // of the plan file's bytes
   std::string steps;   // "[]" until the run has ended
   bool operator==(const PlanFacts&) const = default;
+};
+
+// The fixture of a station's several a run was on (volmar50-cli --slot):
+// its name and its number at the station, from 1 in the order the station
+// names its slots.
+struct SlotFacts {
+  std::string name;
+  uint32_t index = 0;
+  bool operator==(const SlotFacts&) const = default;
 };
 
 struct Record {
@@ -94,6 +103,7 @@ struct Record {
   std::optional<SentFile> file;   // programming and downloads
   uint32_t retried_blocks = 0;    // blocks of the file that needed more than one attempt
   std::optional<PlanFacts> plan;  // a plan's run; none for a single procedure
+  std::optional<SlotFacts> slot;  // none for a run of the main window or of one line
 
   bool operator==(const Record&) const = default;
 };

@@ -52,7 +52,7 @@ SentFile* FileOf(Record& r) {
 using K = ColumnKind;
 
 // clang-format off
-const std::array<RecordColumn, 25> kColumns = {{
+const std::array<RecordColumn, 27> kColumns = {{
     {"uuid", "TEXT PRIMARY KEY NOT NULL", "TEXT PRIMARY KEY NOT NULL", K::Text, false,
      [](const Record& r) { return Text(r.uuid); },
      [](Record& r, const ColumnValue& v) { SetText(r.uuid, v); }},
@@ -162,6 +162,20 @@ const std::array<RecordColumn, 25> kColumns = {{
      [](const Record& r) { return PlanField(r, &PlanFacts::steps); },
      [](Record& r, const ColumnValue& v) {
        if (r.plan) SetText(r.plan->steps, v);
+     }},
+    // Added later: NULL in the records of a run on one line and of older files.
+    {"slot_name", "TEXT", "TEXT", K::Text, false,
+     [](const Record& r) { return r.slot ? Text(r.slot->name) : ColumnValue(); },
+     [](Record& r, const ColumnValue& v) {
+       if (const std::string* name = TextOf(v)) {
+         r.slot.emplace();
+         r.slot->name = *name;
+       }
+     }},
+    {"slot_index", "INTEGER", "BIGINT", K::Integer, false,
+     [](const Record& r) { return r.slot ? Number(r.slot->index) : ColumnValue(); },
+     [](Record& r, const ColumnValue& v) {
+       if (r.slot) SetNumber(r.slot->index, v);
      }},
 }};
 // clang-format on

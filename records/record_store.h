@@ -49,6 +49,7 @@ struct RecordFilter {
   std::optional<std::string> station;
   std::optional<int64_t> since_us;  // started at or after (UTC microseconds)
   std::optional<int64_t> until_us;  // started before
+  std::optional<std::string> slot;  // the name of the station's fixture
   // The newest `limit` of them (still returned oldest first); none for all.
   std::optional<size_t> limit;
 };

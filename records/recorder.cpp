@@ -40,6 +40,7 @@ RecordedRun Recorder::Run(const RunFacts& facts, Link& link, Operator& op,
   r.port_adapter = facts.port_adapter;
   r.baud = facts.baud;
   r.plan = facts.plan;
+  r.slot = facts.slot;
 
   // Committed before the procedure's first request: a run that never comes
   // back stays "interrupted". False when the run may not go on without it.

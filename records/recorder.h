@@ -36,6 +36,9 @@ struct RunFacts {
   // steps (as JSON) when the run has ended.
   std::optional<PlanFacts> plan;
   std::function<std::string()> plan_steps;
+  // The station's fixture the run is on; none for the main window and a
+  // run on one line.
+  std::optional<SlotFacts> slot;
   // Told, on the procedure's thread, once the record is committed and before
   // the procedure's first request: from then until Run returns, the run is
   // under way.

@@ -9,12 +9,13 @@
 namespace volmar::records {
 namespace {
 
-constexpr std::array<const char*, 25> kColumns = {
-    "uuid",           "unit",      "address",         "version",     "procedure",
-    "outcome",        "messages",  "started",         "ended",       "duration_ms",
-    "station",        "login",     "program_version", "port_device", "port_adapter",
-    "baud",           "file_name", "file_size",       "file_sha256", "file_whole_size",
-    "retried_blocks", "plan_name", "plan_revision",   "plan_sha256", "plan_steps",
+constexpr std::array<const char*, 27> kColumns = {
+    "uuid",           "unit",       "address",         "version",     "procedure",
+    "outcome",        "messages",   "started",         "ended",       "duration_ms",
+    "station",        "login",      "program_version", "port_device", "port_adapter",
+    "baud",           "file_name",  "file_size",       "file_sha256", "file_whole_size",
+    "retried_blocks", "plan_name",  "plan_revision",   "plan_sha256", "plan_steps",
+    "slot_name",      "slot_index",
 };
 
 // One line, field by field.
@@ -77,6 +78,8 @@ std::string RecordCsvLine(const Record& record) {
   line.Add(record.plan ? record.plan->revision : std::string());
   line.Add(record.plan ? record.plan->sha256 : std::string());
   line.Add(record.plan ? record.plan->steps : std::string());
+  line.Add(record.slot ? ShownText(record.slot->name) : std::string());
+  line.Add(record.slot ? number(record.slot->index) : std::string());
   return line.End();
 }
 

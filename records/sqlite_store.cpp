@@ -40,6 +40,8 @@ constexpr const char* kIndexes =
     "CREATE INDEX records_by_address ON records (address, started_utc);"
     "CREATE INDEX records_by_started ON records (started_utc);"
     "CREATE INDEX records_waiting ON records (started_utc) WHERE forwarded_revision < revision;";
+constexpr const char* kSlotIndex =
+    "CREATE INDEX records_by_slot ON records (slot_name, started_utc)";
 
 // The table of a new file, at the newest schema.
 std::string CreateSql() {
@@ -47,7 +49,7 @@ std::string CreateSql() {
   for (const RecordColumn& column : RecordColumns()) {
     sql += std::string(" ") + column.name + " " + column.sqlite_type + ",";
   }
-  return sql + kForwardingColumns + ");" + kIndexes;
+  return sql + kForwardingColumns + ");" + kIndexes + kSlotIndex;
 }
 
 std::string AddColumnSql(const char* name) {
@@ -64,6 +66,8 @@ const std::vector<std::string>& Upgrades() {
       // 2 -> 3: the test plan a run followed.
       AddColumnSql("plan_name") + ";" + AddColumnSql("plan_revision") + ";" +
           AddColumnSql("plan_sha256") + ";" + AddColumnSql("plan_steps"),
+      // 3 -> 4: the station's fixture a run was on.
+      AddColumnSql("slot_name") + ";" + AddColumnSql("slot_index") + ";" + kSlotIndex,
   };
   return upgrades;
 }
@@ -282,7 +286,7 @@ Record ReadRecord(sqlite3_stmt* s) {
 }
 
 // The filters of a query in a fixed order: bit i set when filter i is used,
-// bound as ?i+1. The limit is ?8.
+// bound as ?i+1. The limit is ?9.
 enum FilterBit : unsigned {
   kUnit = 1U << 0,
   kAddress = 1U << 1,
@@ -291,30 +295,32 @@ enum FilterBit : unsigned {
   kStation = 1U << 4,
   kSince = 1U << 5,
   kUntil = 1U << 6,
-  kLimit = 1U << 7,
+  kSlot = 1U << 7,
+  kLimit = 1U << 8,
 };
 
 unsigned FilterMask(const RecordFilter& f) {
   return (f.unit ? kUnit : 0U) | (f.address ? kAddress : 0U) | (f.procedure ? kProcedure : 0U) |
          (f.outcome ? kOutcome : 0U) | (f.station ? kStation : 0U) | (f.since_us ? kSince : 0U) |
-         (f.until_us ? kUntil : 0U) | (f.limit ? kLimit : 0U);
+         (f.until_us ? kUntil : 0U) | (f.slot ? kSlot : 0U) | (f.limit ? kLimit : 0U);
 }
 
 // The query for a set of filters: fixed text with placeholders, never a value.
-std::string FindSql(unsigned mask, const std::string& select_list) {
-  static constexpr const char* kConditions[] = {
+// `slot_name` is the column, or NULL in an older file that has none.
+std::string FindSql(unsigned mask, const std::string& select_list, const std::string& slot_name) {
+  const std::string conditions[] = {
       "unit = ?1",    "address = ?2",      "procedure = ?3",   "outcome = ?4",
-      "station = ?5", "started_utc >= ?6", "started_utc < ?7",
+      "station = ?5", "started_utc >= ?6", "started_utc < ?7", slot_name + " = ?8",
   };
   std::string where;
-  for (unsigned i = 0; i < std::size(kConditions); ++i) {
+  for (unsigned i = 0; i < std::size(conditions); ++i) {
     if ((mask & (1U << i)) == 0) continue;
     where += where.empty() ? " WHERE " : " AND ";
-    where += kConditions[i];
+    where += conditions[i];
   }
   const std::string select = "SELECT " + select_list + " FROM records" + where;
   if ((mask & kLimit) == 0) return select + " ORDER BY started_utc, uuid";
-  return "SELECT * FROM (" + select + " ORDER BY started_utc DESC, uuid DESC LIMIT ?8)" +
+  return "SELECT * FROM (" + select + " ORDER BY started_utc DESC, uuid DESC LIMIT ?9)" +
          " ORDER BY started_utc, uuid";
 }
 
@@ -486,6 +492,7 @@ class SqliteStore::Connection : public Database {
   // The columns the query reads, in RecordColumns' order: a column the file
   // does not have yet (an older schema, read as it stands) reads as NULL.
   std::string select_list;
+  std::string slot_name = "slot_name";
 };
 
 class SqliteStore::Statements {
@@ -610,6 +617,7 @@ void SqliteStore::OpenForReading() {
     if (!c.select_list.empty()) c.select_list += ", ";
     c.select_list += present.count(column.name) != 0 ? std::string(column.name) : "NULL";
   }
+  if (present.count("slot_name") == 0) c.slot_name = "NULL";
 }
 
 void SqliteStore::Prepare() {
@@ -695,7 +703,8 @@ std::vector<Record> SqliteStore::Find(const RecordFilter& filter) {
   auto found = statements_->find.find(mask);
   if (found == statements_->find.end()) {
     found = statements_->find
-                .emplace(mask, Statement(*connection_, FindSql(mask, connection_->select_list)))
+                .emplace(mask, Statement(*connection_, FindSql(mask, connection_->select_list,
+                                                               connection_->slot_name)))
                 .first;
   }
   Use use(*connection_, found->second);
@@ -706,7 +715,8 @@ std::vector<Record> SqliteStore::Find(const RecordFilter& filter) {
   if (filter.station) use.Text(5, *filter.station);
   if (filter.since_us) use.Text(6, UtcText(*filter.since_us));
   if (filter.until_us) use.Text(7, UtcText(*filter.until_us));
-  if (filter.limit) use.Int(8, static_cast<int64_t>(*filter.limit));
+  if (filter.slot) use.Text(8, *filter.slot);
+  if (filter.limit) use.Int(9, static_cast<int64_t>(*filter.limit));
   std::vector<Record> records;
   while (use.Step()) records.push_back(ReadRecord(use.get()));
   return records;

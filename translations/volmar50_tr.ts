@@ -605,6 +605,10 @@ sudo systemctl stop ModemManager</translation>
         <source>%1. %2 (%3): %4, %5 ms</source>
         <translation>%1. %2 (%3): %4, %5 ms</translation>
     </message>
+    <message>
+        <source>Slot</source>
+        <translation>Yuva</translation>
+    </message>
 </context>
 <context>
     <name>volmar::KeyWaitAbandonButton</name>

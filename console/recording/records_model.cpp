@@ -23,6 +23,7 @@ const char* const kHeaders[kRecordColumnsShown] = {
     QT_TRANSLATE_NOOP("RecordsModel", "Duration (ms)"),
     QT_TRANSLATE_NOOP("RecordsModel", "Version"),
     QT_TRANSLATE_NOOP("RecordsModel", "Station"),
+    QT_TRANSLATE_NOOP("RecordsModel", "Slot"),
     QT_TRANSLATE_NOOP("RecordsModel", "Login"),
     QT_TRANSLATE_NOOP("RecordsModel", "Port"),
     QT_TRANSLATE_NOOP("RecordsModel", "Baud"),
@@ -81,6 +82,11 @@ QString RecordCellText(const records::Record& record, RecordColumn column, bool 
       return Utf8(record.version);
     case RecordColumn::Station:
       return Utf8(record.station);
+    case RecordColumn::Slot:
+      // The fixture's name, and its number at the station when it has no name.
+      if (!record.slot) return {};
+      return record.slot->name.empty() ? QString::number(record.slot->index)
+                                       : Utf8(records::ShownText(record.slot->name));
     case RecordColumn::Login:
       return Utf8(record.login);
     case RecordColumn::Port:
@@ -125,6 +131,12 @@ QString RecordWholeText(const records::Record& record, bool running) {
   add(QT_TRANSLATE_NOOP("RecordsModel", "Duration (ms)"),
       RecordCellText(record, RecordColumn::Duration, running));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Station"), Utf8(record.station));
+  if (record.slot) {
+    add(QT_TRANSLATE_NOOP("RecordsModel", "Slot"),
+        QStringLiteral("%1 (%2)")
+            .arg(Utf8(records::ShownText(record.slot->name)))
+            .arg(record.slot->index));
+  }
   add(QT_TRANSLATE_NOOP("RecordsModel", "Login"), Utf8(record.login));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Program version"), Utf8(record.program_version));
   add(QT_TRANSLATE_NOOP("RecordsModel", "Port"), QFile::decodeName(record.port_device.c_str()));

@@ -24,13 +24,14 @@ enum class RecordColumn : int {
   Duration,
   Version,
   Station,
+  Slot,
   Login,
   Port,
   Baud,
   File,
   Messages,
 };
-inline constexpr int kRecordColumnsShown = 13;
+inline constexpr int kRecordColumnsShown = 14;
 
 class RecordsModel final : public QAbstractTableModel {
   Q_OBJECT

@@ -110,6 +110,49 @@ TEST_F(CliRecords, RecordsAreListedByTheirFiltersAsATableAndCsv) {
   EXPECT_EQ(report.out, "JIG-1: no programming that passed is recorded\n");
 }
 
+TEST_F(CliRecords, RecordsCarryTheirSlotAndAreListedBySlot) {
+  {
+    records::SqliteStore store(RecordsPath());
+    int minute = 0;
+    for (const auto& [unit, slot] :
+         std::vector<std::pair<std::string, std::optional<records::SlotFacts>>>{
+             {"U-1", records::SlotFacts{"jig 1", 1}},
+             {"U-2", records::SlotFacts{"jig, \"2\"", 2}},
+             {"U-3", std::nullopt},
+             {"U-4", records::SlotFacts{"jig 1", 1}}}) {
+      records::Record r = SampleRecord(unit, ++minute);
+      r.slot = slot;
+      store.Put(r);
+    }
+  }
+  const auto units = [this](std::vector<std::string> args) {
+    std::vector<std::string> found;
+    for (const nlohmann::json& r : Records(std::move(args))) found.push_back(r["unit"]);
+    return found;
+  };
+  EXPECT_EQ(units({"--slot", "jig 1"}), (std::vector<std::string>{"U-1", "U-4"}));
+  EXPECT_EQ(units({"--slot", "jig 1", "--last", "1"}), std::vector<std::string>{"U-4"});
+  EXPECT_EQ(units({"--slot", "jig 1", "--unit", "U-1"}), std::vector<std::string>{"U-1"});
+  EXPECT_EQ(units({"--slot", "jig"}), std::vector<std::string>{});
+
+  const auto all = Records();
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[1]["slot"], nlohmann::json::parse(R"({"name":"jig, \"2\"","index":2})"));
+  EXPECT_EQ(all[2]["slot"], nullptr);
+
+  const CliRun csv = RunCli({"records", "--csv"});
+  EXPECT_EQ(csv.exit_code, 0) << csv.err;
+  const auto rows = Lines(csv.out);
+  ASSERT_EQ(rows.size(), 5u) << csv.out;
+  const auto ending = [](const std::string& row, const std::string& end) {
+    return row.size() >= end.size() && row.compare(row.size() - end.size(), end.size(), end) == 0;
+  };
+  EXPECT_TRUE(ending(rows[0], ",plan_steps,slot_name,slot_index\r")) << rows[0];
+  EXPECT_TRUE(ending(rows[1], ",,,,,jig 1,1\r")) << rows[1];
+  EXPECT_TRUE(ending(rows[2], ",,,,,\"jig, \"\"2\"\"\",2\r")) << rows[2];
+  EXPECT_TRUE(ending(rows[3], ",,,,,,\r")) << rows[3];
+}
+
 TEST_F(CliRecords, AskedRecordsThatCannotBeKeptSendNothingAndExitWith3) {
   std::filesystem::create_directories(std::filesystem::path(RecordsPath()).parent_path());
   std::ofstream(RecordsPath(), std::ios::binary) << std::string(4096, 'x');

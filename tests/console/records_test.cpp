@@ -692,6 +692,7 @@ TEST_F(RecordsWindowTest, ExportWritesEveryRecordTheFilterWantsAsCsv) {
   programmed.messages = {"QTN Programlandı", "say \"hi\", then\nstop"};
   programmed.file = records::SentFile{"/tmp/a,b.qtn", 8192, std::string(64, 'f'), 10000};
   programmed.retried_blocks = 2;
+  programmed.slot = records::SlotFacts{"jig, 3", 3};
   Record other = MakeRecord("q", Minute(2), "U2");
   Record unfinished = MakeRecord("r", Minute(3), "U1");
   unfinished.outcome = RecordOutcome::Interrupted;
@@ -711,15 +712,40 @@ TEST_F(RecordsWindowTest, ExportWritesEveryRecordTheFilterWantsAsCsv) {
             "uuid,unit,address,version,procedure,outcome,messages,started,ended,"
             "duration_ms,station,login,program_version,port_device,port_adapter,baud,file_name,"
             "file_size,file_sha256,file_whole_size,retried_blocks,plan_name,plan_revision,"
-            "plan_sha256,plan_steps\r\n"
+            "plan_sha256,plan_steps,slot_name,slot_index\r\n"
             "r,U1,1,QTN-50 V3.2,nvram-test,interrupted,[],2027-01-15T08:03:00.000000Z,,,jig1,"
-            "tester,10.0,/dev/ttyUSB0,,57600,,,,,0,,,,\r\n"
+            "tester,10.0,/dev/ttyUSB0,,57600,,,,,0,,,,,,\r\n"
             "p,U1,7,QTN-50 V3.2,program,passed,"
             "\"[\"\"QTN Programlandı\"\",\"\"say \\\"\"hi\\\"\", then\\nstop\"\"]\","
             "2027-01-15T08:01:00.000000Z,2027-01-15T08:01:00.812000Z,812,jig1,tester,10.0,"
             "/dev/ttyUSB0,,57600,\"/tmp/a,b.qtn\",8192," +
-                std::string(64, 'f') + ",10000,2,,,,\r\n");
+                std::string(64, 'f') + ",10000,2,,,,,\"jig, 3\",3\r\n");
   EXPECT_EQ(window.result->text(), QString::fromStdString("2 records exported to " + path));
+}
+
+TEST_F(RecordsWindowTest, TheSlotColumnShowsTheFixtureEachRunWasOn) {
+  Record named = MakeRecord("a", Minute(1), "U1");
+  named.slot = records::SlotFacts{"jig 2", 2};
+  Record unnamed = MakeRecord("b", Minute(2), "U2");
+  unnamed.slot = records::SlotFacts{"", 5};
+  Record escaped = MakeRecord("c", Minute(3), "U3");
+  escaped.slot = records::SlotFacts{"jig\x1B[2J", 4};
+  Record one_line = MakeRecord("d", Minute(4), "U4");
+  Put({named, unnamed, escaped, one_line});
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+  const int slot = int(RecordColumn::Slot);
+  EXPECT_EQ(window.model().headerData(slot, Qt::Horizontal).toString(), QStringLiteral("Slot"));
+  ASSERT_EQ(window.model().rowCount(), 4);
+  QStringList shown;
+  for (int row = 0; row < 4; ++row)
+    shown << window.model().data(window.model().index(row, slot)).toString();
+  // Newest first.
+  EXPECT_EQ(shown, (QStringList{QString(), QStringLiteral("jig\\x1B[2J"), QStringLiteral("5"),
+                                QStringLiteral("jig 2")}));
+  EXPECT_TRUE(RecordWholeText(named, false).contains(QStringLiteral("\nSlot: jig 2 (2)\n")));
+  EXPECT_FALSE(RecordWholeText(one_line, false).contains(QStringLiteral("Slot")));
 }
 
 TEST_F(RecordsWindowTest, LabelsOfAnOlderFileAreShownAndExportedEscaped) {

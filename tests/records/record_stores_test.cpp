@@ -48,6 +48,8 @@ TEST_P(RecordStores, EachFilterPicksItsRecords) {
   Record c = SampleRecord("U-1", 3, records::procedure::kProgram);
   c.station = "line1-jig1";
   Record d = AsStarted(SampleRecord("U-3", 4));
+  a.slot = records::SlotFacts{"jig 2", 2};
+  d.slot = records::SlotFacts{"jig 1", 1};
   for (const Record& r : {c, a, d, b}) store->Put(r);
 
   const auto at = [](int minute) {
@@ -68,6 +70,9 @@ TEST_P(RecordStores, EachFilterPicksItsRecords) {
       {"since", {.since_us = at(2)}, {b, c, d}},
       {"until", {.until_us = at(2)}, {a}},
       {"since and until", {.since_us = at(2), .until_us = at(4)}, {b, c}},
+      {"slot", {.slot = "jig 1"}, {d}},
+      {"slot and unit", {.unit = "U-1", .slot = "jig 2"}, {a}},
+      {"no such slot", {.slot = ""}, {}},
       {"unit and procedure", {.unit = "U-1", .procedure = "nvram-test"}, {a}},
       {"the newest two", {.limit = 2}, {c, d}},
       {"no such unit", {.unit = "U-1' OR 1=1 --"}, {}},
@@ -102,6 +107,25 @@ TEST_P(RecordStores, APlanRunKeepsThePlansIdentityAndEveryStepAsItEnded) {
   // A single procedure's record has no plan.
   store->Put(SampleRecord("U-10", 6));
   EXPECT_EQ(store->Find({.unit = "U-10"}).at(0).plan, std::nullopt);
+}
+
+TEST_P(RecordStores, ASlotsRunKeepsItsNameAndIndexAndARunOnOneLineHasNone) {
+  const struct {
+    const char* name;
+    std::optional<records::SlotFacts> slot;
+  } cases[] = {
+      {"named", records::SlotFacts{"fixture 7 \"left\"", 7}},
+      {"no name", records::SlotFacts{"", 1}},
+      {"the last index", records::SlotFacts{"last", UINT32_MAX}},
+      {"one line", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Record r = SampleRecord(c.name, 1);
+    r.slot = c.slot;
+    store->Put(AsStarted(r));
+    store->Put(r);
+    EXPECT_EQ(store->Find({.unit = c.name}), std::vector{r}) << c.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -162,7 +186,7 @@ TEST(ServerSchema, AFirstSchemaDatabaseKeepsItsRowsAndTimesAsTimestamptzToTheMic
               "timestamp with time zone")
         << column;
   }
-  EXPECT_EQ(SharedServer().Query("schema1", "SELECT max(version) FROM schema_version"), "3");
+  EXPECT_EQ(SharedServer().Query("schema1", "SELECT max(version) FROM schema_version"), "4");
 
   // Written and read to the microsecond, with the file's own size.
   Record programmed = SampleRecord("U-7", 5, records::procedure::kProgram);
@@ -175,6 +199,51 @@ TEST(ServerSchema, AFirstSchemaDatabaseKeepsItsRowsAndTimesAsTimestamptzToTheMic
                                  "SELECT started_utc AT TIME ZONE 'UTC' || '' FROM records "
                                  "WHERE unit = 'U-7' AND procedure = 'program'"),
             "2026-12-16 08:05:00.999999");
+}
+
+// A server database of the third schema, as the program made it before runs
+// recorded their slot (its dump): one record of a version query.
+constexpr const char* kServerSchema3 =
+    "CREATE TABLE schema_version (version integer NOT NULL);"
+    "INSERT INTO schema_version VALUES (3);"
+    "CREATE TABLE records (uuid text NOT NULL, unit text NOT NULL, address integer NOT NULL,"
+    " version text NOT NULL, procedure text NOT NULL, outcome text NOT NULL, messages text NOT"
+    " NULL, started_utc timestamp with time zone NOT NULL, ended_utc timestamp with time zone,"
+    " duration_ms bigint, station text NOT NULL, login text NOT NULL, program_version text NOT"
+    " NULL, port_device text NOT NULL, port_adapter text NOT NULL, baud bigint NOT NULL, file_name"
+    " text, file_size bigint, file_sha256 text, retried_blocks integer NOT NULL, file_whole_size"
+    " bigint, plan_name text, plan_revision text, plan_sha256 text, plan_steps text);"
+    "INSERT INTO records VALUES ('f5ee9355-8cc1-4de9-a64a-162fc82ae727', 'VT-0042', 3, '',"
+    " 'version', 'no answer', '[]', '2027-01-02 04:36:15.637184+00',"
+    " '2027-01-02 04:36:15.938423+00', 300, 'vm', 'root', '10.0', '/dev/pts/0', '', 57600, NULL,"
+    " NULL, NULL, 0, NULL, NULL, NULL, NULL, NULL);"
+    "ALTER TABLE ONLY records ADD CONSTRAINT records_pkey PRIMARY KEY (uuid);"
+    "CREATE INDEX records_by_address ON records USING btree (address, started_utc);"
+    "CREATE INDEX records_by_started ON records USING btree (started_utc);"
+    "CREATE INDEX records_by_unit ON records USING btree (unit, started_utc);"
+    "SELECT 'made'";
+
+TEST(ServerSchema, AThirdSchemaDatabaseKeepsItsRowsAndGainsTheSlot) {
+  ASSERT_TRUE(SharedServer().ok());
+  const std::string url = SharedServer().Url("schema3");
+  ASSERT_EQ(SharedServer().Query("schema3", kServerSchema3), "made");
+
+  records::PostgresStore store(url);
+  EXPECT_EQ(SharedServer().Query("schema3", "SELECT max(version) FROM schema_version"), "4");
+  const std::vector<Record> kept = store.Find({});
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0].uuid, "f5ee9355-8cc1-4de9-a64a-162fc82ae727");
+  EXPECT_EQ(kept[0].unit, "VT-0042");
+  EXPECT_EQ(kept[0].outcome, RecordOutcome::NoAnswer);
+  EXPECT_EQ(kept[0].started_us, *records::ParseUtcText("2027-01-02T04:36:15.637184Z"));
+  EXPECT_EQ(kept[0].duration_ms, 300);
+  EXPECT_EQ(kept[0].slot, std::nullopt);
+
+  Record on_slot = SampleRecord("VT-0043", 3, records::procedure::kProgram);
+  on_slot.slot = records::SlotFacts{"jig 1", 1};
+  store.Put(on_slot);
+  EXPECT_EQ(store.Find({.slot = "jig 1"}), std::vector{on_slot});
+  EXPECT_EQ(store.Find({.unit = "VT-0042"}), kept);
 }
 
 }  // namespace

@@ -72,7 +72,21 @@ TEST_F(Recording, ARunIsRecordedWithItsFactsBoxesAndTimes) {
   EXPECT_EQ(r.port_adapter, "ftdi_sio 0403:6001");
   EXPECT_EQ(r.baud, 57600u);
   EXPECT_EQ(r.file, std::nullopt);
+  EXPECT_EQ(r.slot, std::nullopt);
   EXPECT_EQ(r.uuid.size(), 36u);
+}
+
+TEST_F(Recording, ARunOnAStationsSlotRecordsItsNameAndIndexFromItsStart) {
+  records::RunFacts facts = Facts(records::procedure::kVersion);
+  facts.slot = records::SlotFacts{"jig 3", 3};
+  std::optional<records::SlotFacts> at_start;
+  facts.started = [&](const records::Record& record) { at_start = record.slot; };
+  const records::RecordedRun run = recorder.Run(facts, link, op, [&](Operator&) {
+    EXPECT_EQ(recorder.local().Find({.slot = "jig 3"}).size(), 1u);
+    return ProcedureResult{};
+  });
+  EXPECT_EQ(at_start, facts.slot);
+  EXPECT_EQ(recorder.local().Find({.slot = "jig 3"}), std::vector{run.record});
 }
 
 TEST_F(Recording, TheRecordIsCommittedBeforeTheFirstRequestAndShowsInterruptedUntilTheEnd) {

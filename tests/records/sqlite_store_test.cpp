@@ -135,6 +135,78 @@ TEST_F(SqliteStoreTest, AFileOfTheFirstSchemaIsReadAsItStandsAndUpgradedInPlaceF
   EXPECT_EQ(store.CountPending(), 1u);
 }
 
+// A file of the third schema, as the program made it before runs recorded
+// their slot (its dump): one record of a version query left unforwarded.
+const std::string kSchema3 =
+    "PRAGMA application_id = 1447900464; PRAGMA journal_mode = WAL;"
+    "CREATE TABLE records ( uuid TEXT PRIMARY KEY NOT NULL, unit TEXT NOT NULL, address INTEGER"
+    " NOT NULL, version TEXT NOT NULL, procedure TEXT NOT NULL, outcome TEXT NOT NULL, messages"
+    " TEXT NOT NULL, started_utc TEXT NOT NULL, ended_utc TEXT, duration_ms INTEGER, station TEXT"
+    " NOT NULL, login TEXT NOT NULL, program_version TEXT NOT NULL, port_device TEXT NOT NULL,"
+    " port_adapter TEXT NOT NULL, baud INTEGER NOT NULL, file_name TEXT, file_size INTEGER,"
+    " file_sha256 TEXT, retried_blocks INTEGER NOT NULL, file_whole_size INTEGER, plan_name TEXT,"
+    " plan_revision TEXT, plan_sha256 TEXT, plan_steps TEXT, revision INTEGER NOT NULL DEFAULT 1,"
+    " forwarded_revision INTEGER NOT NULL DEFAULT 0);"
+    "INSERT INTO records VALUES('571c1ee4-95bf-4cf4-91ab-824454787042','VT-0042',3,'','version',"
+    "'no answer','[]','2027-01-02T04:36:01.049813Z','2027-01-02T04:36:01.354116Z',300,'vm',"
+    "'root','10.0','/dev/pts/0','',57600,NULL,NULL,NULL,0,NULL,NULL,NULL,NULL,NULL,2,0);"
+    "CREATE INDEX records_by_unit ON records (unit, started_utc);"
+    "CREATE INDEX records_by_address ON records (address, started_utc);"
+    "CREATE INDEX records_by_started ON records (started_utc);"
+    "CREATE INDEX records_waiting ON records (started_utc) WHERE forwarded_revision < revision;"
+    "PRAGMA user_version = 3;";
+
+Record Schema3Record() {
+  Record r;
+  r.uuid = "571c1ee4-95bf-4cf4-91ab-824454787042";
+  r.unit = "VT-0042";
+  r.address = 3;
+  r.procedure = "version";
+  r.outcome = records::RecordOutcome::NoAnswer;
+  r.started_us = *records::ParseUtcText("2027-01-02T04:36:01.049813Z");
+  r.ended_us = *records::ParseUtcText("2027-01-02T04:36:01.354116Z");
+  r.duration_ms = 300;
+  r.station = "vm";
+  r.login = "root";
+  r.program_version = "10.0";
+  r.port_device = "/dev/pts/0";
+  r.baud = 57600;
+  return r;
+}
+
+TEST_F(SqliteStoreTest, AFileOfTheThirdSchemaKeepsItsRecordsAndGainsTheSlotWhenWritten) {
+  const std::string path = Path();
+  Sql(path, kSchema3);
+  const std::string before = FileBytes(path);
+  {
+    // Read as it stands: no slot, and a slot's filter finds nothing.
+    SqliteStore reading(path, SqliteStore::Access::Read);
+    EXPECT_EQ(reading.Find({}), std::vector{Schema3Record()});
+    EXPECT_EQ(reading.Find({.slot = "jig 1"}), std::vector<Record>{});
+  }
+  EXPECT_EQ(FileBytes(path), before);
+
+  {
+    SqliteStore store(path);
+    EXPECT_EQ(store.Find({}), std::vector{Schema3Record()});
+    EXPECT_EQ(store.CountPending(), 1u);
+    Record on_slot = SampleRecord("VT-0043", 3, records::procedure::kProgram);
+    on_slot.slot = records::SlotFacts{"jig 1", 1};
+    store.Put(on_slot);
+    EXPECT_EQ(store.Find({.slot = "jig 1"}), std::vector{on_slot});
+    EXPECT_EQ(store.Find({.unit = "VT-0042"}), std::vector{Schema3Record()});
+    EXPECT_EQ(store.CountPending(), 2u);
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* version = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(version), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(version, 0), 4);
+  sqlite3_finalize(version);
+  sqlite3_close(db);
+}
+
 TEST_F(SqliteStoreTest, ReadingWorksWhereTheFileCannotBeWrittenAndLeavesTheFolderAsItWas) {
   const std::string folder = Folder();
   const std::string path = folder + "/records.sqlite";
