@@ -13,6 +13,7 @@
 #include "cli/interrupt.h"
 #include "cli/link_watcher.h"
 #include "cli/port_list.h"
+#include "cli/port_refusal_text.h"
 #include "cli/progress_meter.h"
 #include "cli/record_listing.h"
 #include "cli/step_recording.h"
@@ -21,13 +22,12 @@
 #include "link/capture/pcapng_blocks.h"
 #include "link/link.h"
 #include "link/port/host_port_provider.h"
-#include "link/port/lock_file.h"
 #include "link/port/port_advice.h"
 #include "link/port/port_error.h"
-#include "link/port/port_holders.h"
 #include "procedures/data_file.h"
 #include "procedures/pattern_random.h"
 #include "records/port_identity.h"
+#include "station/port_refusal.h"
 
 namespace volmar::cli {
 
@@ -59,53 +59,15 @@ class NamedPorts final : public PortProvider {
   const CliOptions& options_;
 };
 
-// Why the port could not be opened: for a port held by another program,
-// which one; otherwise the port layer's reason and the system's own words.
-std::string PortFailureReason(const PortSetupResult& result, const SerialHost& host) {
-  const PortStatus& status = result.status;
-  if (status.lock_owner != 0) {
-    return Fill(
-        _("held by another program: process %1, by its lock file %2/%3"),
-        {std::to_string(status.lock_owner), host.lock_directory, LockFileName(result.device)});
-  }
-  const std::vector<long> holders = status.error == PortError::Busy
-                                        ? ProcessesHolding(host.proc, result.device)
-                                        : std::vector<long>{};
-  if (!holders.empty()) {
-    return Fill(_("held by another program: process %1"), {std::to_string(holders.front())});
-  }
-  const char* reason = _(PortErrorText(status.error));
-  if (status.error == PortError::PermissionDenied) {
-    const NodeGroup group = GroupOfNode(result.device, ThisAccount());
-    if (group.standing == GroupStanding::Outside) {
-      return Fill(_("permission denied: the device belongs to the group %1; add your account to "
-                    "it, then log out and in again: sudo usermod -aG %1 $USER"),
-                  {group.name});
-    }
-    if (group.standing == GroupStanding::NotInThisLogin) {
-      return Fill(_("permission denied: your account is in the group %1, but not in this login; "
-                    "log out and in again"),
-                  {group.name});
-    }
-  }
-  if (status.error == PortError::Busy && result.facts &&
-      LikelyHolderWhenBusy(*result.facts) == LikelyHolder::ModemManager) {
-    return Fill(_("%1 (%2)"),
-                {reason, _("ModemManager most likely probes it; the README's udev rule keeps it "
-                           "off, or: sudo systemctl stop ModemManager")});
-  }
-  const std::string system_text = status.SystemText();
-  return system_text.empty() ? std::string(reason) : Fill(_("%1 (%2)"), {reason, system_text});
-}
-
 void ReportPortFailure(std::ostream& err, const std::string& name, const PortSetupResult& result,
                        const SerialHost& host) {
   const std::string port = !result.device.empty() && result.device != name
                                ? Fill(_("%1 (%2)"), {name, result.device})
                                : name;
-  err << "volmar50-cli: "
-      << Fill(_("%1 cannot be opened: %2"), {port, PortFailureReason(result, host)}) << '\n';
-  for (const PassedOverPort& passed : result.passed_over) {
+  const station::PortRefusal refusal = station::ExplainPortFailure(result, host);
+  err << "volmar50-cli: " << Fill(_("%1 cannot be opened: %2"), {port, PortRefusalText(refusal)})
+      << '\n';
+  for (const PassedOverPort& passed : refusal.passed_over) {
     err << "volmar50-cli: "
         << Fill(_("passed over %1: %2"), {passed.facts.path, _(PassReasonText(passed.reason))})
         << '\n';

@@ -18,17 +18,6 @@ constexpr std::chrono::milliseconds kLastForwardWait{2000};
 constexpr std::chrono::milliseconds kLastForwardPatience{50};
 }  // namespace
 
-std::string UnitLabel(const std::string& pattern, uint8_t address) {
-  static constexpr std::string_view kAddress = "{address}";
-  std::string label = pattern;
-  for (size_t at = label.find(kAddress); at != std::string::npos; at = label.find(kAddress, at)) {
-    const std::string number = std::to_string(address);
-    label.replace(at, kAddress.size(), number);
-    at += number.size();
-  }
-  return label;
-}
-
 StepRecording::StepRecording(std::unique_ptr<records::Recorder> recorder, const CliOptions& options,
                              std::ostream& notes)
     : recorder_(std::move(recorder)),

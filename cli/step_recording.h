@@ -11,6 +11,7 @@
 #include "cli/cli_options.h"
 #include "procedures/procedure_result.h"
 #include "records/recorder.h"
+#include "station/unit_pattern.h"
 
 namespace volmar::cli {
 
@@ -70,8 +71,7 @@ class StepRecording {
   std::map<uint8_t, std::string> versions_;
 };
 
-// The unit's label for `address`: `pattern` with "{address}" replaced.
-std::string UnitLabel(const std::string& pattern, uint8_t address);
+using station::UnitLabel;
 
 // Opens the records of this run. Tells why on `err` and returns null when
 // they cannot be kept; sets `*must_stop` when the run must not go on then:

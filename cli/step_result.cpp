@@ -25,22 +25,6 @@ size_t ResultColumnWidth(const std::vector<StepResult>& results) {
 
 }  // namespace
 
-ExitCode ExitCodeOf(ProcedureOutcome outcome) {
-  switch (outcome) {
-    case ProcedureOutcome::Passed:
-      return ExitCode::kPassed;
-    case ProcedureOutcome::Failed:
-      return ExitCode::kFailed;
-    case ProcedureOutcome::NoAnswer:
-    case ProcedureOutcome::Stopped:
-      return ExitCode::kNoAnswer;
-    case ProcedureOutcome::FileError:
-    case ProcedureOutcome::NoFile:
-      return ExitCode::kUsage;
-  }
-  return ExitCode::kUsage;
-}
-
 ExitCode ExitCodeOf(const StepResult& result) {
   switch (result.missing_record) {
     case MissingRecord::Start:

@@ -8,14 +8,11 @@
 
 #include "cli/exit_code.h"
 #include "procedures/procedure_result.h"
+#include "station/slot_observer.h"
 
 namespace volmar::cli {
 
-enum class MissingRecord : uint8_t {
-  None,
-  Start,  // its start could not be written: nothing was sent (`tested` is false)
-  End,    // the procedure ran, its end could not be written
-};
+using station::MissingRecord;
 
 struct StepResult {
   uint8_t address = 0;
@@ -31,7 +28,6 @@ struct StepResult {
   MissingRecord missing_record = MissingRecord::None;
 };
 
-ExitCode ExitCodeOf(ProcedureOutcome outcome);
 // Of a result: a terminal never tested counts as a stopped one.
 ExitCode ExitCodeOf(const StepResult& result);
 // "passed", "failed", "no answer", "file error", "no file", "stopped".

@@ -18,8 +18,8 @@
 #include "procedures/nvram_check.h"
 #include "procedures/rs232_download.h"
 #include "procedures/rs232_loop_check.h"
-#include "procedures/version_query.h"
 #include "records/record.h"
+#include "station/version_ask.h"
 
 namespace volmar::cli {
 
@@ -32,14 +32,7 @@ constexpr const char* kProgrammingStopped =
 }  // namespace
 
 ProcedureResult AskVersion(const StepContext& c) {
-  c.link.DeviceState.VersionText.Clear();
-  const ExchangeOutcome asked = QueryVersion(c.link, c.procedure_op());
-  if (!asked.accepted()) return {ProcedureOutcome::NoAnswer, {}};
-  // The terminal pads its version with blanks to the record's 40 bytes.
-  std::string_view version = c.link.DeviceState.VersionText.Shown();
-  version = version.substr(0, version.find_last_not_of(' ') + 1);
-  if (c.link.DeviceState.VersionText.empty()) return {ProcedureOutcome::Failed, {}};
-  return {ProcedureOutcome::Passed, TerminalTextToUtf8(version)};
+  return station::AskVersion(c.link, c.procedure_op(), TerminalTextToUtf8);
 }
 
 namespace {

@@ -51,9 +51,10 @@ class StepOperator final : public Operator {
   const SealedCopy* file_;
 };
 
-ProcedureResult RunProcedure(const PlanStep& step, Link& link, Operator& op,
-                             PatternRandom& random) {
-  switch (step.kind) {
+}  // namespace
+
+ProcedureResult RunProcedure(StepKind kind, Link& link, Operator& op, PatternRandom& random) {
+  switch (kind) {
     case StepKind::Program:
       return ProgramFirmware(link, op);
     case StepKind::Eeprom:
@@ -72,6 +73,8 @@ ProcedureResult RunProcedure(const PlanStep& step, Link& link, Operator& op,
       return {ProcedureOutcome::Failed, {}};
   }
 }
+
+namespace {
 
 // What a measurement step's exchanges came to: passed, or why not with the
 // STATUS field's text.
@@ -196,7 +199,7 @@ AttemptResult RunAttempt(const PlanStep& step, size_t index, unsigned attempt, c
   const uint64_t began_us = c.link.clock().NowUs();
   if (IsProcedure(step.kind)) {
     StepOperator op(c.op, step, c.files.For(index));
-    const ProcedureResult ended = RunProcedure(step, c.link, op, c.random);
+    const ProcedureResult ended = RunProcedure(step.kind, c.link, op, c.random);
     result.outcome = ended.outcome;
     result.text = ended.text;
     // A procedure's one measurement is its outcome, which must be "passed".
@@ -269,6 +272,7 @@ PlanRun RunPlan(const Plan& plan, const PlanContext& c) {
       continue;
     }
     step_run.ran = true;
+    if (c.observer != nullptr) c.observer->StepStarted(step, i);
     for (unsigned attempt = 1; attempt <= step.attempts; ++attempt) {
       step_run.attempts.push_back(RunAttempt(step, i, attempt, c, start));
       const AttemptResult& last = step_run.attempts.back();

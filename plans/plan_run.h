@@ -57,6 +57,8 @@ struct PlanRun {
 class PlanObserver {
  public:
   virtual ~PlanObserver() = default;
+  // The step at `index` of the plan begins its first attempt.
+  virtual void StepStarted(const PlanStep& /*step*/, size_t /*index*/) {}
   virtual void AttemptEnded(const PlanStep& /*step*/, const StepRun& /*run*/,
                             const AttemptResult& /*attempt*/) {}
   virtual void StepEnded(const PlanStep& /*step*/, const StepRun& /*run*/) {}
@@ -79,6 +81,10 @@ struct PlanContext {
 // Runs `plan` on the unit at context.op's address. A plan with a loop-test
 // step needs the link's AuxPort set up.
 PlanRun RunPlan(const Plan& plan, const PlanContext& context);
+
+// One of the console's procedures (IsProcedure(kind)) on the unit at op's
+// address, its file chosen by op.
+ProcedureResult RunProcedure(StepKind kind, Link& link, Operator& op, PatternRandom& random);
 
 // Of two outcomes the graver: a stop or a lost line outweighs a failed check.
 ProcedureOutcome GraverOutcome(ProcedureOutcome a, ProcedureOutcome b);

@@ -441,11 +441,12 @@ void SwitchToWal(Database& c) {
 
 // Makes a new file under a name of its own beside `path`, whole (WAL mode,
 // schema, this program's id), and only then gives it its name: no other
-// process ever sees it half made. When another process gave the name first,
-// its file is the one kept. Where the folder takes no hard links (a FAT
-// stick, some shares), nothing is left and the file is made in place.
+// process or thread (a station's slots) ever sees it half made. When another process gave the name
+// first, its file is the one kept. Where the folder takes no hard links (a FAT stick, some shares),
+// nothing is left and the file is made in place.
 void CreateAside(const std::string& path) {
-  const std::string aside = path + ".new-" + std::to_string(getpid());
+  const std::string aside =
+      path + ".new-" + std::to_string(getpid()) + "-" + std::to_string(gettid());
   std::error_code ignored;
   std::filesystem::remove(aside, ignored);
   {
