@@ -48,6 +48,8 @@ struct CliOptions {
   // plan: the JUnit file (empty for none), and the plan read from `file`.
   std::string junit;
   std::shared_ptr<PlanSession> plan;
+  // The plan's units take their labels from the line's server.
+  bool server_labels = false;
 
   // A record of every run is kept unless --no-record.
   bool record = true;
@@ -67,8 +69,11 @@ struct CliOptions {
   bool report = false;
   std::string report_unit;
 
-  // Recording was asked for by name: a run that cannot record sends nothing.
-  bool RecordingAsked() const { return record && (!records_url.empty() || !unit.empty()); }
+  // Recording was asked for by name, or by labels from the server: a run
+  // that cannot record sends nothing.
+  bool RecordingAsked() const {
+    return record && (!records_url.empty() || !unit.empty() || server_labels);
+  }
 };
 
 // Reads the command line into `options`. Returns an exit code when the run

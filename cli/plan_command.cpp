@@ -134,6 +134,21 @@ std::optional<ExitCode> LoadPlan(CliOptions& options, bool baud_given, std::ostr
         << '\n';
     return ExitCode::kUsage;
   }
+  if (plan.server_label && !options.unit.empty()) {
+    err << "volmar50-cli: "
+        << Fill(_("the plan %1 takes each unit's label from the line's server: leave --unit out"),
+                {options.file})
+        << '\n';
+    return ExitCode::kUsage;
+  }
+  if (plan.server_label && !options.record) {
+    err << "volmar50-cli: "
+        << Fill(_("the plan %1 takes each unit's label from the line's server, which keeps it "
+                  "for the unit's record: --no-record cannot be given with it"),
+                {options.file})
+        << '\n';
+    return ExitCode::kUsage;
+  }
   auto pinned = plans::PinFiles(plan);
   if (const auto* error = std::get_if<plans::PlanError>(&pinned)) {
     err << "volmar50-cli: " << PlanErrorText(*error) << '\n';
@@ -150,17 +165,33 @@ std::optional<ExitCode> LoadPlan(CliOptions& options, bool baud_given, std::ostr
     return ExitCode::kUsage;
   }
   options.baud = plan.baud;
+  options.server_labels = plan.server_label.has_value();
   options.plan = std::make_shared<PlanSession>(PlanSession{
       std::move(plan), std::get<plans::PinnedFiles>(std::move(pinned)), options.junit, {}});
   return std::nullopt;
+}
+
+bool CheckServerLabels(const CliOptions& options, bool has_server, std::ostream& err) {
+  if (!options.server_labels || has_server) return true;
+  const plans::Plan& plan = options.plan->plan;
+  err << "volmar50-cli: "
+      << PlanErrorText({plan.path,
+                        plan.server_label->line,
+                        "server_label",
+                        N_("the labels come from the line's server, but none is named: give "
+                           "--records URL, or server = in the configuration"),
+                        {}})
+      << '\n';
+  return false;
 }
 
 ProcedureResult RunPlanStep(const StepContext& c) {
   PlanSession& session = *c.options.plan;
   Operator& op = c.procedure_op();
   const uint8_t address = op.Address();
-  const std::string unit =
-      c.options.unit.empty() ? std::string() : UnitLabel(c.options.unit, address);
+  const std::string unit = c.options.server_labels  ? session.unit
+                           : c.options.unit.empty() ? std::string()
+                                                    : UnitLabel(c.options.unit, address);
   AttemptPrinter printer(c.out, session.plan, address, unit, c.options.json);
   const plans::PlanContext context{c.link,  op, c.random, session.files, TerminalTextToUtf8,
                                    &printer};

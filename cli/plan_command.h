@@ -33,6 +33,8 @@ struct PlanSession {
   std::vector<std::string> suites;
   // The last unit's steps as JSON, for its record.
   std::string steps = "[]";
+  // The label the server gave the unit under way, with [server_label].
+  std::string unit;
 };
 
 // The subcommand's options beyond its FILE: --junit and --aux.
@@ -42,6 +44,10 @@ void AddPlanOptions(CLI::App& subcommand, CliOptions& options);
 // plan's. A refusal is told on `err` with the file, line and key, and ends
 // the run with kUsage before anything is sent.
 std::optional<ExitCode> LoadPlan(CliOptions& options, bool baud_given, std::ostream& err);
+
+// A plan whose labels come from the line's server needs one: without,
+// refused on `err` with the plan's file, line and key. False then.
+bool CheckServerLabels(const CliOptions& options, bool has_server, std::ostream& err);
 
 // The plan on the unit at the operator's address.
 ProcedureResult RunPlanStep(const StepContext& context);

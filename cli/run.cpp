@@ -12,6 +12,7 @@
 #include "cli/cli_operator.h"
 #include "cli/interrupt.h"
 #include "cli/link_watcher.h"
+#include "cli/plan_command.h"
 #include "cli/port_list.h"
 #include "cli/port_refusal_text.h"
 #include "cli/progress_meter.h"
@@ -155,6 +156,9 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
     if (!recording && (options.RecordingAsked() || must_stop)) {
       return ExitCode::kUsage;
     }
+  }
+  if (!CheckServerLabels(options, recording && recording->has_server(), err)) {
+    return ExitCode::kUsage;
   }
 
   SystemClock clock;

@@ -37,6 +37,21 @@ RecordedStep StepRecording::Run(const StepContext& c, uint8_t address) {
   const StepRow& step = *c.options.step;
   records::RunFacts facts;
   facts.unit = UnitLabel(options_.unit, address);
+  if (options_.server_labels) {
+    // Before the record and the first request: the label is the record's.
+    if (!labels_) labels_ = recorder_->NewLabelAllocator();
+    try {
+      options_.plan->unit = labels_->Allocate(options_.plan->plan.server_label->scheme);
+    } catch (const records::RecordStoreError& error) {
+      notes_ << "volmar50-cli: "
+             << Fill(_("the unit's label cannot be allocated by the server, so nothing was sent: "
+                       "%1"),
+                     {error.what()})
+             << '\n';
+      return {.held_back = true};
+    }
+    facts.unit = options_.plan->unit;
+  }
   facts.address = address;
   const auto known = versions_.find(address);
   if (known != versions_.end()) facts.version = known->second;

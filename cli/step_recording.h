@@ -56,6 +56,7 @@ class StepRecording {
   // Recording was asked for: by --unit or --records, or by a server the
   // configuration names. A run that cannot record then sends nothing.
   bool asked() const;
+  bool has_server() const { return recorder_->has_server(); }
 
   // The run's last forward, bounded; tells once how many records are left
   // waiting for the server, and why.
@@ -64,6 +65,8 @@ class StepRecording {
  private:
   std::unique_ptr<records::Recorder> recorder_;
   std::unique_ptr<records::Forwarder> forwarder_;
+  // With a plan whose labels come from the server; made at the first unit.
+  std::unique_ptr<records::LabelAllocator> labels_;
   const CliOptions& options_;
   std::ostream& notes_;
   std::string device_;

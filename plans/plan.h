@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plans/validator.h"
+#include "records/label_allocator.h"
 
 namespace volmar::plans {
 
@@ -81,6 +82,12 @@ struct PlanStep {
   std::vector<MeasurementCheck> measurements;
 };
 
+// The plan's units are labelled by the line's server.
+struct ServerLabel {
+  records::ServerLabelScheme scheme;
+  uint32_t line = 0;  // of the [server_label] table in the plan file
+};
+
 struct Plan {
   std::string name;
   std::string revision;
@@ -89,6 +96,8 @@ struct Plan {
   std::string path;
   uint32_t baud = 0;
   std::vector<PlanStep> steps;
+  // None: the label is given on the command line or scanned.
+  std::optional<ServerLabel> server_label;
 
   // Whether a step needs the PC's second port wired to the terminal's RS232 port.
   bool NeedsAuxPort() const;

@@ -13,6 +13,7 @@
 #include "link/port/baud_items.h"
 #include "link/translatable.h"
 #include "plans/sealed_copy.h"
+#include "records/unit_label.h"
 
 namespace volmar::plans {
 
@@ -434,8 +435,37 @@ std::optional<PlanStep> ReadStep(PlanReader& reader, const toml::node& node, siz
   return step;
 }
 
+// [server_label]: the prefix is checked as a label typed in is, so that
+// every label the server makes of it is one.
+std::optional<ServerLabel> ReadServerLabel(PlanReader& reader, const toml::node& node) {
+  const std::string key = "server_label";
+  const toml::table* table = reader.Table(node, key);
+  if (table == nullptr || !reader.OnlyKeys(*table, key + ".", {"prefix", "digits"}))
+    return std::nullopt;
+  ServerLabel label;
+  label.line = table->source().begin.line;
+  const toml::node* prefix = reader.Required(*table, "prefix", key + ".prefix");
+  if (prefix == nullptr) return std::nullopt;
+  const auto text = reader.Text(*prefix, key + ".prefix");
+  if (!text) return std::nullopt;
+  if (records::CheckUnitLabel(*text)) {
+    reader.Refuse(prefix->source(), key + ".prefix",
+                  VOLMAR_TRANSLATABLE("Plan", "not printable text: %1"),
+                  {records::ShownText(*text)});
+    return std::nullopt;
+  }
+  label.scheme.prefix = *text;
+  if (const toml::node* digits = table->get("digits")) {
+    const auto value = reader.Integer(*digits, key + ".digits", 1, records::kMaxLabelDigits);
+    if (!value) return std::nullopt;
+    label.scheme.digits = static_cast<unsigned>(*value);
+  }
+  return label;
+}
+
 std::optional<Plan> ReadPlan(PlanReader& reader, const toml::table& root, const std::string& path) {
-  if (!reader.OnlyKeys(root, "", {"name", "revision", "baud", "step"})) return std::nullopt;
+  if (!reader.OnlyKeys(root, "", {"name", "revision", "baud", "server_label", "step"}))
+    return std::nullopt;
   Plan plan;
   plan.path = path;
   const toml::node* name = reader.Required(root, "name", "name");
@@ -468,6 +498,10 @@ std::optional<Plan> ReadPlan(PlanReader& reader, const toml::table& root, const 
     return std::nullopt;
   }
   plan.baud = static_cast<uint32_t>(*rate);
+  if (const toml::node* label = root.get("server_label")) {
+    plan.server_label = ReadServerLabel(reader, *label);
+    if (!plan.server_label) return std::nullopt;
+  }
 
   const toml::node* steps = reader.Required(root, "step", "step");
   if (steps == nullptr) return std::nullopt;

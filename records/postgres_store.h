@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,10 @@ class PostgresStore final : public RecordStore {
 
   // Puts all of `records` in one transaction.
   void PutAll(const std::vector<Record>& records);
+
+  // A call was given up (no answer in time, or stopped): the connection is
+  // of no more use.
+  bool given_up() const { return abandoned_; }
 
  private:
   friend class ServerCall;

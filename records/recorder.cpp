@@ -105,6 +105,11 @@ size_t Recorder::CountPending() {
   return local_->CountPending();
 }
 
+std::unique_ptr<LabelAllocator> Recorder::NewLabelAllocator(const CallStop* stop) const {
+  if (server_url_.empty()) return nullptr;
+  return std::make_unique<LabelAllocator>(server_url_, station_.station, kLabelLimits, stop);
+}
+
 std::string Recorder::ServerName() const {
   return server_url_.empty() ? std::string() : UrlForMessages(server_url_);
 }

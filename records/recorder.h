@@ -13,6 +13,7 @@
 #include "procedures/operator.h"
 #include "procedures/procedure_result.h"
 #include "records/forwarder.h"
+#include "records/label_allocator.h"
 #include "records/record.h"
 #include "records/record_store.h"
 #include "records/records_config.h"
@@ -101,6 +102,11 @@ class Recorder {
   // The records that wait for the server, as this recorder's file tells.
   size_t CountPending();
   bool has_server() const { return !server_url_.empty(); }
+  // An allocator of unit labels on this recorder's server, in this
+  // station's name, its calls ended by `stop` (when given; it outlives the
+  // allocator); null without a server. One per thread: each slot takes its
+  // own and calls its Allocate once per unit, before the unit's Run.
+  std::unique_ptr<LabelAllocator> NewLabelAllocator(const CallStop* stop = nullptr) const;
   // The server's URL without its password.
   std::string ServerName() const;
 

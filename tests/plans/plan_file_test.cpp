@@ -97,6 +97,32 @@ TEST(PlanFile, ReadsEveryKindOfStepWithItsLimits) {
   EXPECT_EQ(plan.steps[5].eeprom_address, 0x100);
 }
 
+constexpr const char* kNvramStep = "[[step]]\nname = \"S\"\nkind = \"nvram-test\"\n";
+
+TEST(PlanFile, ReadsTheServerLabelsPrefixAsTextAndItsDigits) {
+  const struct {
+    const char* table;
+    std::string prefix;
+    unsigned digits;
+  } cases[] = {
+      {"[server_label]\nprefix = 'VT 200 \"A\" ' \n", "VT 200 \"A\" ", 6},
+      {"[server_label]\nprefix = \"Hat-ÇĞ-\"\ndigits = 18\n", "Hat-ÇĞ-", 18},
+      {"server_label = { prefix = \"\", digits = 1 }\n", "", 1},
+  };
+  for (const auto& c : cases) {
+    const auto read = ReadPlanText(std::string(kHead) + c.table + kNvramStep, "plan.toml");
+    ASSERT_TRUE(std::holds_alternative<Plan>(read)) << c.table;
+    const Plan& plan = std::get<Plan>(read);
+    ASSERT_TRUE(plan.server_label) << c.table;
+    EXPECT_EQ(plan.server_label->scheme.prefix, c.prefix);
+    EXPECT_EQ(plan.server_label->scheme.digits, c.digits);
+    EXPECT_EQ(plan.server_label->line, 4u);
+  }
+  const auto without = ReadPlanText(std::string(kHead) + kNvramStep, "plan.toml");
+  ASSERT_TRUE(std::holds_alternative<Plan>(without));
+  EXPECT_EQ(std::get<Plan>(without).server_label, std::nullopt);
+}
+
 struct Refused {
   const char* name;
   std::string text;
@@ -179,6 +205,25 @@ const Refused kRefused[] = {
      9, "step[1].at", "out of range: %1 is not from %2 to %3"},
     {"DeepNesting", std::string(kHead) + "x = " + std::string(3000, '[') + "\n", 4, "",
      "not TOML: %1"},
+    {"LabelNotATable", std::string(kHead) + "server_label = \"VT-\"\n", 4, "server_label",
+     "not a table"},
+    {"LabelWithoutPrefix", std::string(kHead) + "[server_label]\ndigits = 4\n", 4,
+     "server_label.prefix", "missing"},
+    {"LabelUnknownKey", std::string(kHead) + "[server_label]\nprefix = \"VT-\"\nfirst = 7\n", 6,
+     "server_label.first", "not a key this plan knows here"},
+    {"LabelPrefixControl", std::string(kHead) + "[server_label]\nprefix = \"VT\\u001b[2J\"\n", 5,
+     "server_label.prefix", "holds a control character"},
+    {"LabelPrefixC1Control", std::string(kHead) + "[server_label]\nprefix = \"VT\\u009b2J\"\n", 5,
+     "server_label.prefix", "not printable text: %1"},
+    {"LabelPrefixNotUtf8", std::string(kHead) + "[server_label]\nprefix = \"VT\xFF\"\n", 5, "",
+     "not TOML: %1"},
+    {"LabelPrefixLong",
+     std::string(kHead) + "[server_label]\nprefix = \"" + std::string(201, 'V') + "\"\n", 5,
+     "server_label.prefix", "longer than %1 bytes"},
+    {"LabelNoDigits", std::string(kHead) + "[server_label]\nprefix = \"VT-\"\ndigits = 0\n", 6,
+     "server_label.digits", "out of range: %1 is not from %2 to %3"},
+    {"LabelTooManyDigits", std::string(kHead) + "[server_label]\nprefix = \"VT-\"\ndigits = 19\n",
+     6, "server_label.digits", "out of range: %1 is not from %2 to %3"},
 };
 
 class PlanFileRefused : public ::testing::TestWithParam<Refused> {};
