@@ -14,6 +14,7 @@
 #include "plans/plan_file.h"
 #include "plans/plan_json.h"
 #include "plans/plan_run.h"
+#include "records/unit_label.h"
 
 namespace volmar::cli {
 
@@ -192,6 +193,11 @@ ProcedureResult RunPlanStep(const StepContext& c) {
   const std::string unit = c.options.server_labels  ? session.unit
                            : c.options.unit.empty() ? std::string()
                                                     : UnitLabel(c.options.unit, address);
+  // The label to put on the unit: in JSON, every attempt's line carries it.
+  if (c.options.server_labels && !c.options.json) {
+    c.out << int{address} << ' '
+          << Fill(_("the server labels this unit %1"), {records::ShownText(unit)}) << '\n';
+  }
   AttemptPrinter printer(c.out, session.plan, address, unit, c.options.json);
   const plans::PlanContext context{c.link,  op, c.random, session.files, TerminalTextToUtf8,
                                    &printer};

@@ -71,8 +71,11 @@ TEST_F(CliPlanLabels, EachUnitTakesTheServersNextLabelBeforeItsRecord) {
   EXPECT_EQ(lines[0]["unit"], "VT 200 \"A\"-0001");
   EXPECT_EQ(lines[2]["unit"], "VT 200 \"A\"-0002");
 
-  // A second station on the same line carries on from the server's count.
-  ASSERT_EQ(Cli({"--records", url, "plan", plan}).exit_code, 0);
+  // A second station on the same line carries on from the server's count,
+  // and tells the operator the label to put on the unit.
+  const CliRun text = Cli({"--records", url, "plan", plan});
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(Lines(text.out).at(0), "1 the server labels this unit VT 200 \"A\"-0003");
   EXPECT_EQ(RecordedUnits(), (std::vector<std::string>{"VT 200 \"A\"-0001", "VT 200 \"A\"-0002",
                                                        "VT 200 \"A\"-0003"}));
   EXPECT_EQ(Labels(), "VT 200 \"A\"-0001 jig7, VT 200 \"A\"-0002 jig7, VT 200 \"A\"-0003 jig7");
