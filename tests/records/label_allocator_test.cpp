@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <iostream>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -74,6 +78,57 @@ TEST(LabelAllocation, TwoStationsAtOnceGetTenThousandLabelsWithoutADuplicate) {
                                  "SELECT count(*) || ' ' || count(DISTINCT label) || ' ' || "
                                  "sum((station = 'jig1')::int) FROM unit_labels"),
             "10000 10000 5000");
+}
+
+// Two stations go on unit after unit while the server is stopped for a
+// while: the units that could not get a label are told so, and the labels
+// whose answers were lost are skipped; none is given twice.
+TEST(LabelAllocation, AServerStoppedWhileTwoStationsAllocateSkipsLabelsButNeverGivesOneTwice) {
+  PostgresServer postgres;
+  ASSERT_TRUE(postgres.ok());
+  const std::string url = postgres.Url("labels");
+  const records::ServerLimits limits{milliseconds(300), milliseconds(300)};
+  const ServerLabelScheme scheme{"L-", 6};
+  std::atomic<bool> done{false};
+  std::vector<std::string> got[2];
+  size_t refused[2] = {0, 0};
+  std::vector<std::thread> stations;
+  for (int s = 0; s < 2; ++s) {
+    stations.emplace_back([&, s] {
+      LabelAllocator allocator(url, "jig" + std::to_string(s + 1), limits);
+      while (!done.load()) {
+        try {
+          got[s].push_back(allocator.Allocate(scheme));
+        } catch (const RecordStoreError&) {
+          ++refused[s];
+        }
+      }
+    });
+  }
+  std::this_thread::sleep_for(milliseconds(300));
+  postgres.Signal(SIGSTOP);
+  std::this_thread::sleep_for(milliseconds(1500));
+  postgres.Signal(SIGCONT);
+  std::this_thread::sleep_for(milliseconds(500));
+  done.store(true);
+  for (std::thread& station : stations) station.join();
+
+  std::set<std::string> given(got[0].begin(), got[0].end());
+  given.insert(got[1].begin(), got[1].end());
+  EXPECT_EQ(given.size(), got[0].size() + got[1].size());
+  EXPECT_GT(refused[0] + refused[1], 0u);
+  // Every label given is kept on the server, once; those kept but never
+  // given are the lost ones: one answer per station at most.
+  std::set<std::string> kept;
+  std::istringstream rows(
+      postgres.Query("labels", "SELECT string_agg(label, ' ' ORDER BY label) FROM unit_labels"));
+  size_t rows_kept = 0;
+  for (std::string label; rows >> label; ++rows_kept) kept.insert(label);
+  EXPECT_EQ(kept.size(), rows_kept);
+  EXPECT_TRUE(std::includes(kept.begin(), kept.end(), given.begin(), given.end()));
+  EXPECT_LE(kept.size() - given.size(), 2u);
+  std::cout << given.size() << " given, " << refused[0] + refused[1] << " refused, "
+            << kept.size() - given.size() << " lost\n";
 }
 
 TEST(LabelAllocation, LabelsAreThePrefixAndTheNumberAndSkipOneAnotherPrefixTook) {
