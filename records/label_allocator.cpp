@@ -27,8 +27,8 @@ constexpr const char* kTables[] = {
 
 // One statement, committed as one: the prefix's counter moves on, and the
 // label of its new number is kept unless another prefix's label already took
-// that text ("A1" 23 and "A12" 3 on fewer digits), when no row comes back and
-// the next number is tried. Row locks on the counter order the stations.
+// that text ("A1" with six digits and "A10" with five both make "A1000001" of
+// their first number), when no row comes back and the next number is tried. Row locks on the counter order the stations.
 constexpr const char* kNext =
     "WITH counted AS (INSERT INTO label_counters AS c (prefix, last) VALUES (?1, 1)"
     " ON CONFLICT (prefix) DO UPDATE SET last = c.last + 1 RETURNING last)"
@@ -53,10 +53,6 @@ LabelAllocator::LabelAllocator(std::string url, std::string station, ServerLimit
     : url_(std::move(url)), station_(std::move(station)), limits_(limits), stop_(stop) {}
 
 LabelAllocator::~LabelAllocator() = default;
-
-std::string LabelAllocator::ServerName() const {
-  return UrlForMessages(url_);
-}
 
 void LabelAllocator::Connect() {
   auto server = std::make_unique<PostgresStore>(url_, limits_, stop_);

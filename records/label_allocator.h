@@ -48,9 +48,6 @@ class LabelAllocator {
   // never given again: its number is skipped.
   std::string Allocate(const ServerLabelScheme& scheme);
 
-  // The server without its password, for messages.
-  std::string ServerName() const;
-
  private:
   void Connect();
   std::optional<std::string> TryNext(const ServerLabelScheme& scheme);
