@@ -236,6 +236,13 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
                  _("Serial port of the terminals' line: com1:, com2:, a device path or a "
                    "/dev/serial/by-id or /dev/serial/by-path name"))
       ->capture_default_str();
+  app.add_option("--slot", options.slots,
+                 _("A fixture of the station, once per fixture: its port, named as --port is, "
+                   "and its name after an \"=\"; the slots run at once"))
+      ->type_name("PORT[=NAME]")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+      ->excludes("--port");
   app.add_option("--baud", options.baud, _("Baud rate of the line"))
       ->check(CLI::IsMember(BaudRates()))
       ->capture_default_str();
@@ -269,7 +276,8 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
       ->check(ServerUrlValidator())
       ->excludes(no_record);
   app.add_option("--unit", options.unit,
-                 _("The unit's label for the records; {address} stands for the address"))
+                 _("The unit's label for the records; {address} stands for the address, {slot} for "
+                   "the slot's name"))
       ->check(CLI::Validator(UnitLabelProblem, "LABEL"))
       ->excludes(no_record);
 
@@ -296,6 +304,7 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
   try {
     app.parse(argc, argv);
     options.addresses = *ParseAddressRange(addresses);
+    options.port_given = app.get_option("--port")->count() > 0;
     RequireOneUnitPerLabel(options, addresses);
   } catch (const CLI::Success& success) {
     // --help or --version.

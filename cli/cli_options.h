@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/address_range.h"
 #include "cli/exit_code.h"
@@ -22,6 +23,10 @@ struct PlanSession;
 struct CliOptions {
   // A com port, a device path or a name in /dev/serial/by-id or by-path.
   std::string port = PortName(ComPort::Com1);
+  bool port_given = false;
+  // --slot: the station's fixtures, PORT[=NAME] each, run at once; without
+  // them and without --port, the configuration's slot lines.
+  std::vector<std::string> slots;
   uint32_t baud = StartBaudItem().rate;
   AddressRange addresses;
   bool json = false;

@@ -26,8 +26,9 @@ std::string Reason(const PortStatus& reason) {
   }
 }
 
-// The sentence for the port's new state, without the program's name.
-std::string Sentence(const ConnectionState& state) {
+}  // namespace
+
+std::string ConnectionSentence(const ConnectionState& state) {
   const std::string reason = Reason(state.reason);
   const std::string seconds = std::to_string(state.retry_ms / 1000);
   switch (state.connection) {
@@ -51,8 +52,7 @@ std::string Sentence(const ConnectionState& state) {
   return {};
 }
 
-// Which program most likely took the device, and the fix; empty for none.
-std::string Holder(LikelyHolder holder) {
+std::string HolderAdvice(LikelyHolder holder) {
   switch (holder) {
     case LikelyHolder::ModemManager:
       return _(
@@ -68,12 +68,10 @@ std::string Holder(LikelyHolder holder) {
   return {};
 }
 
-}  // namespace
-
 void LinkWatcher::ConnectionChanged(const char* /*port_name*/, const ConnectionState& state) {
   if (notes_ == nullptr) return;
-  *notes_ << "volmar50-cli: " << Sentence(state) << '\n';
-  if (const std::string holder = Holder(state.likely_holder); !holder.empty())
+  *notes_ << "volmar50-cli: " << ConnectionSentence(state) << '\n';
+  if (const std::string holder = HolderAdvice(state.likely_holder); !holder.empty())
     *notes_ << "volmar50-cli: " << holder << '\n';
   *notes_ << std::flush;
 }

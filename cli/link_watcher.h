@@ -12,6 +12,11 @@
 
 namespace volmar::cli {
 
+// The sentence for a port's new state, without the program's name.
+std::string ConnectionSentence(const ConnectionState& state);
+// Which program most likely took the device, and the fix; empty for none.
+std::string HolderAdvice(LikelyHolder holder);
+
 class LinkWatcher final : public LinkListener {
  public:
   void StatusChanged(const char* text) override { status_ = text; }

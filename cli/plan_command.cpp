@@ -40,21 +40,7 @@ class AttemptPrinter final : public plans::PlanObserver {
       object.update(plans::AttemptJson(step, run, attempt));
       out_ << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
-      out_ << int{address_} << ' '
-           << Fill(_("step %1/%2 %3, attempt %4/%5: %6"),
-                   {std::to_string(run.index + 1), std::to_string(plan_.steps.size()), step.name,
-                    std::to_string(attempt.index), std::to_string(step.attempts),
-                    _(plans::OutcomeName(attempt.outcome))});
-      if (!attempt.text.empty()) out_ << ": " << attempt.text;
-      out_ << " (" << Fill(_("%1 ms"), {std::to_string(attempt.duration_us / 1000)}) << ")\n";
-      for (const plans::MeasurementResult& m : attempt.measurements) {
-        const std::string value =
-            m.unit.empty() ? plans::ValueText(m.value) : plans::ValueText(m.value) + " " + m.unit;
-        out_ << "    "
-             << Fill(_("%1 = %2, limit %3: %4"),
-                     {m.name, value, m.validator.Describe(), m.passed ? _("pass") : _("fail")})
-             << '\n';
-      }
+      out_ << AttemptLines(plan_, step, run.index, attempt, std::to_string(address_) + " ");
     }
     out_ << std::flush;
   }
@@ -66,6 +52,8 @@ class AttemptPrinter final : public plans::PlanObserver {
   std::string unit_;
   bool json_;
 };
+
+}  // namespace
 
 // What the unit's result line says: the plan and its verdict, and the
 // first step that failed with what it measured.
@@ -89,7 +77,25 @@ std::string VerdictText(const plans::Plan& plan, const plans::PlanRun& run) {
   return text;
 }
 
-}  // namespace
+std::string AttemptLines(const plans::Plan& plan, const plans::PlanStep& step, size_t index,
+                         const plans::AttemptResult& attempt, std::string_view prefix) {
+  std::string lines(prefix);
+  lines += Fill(_("step %1/%2 %3, attempt %4/%5: %6"),
+                {std::to_string(index + 1), std::to_string(plan.steps.size()), step.name,
+                 std::to_string(attempt.index), std::to_string(step.attempts),
+                 _(plans::OutcomeName(attempt.outcome))});
+  if (!attempt.text.empty()) lines += ": " + attempt.text;
+  lines += " (" + Fill(_("%1 ms"), {std::to_string(attempt.duration_us / 1000)}) + ")\n";
+  for (const plans::MeasurementResult& m : attempt.measurements) {
+    const std::string value =
+        m.unit.empty() ? plans::ValueText(m.value) : plans::ValueText(m.value) + " " + m.unit;
+    lines += "    " +
+             Fill(_("%1 = %2, limit %3: %4"),
+                  {m.name, value, m.validator.Describe(), m.passed ? _("pass") : _("fail")}) +
+             '\n';
+  }
+  return lines;
+}
 
 std::string PlanErrorText(const plans::PlanError& error) {
   std::string where = error.file;

@@ -13,6 +13,7 @@
 #include "plans/pinned_files.h"
 #include "plans/plan.h"
 #include "plans/plan_error.h"
+#include "plans/plan_run.h"
 #include "procedures/procedure_result.h"
 
 namespace CLI {
@@ -51,6 +52,15 @@ bool CheckServerLabels(const CliOptions& options, bool has_server, std::ostream&
 
 // The plan on the unit at the operator's address.
 ProcedureResult RunPlanStep(const StepContext& context);
+
+// What a unit's result line says: the plan and its verdict, and the first
+// step that failed with what it measured.
+std::string VerdictText(const plans::Plan& plan, const plans::PlanRun& run);
+
+// An attempt as it ends, after `prefix`: "step 1/4 Labels, attempt 1/1:
+// passed (12 ms)", and a line per measurement below it.
+std::string AttemptLines(const plans::Plan& plan, const plans::PlanStep& step, size_t index,
+                         const plans::AttemptResult& attempt, std::string_view prefix);
 
 // "FILE:LINE: KEY: reason" in the operator's language.
 std::string PlanErrorText(const plans::PlanError& error);

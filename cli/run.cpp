@@ -17,6 +17,7 @@
 #include "cli/port_refusal_text.h"
 #include "cli/progress_meter.h"
 #include "cli/record_listing.h"
+#include "cli/station_run.h"
 #include "cli/step_recording.h"
 #include "cli/step_runner.h"
 #include "link/capture/capture_tap.h"
@@ -43,6 +44,18 @@ bool CheckFile(const CliOptions& options, std::ostream& err) {
   err << "volmar50-cli: "
       << Fill(_("%1 cannot be read: %2"), {options.file, std::strerror(system_error)}) << '\n';
   return false;
+}
+
+// The configuration's slot lines, which a run takes when the command line
+// names neither --port nor --slot. A configuration that cannot be read names
+// none here; the records tell why.
+std::vector<std::string> ConfiguredSlots(const CliOptions& options) {
+  if (options.port_given || options.step->prints_cycles) return {};
+  try {
+    return records::ReadRecordsConfig().slot_lines;
+  } catch (const records::ConfigError&) {
+    return {};
+  }
 }
 
 // The line's ports as the command line names them: the link's "com1:" is
@@ -146,6 +159,12 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   if (options.list_records) return ListRecords(options, out, err);
   if (options.report) return ReportUnit(options, out, err);
   if (!CheckFile(options, err)) return ExitCode::kUsage;
+  if (!options.slots.empty()) {
+    return RunStation(options, options.slots, out, err, err_is_terminal, host);
+  }
+  if (const std::vector<std::string> slots = ConfiguredSlots(options); !slots.empty()) {
+    return RunStation(options, slots, out, err, err_is_terminal, host);
+  }
 
   // Opened before the line: a run asked to record that cannot sends nothing.
   // A watch is no procedure run and keeps no record.

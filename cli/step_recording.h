@@ -58,6 +58,12 @@ class StepRecording {
   bool asked() const;
   bool has_server() const { return recorder_->has_server(); }
 
+  // A record was written on another connection (a station's slot): it goes
+  // to the server on the forwarder's thread. Safe from any thread.
+  void Poke() {
+    if (forwarder_) forwarder_->Poke();
+  }
+
   // The run's last forward, bounded; tells once how many records are left
   // waiting for the server, and why.
   void FinishForwarding();

@@ -84,4 +84,19 @@ std::string PaddedToWidth(std::string_view utf8, size_t width) {
   return padded;
 }
 
+std::string CutToWidth(std::string_view utf8, size_t width) {
+  size_t columns = 0;
+  size_t at = 0;
+  while (at < utf8.size()) {
+    // A character's bytes: its lead byte and the continuation bytes after it.
+    size_t end = at + 1;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+    const size_t wide = DisplayWidth(utf8.substr(at, end - at));
+    if (columns + wide > width) break;
+    columns += wide;
+    at = end;
+  }
+  return std::string(utf8.substr(0, at));
+}
+
 }  // namespace volmar::cli

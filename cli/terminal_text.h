@@ -18,5 +18,7 @@ std::string TerminalTextToUtf8(std::string_view bytes);
 size_t DisplayWidth(std::string_view utf8);
 // `utf8` with blanks after it up to `width` columns, for a table's column.
 std::string PaddedToWidth(std::string_view utf8, size_t width);
+// The characters of `utf8` that fit in `width` columns, whole.
+std::string CutToWidth(std::string_view utf8, size_t width);
 
 }  // namespace volmar::cli

@@ -70,6 +70,8 @@ RecordsConfig ReadRecordsConfig(const std::string& path) {
         throw ConfigError(where + UrlFaultText(fault));
       }
       config.server_url = value;
+    } else if (key == "slot") {
+      config.slot_lines.push_back(value);
     } else {
       throw ConfigError(where + "unknown key \"" + key + "\"");
     }

@@ -5,6 +5,8 @@
 //   station = line2-jig4
 //   # the line's server; its password goes in ~/.pgpass, never here
 //   server = postgresql://volmar@records.example/volmar
+//   # a fixture of the station, one line each: PORT[=NAME] (station/slot_spec.h)
+//   slot = /dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0=left
 //
 // Lines "key = value", "#" begins a comment line. No file is no error.
 #pragma once
@@ -12,12 +14,15 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace volmar::records {
 
 struct RecordsConfig {
   std::string station;     // empty: the host name
   std::string server_url;  // empty: records stay on the station
+  // The station's fixtures, "PORT[=NAME]" each, as the lines give them.
+  std::vector<std::string> slot_lines;
 };
 
 // The file read; none is set when neither XDG_CONFIG_HOME nor HOME is.

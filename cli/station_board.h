@@ -1,0 +1,88 @@
+// What a station's run shows while its slots run at once: on stderr a line
+// per slot that stays in place on a terminal (plain lines in a log or a
+// pipe), with the slots' messages above it; on stdout each attempt of a plan
+// and each unit's result as it ends, as text or as JSON lines carrying the
+// slot. The slots tell it from their own threads; it takes its own lock.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <iosfwd>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/cli_options.h"
+#include "cli/plan_command.h"
+#include "station/slot_observer.h"
+#include "station/slot_spec.h"
+
+namespace volmar::cli {
+
+// A slot's unit as the run ended it.
+struct SlotOutcome {
+  station::SlotSpec spec;
+  std::string unit;
+  // None when the slot never told its end (it cannot happen but is shown).
+  std::optional<station::RunEnd> end;
+};
+
+class StationBoard {
+ public:
+  // `notes` is nullptr for --quiet; `columns` is the terminal's width when
+  // `notes_on_terminal`.
+  StationBoard(std::ostream& out, std::ostream* notes, bool notes_on_terminal, size_t columns,
+               const CliOptions& options, std::span<const station::SlotSpec> slots,
+               std::span<const std::string> units);
+  ~StationBoard();
+  StationBoard(const StationBoard&) = delete;
+  StationBoard& operator=(const StationBoard&) = delete;
+
+  station::SlotObserver& observer(size_t slot);
+  // A note of the run's own, above the board.
+  void Note(const std::string& line);
+  // Draws the board's last state for good; what every slot came to.
+  std::vector<SlotOutcome> Finish();
+
+  // The plan every slot runs; only for a plan's run.
+  const plans::Plan& plan() const { return options_.plan->plan; }
+
+  // The result line's message of a run that ended so.
+  std::string EndMessage(const station::SlotSpec& spec, const station::RunEnd& end) const;
+
+ private:
+  class SlotTeller;
+  struct Row;
+  friend class SlotTeller;
+
+  void Told(size_t slot, const std::function<void(Row&)>& change, bool redraw = true);
+  void WriteNote(const std::string& line);                 // under the lock
+  void WriteOut(const std::string& text);                  // under the lock
+  void WriteEnd(size_t slot, const station::RunEnd& end);  // under the lock
+  std::string RowText(const Row& row) const;
+  void Erase();
+  void Draw();
+
+  std::ostream& out_;
+  std::ostream* notes_;
+  bool on_terminal_;
+  size_t columns_;
+  const CliOptions& options_;
+  std::mutex mutex_;
+  std::vector<Row> rows_;
+  std::vector<std::unique_ptr<SlotTeller>> tellers_;
+  size_t drawn_ = 0;  // lines of the board on the terminal now
+  size_t name_width_ = 0;
+  size_t unit_width_ = 0;
+  std::chrono::steady_clock::time_point last_draw_{};
+};
+
+// The table that ends a station's run: slot, unit, result, time, and the
+// failing step or the reason.
+void PrintStationSummary(std::ostream& out, const StationBoard& board,
+                         const std::vector<SlotOutcome>& outcomes);
+
+}  // namespace volmar::cli
