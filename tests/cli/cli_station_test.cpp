@@ -159,9 +159,9 @@ TEST_F(CliStation, APlanRunsOnEverySlotAtOnceAndEachUnitIsRecordedOnce) {
 TEST_F(CliStation, EachFaultFailsItsSlotAloneWithItsReason) {
   AddSlot("ok-1");
   AddSlot("silent", 2);  // its terminal answers at address 2 alone
+  AddSlotAt(scratch_.Path("ttyUSB9"), "missing");
   AddSlot("refused");
   AddSlot("ok-2");
-  AddSlotAt(scratch_.Path("ttyUSB9"), "missing");
   // The refused slot's terminal refuses the label file's block.
   Server("refused").WithLine([](sim::SimulatedLine& line) {
     line.terminal(1).faults().status_overrides = {{kBlockWrite, std::nullopt, 3, {}}};
@@ -183,10 +183,10 @@ TEST_F(CliStation, EachFaultFailsItsSlotAloneWithItsReason) {
                        "slot     unit       result      time        failing step",
                        "ok-1     U-ok-1     passed      -",
                        "silent   U-silent   no answer   step 1 Labels",
-                       "refused  U-refused  failed      step 1 Labels: EEprom PROGRAMLANAMADI !",
-                       "ok-2     U-ok-2     passed      -",
                        "missing  U-missing  not tested  -           " + scratch_.Path("ttyUSB9") +
                            " cannot be opened: missing (No such file or directory)",
+                       "refused  U-refused  failed      step 1 Labels: EEprom PROGRAMLANAMADI !",
+                       "ok-2     U-ok-2     passed      -",
                    }))
       << run.out;
   // Every slot that could run ran the whole plan but the failed ones.
