@@ -181,6 +181,7 @@ void SlotLine::RunRecorded(const std::string& unit, RunEnd& end) {
   facts.port_adapter = adapter_;
   facts.baud = Baud();
   facts.required = setup_.record_required;
+  facts.slot = records::SlotFacts{spec_.name, spec_.index};
   if (work_.plan != nullptr) {
     const plans::Plan& plan = *work_.plan;
     facts.plan = records::PlanFacts{plan.name, plan.revision, plan.sha256, "[]"};

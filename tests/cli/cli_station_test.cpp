@@ -154,6 +154,11 @@ TEST_F(CliStation, APlanRunsOnEverySlotAtOnceAndEachUnitIsRecordedOnce) {
     EXPECT_EQ(units.at(unit)[0]["procedure"], "plan");
     EXPECT_EQ(units.at(unit)[0]["outcome"], "passed");
   }
+  // Each record names its slot, and records --slot finds it by that name.
+  EXPECT_EQ(units.at("VT-B")[0]["slot"], nlohmann::json::parse(R"({"name":"B","index":2})"));
+  const auto on_b = RecordsByUnit({"--slot", "B"});
+  ASSERT_EQ(on_b.size(), 1u);
+  EXPECT_EQ(on_b.begin()->first, "VT-B");
 }
 
 TEST_F(CliStation, EachFaultFailsItsSlotAloneWithItsReason) {

@@ -173,6 +173,7 @@ TEST_F(SlotTest, RunsAPlanTellingEachStepAndAttemptAndRecordsTheUnitOnce) {
   EXPECT_EQ(records[0].procedure, "plan");
   EXPECT_EQ(records[0].outcome, records::RecordOutcome::Passed);
   EXPECT_EQ(records[0].version, "QTN VOLMAR TERMINAL V3.12 2026");
+  EXPECT_EQ(records[0].slot, (records::SlotFacts{"jig 1", 1}));
 }
 
 TEST_F(SlotTest, AFailedStepIsNamedAndTheExitCodeIsTheCommandLines) {
