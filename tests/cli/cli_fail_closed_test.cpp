@@ -16,30 +16,12 @@
 #include <thread>
 
 #include "tests/support/cli_fixture.h"
+#include "tests/support/sqlite_write_lock.h"
 
 namespace volmar::testing {
 namespace {
 
 constexpr uint8_t kVersionQuery = 99;
-
-// Another program that holds the station's file with a write lock.
-class WriteLock {
- public:
-  explicit WriteLock(const std::string& path) {
-    EXPECT_EQ(sqlite3_open(path.c_str(), &db_), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK)
-        << sqlite3_errmsg(db_);
-  }
-  ~WriteLock() {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(db_);
-  }
-  WriteLock(const WriteLock&) = delete;
-  WriteLock& operator=(const WriteLock&) = delete;
-
- private:
-  sqlite3* db_ = nullptr;
-};
 
 class CliFailClosed : public CliFixture {
  protected:

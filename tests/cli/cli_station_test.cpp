@@ -17,6 +17,7 @@
 #include "tests/support/cli_fixture.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/postgres_server.h"
+#include "tests/support/sqlite_write_lock.h"
 #include "tests/support/unpluggable_terminal.h"
 
 namespace volmar::testing {
@@ -256,6 +257,33 @@ TEST_F(CliStation, CtrlCStopsEverySlotAfterItsBlockAndNamesTheUnitsNotFinished) 
     ASSERT_EQ(records.size(), 1u) << unit;
     EXPECT_EQ(records[0]["outcome"], "stopped");
   }
+}
+
+TEST_F(CliStation, ARecordWhoseEndIsMissingGivesFourAboveAll) {
+  AddSlot("A");
+  AddSlot("silent", 2);
+  const std::string plan = MakePlan();
+  ASSERT_EQ(Cli({"--unit", "FIRST-{slot}", "--quiet", "version"}).exit_code, 2);
+  std::unique_ptr<WriteLock> lock;
+  // Locked once the runs are under way, until they have ended.
+  const CliRun run =
+      Cli({"--json", "--unit", "U-{slot}", "plan", plan}, [&](pid_t, const CliRun& so_far) {
+        if (!lock && so_far.out.find("Labels") != std::string::npos) {
+          lock = std::make_unique<WriteLock>(scratch_.Path("data/volmar50/records.sqlite"));
+        }
+      });
+  lock.reset();
+  EXPECT_EQ(run.exit_code, 4) << run.err;
+  // The outcomes are told all the same.
+  const auto results = Results(run.out);
+  EXPECT_EQ(results.at("A")["result"], "passed");
+  EXPECT_EQ(results.at("silent")["result"], "no answer");
+  EXPECT_NE(run.err.find("volmar50-cli: A: the record of the run is missing: its end could not "
+                         "be written: "),
+            std::string::npos)
+      << run.err;
+  const auto units = RecordsByUnit();
+  EXPECT_EQ(units.at("U-A").at(0)["outcome"], "interrupted");
 }
 
 TEST_F(CliStation, ThePostgresqlServerHoldsEachUnitOnce) {
