@@ -137,8 +137,13 @@ TEST_F(CliStation, APlanRunsOnEverySlotAtOnceAndEachUnitIsRecordedOnce) {
                                     R"("message":"VT-200 final revision 7: passed",)"
                                     R"("failing_step":null})"));
   }
-  // The table goes to stderr beside the JSON, in the slots' order.
+  // The table goes to stderr beside the JSON, in the slots' order, after a
+  // plain line for each step of each slot: stderr is no terminal.
   const std::vector<std::string> err = Lines(run.err);
+  for (const std::string line :
+       {"A: step 1/4 Labels", "B: step 3/4 Version", "C: step 4/4 Fixture I/O"}) {
+    EXPECT_EQ(std::count(err.begin(), err.end(), line), 1) << line << "\n" << run.err;
+  }
   ASSERT_GE(err.size(), 4u) << run.err;
   const std::vector<std::string> table(err.end() - 4, err.end());
   EXPECT_EQ(table[0], "slot  unit  result      time        failing step");
