@@ -1,14 +1,21 @@
 #include "cli/interrupt.h"
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 
 namespace volmar::cli {
 
 namespace {
-volatile std::sig_atomic_t interrupted = 0;
+// Read by every slot's thread as well as the main one: an atomic, which a
+// signal handler may set as long as it is lock-free.
+std::atomic<bool> interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void OnInterrupt(int /*signal*/) {
-  interrupted = 1;
+  const int saved = errno;
+  interrupted.store(true, std::memory_order_relaxed);
+  errno = saved;
 }
 }  // namespace
 
@@ -22,7 +29,7 @@ void CatchInterrupt() {
 }
 
 bool Interrupted() {
-  return interrupted != 0;
+  return interrupted.load(std::memory_order_relaxed);
 }
 
 }  // namespace volmar::cli
