@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/port/lock_file.h"
@@ -27,6 +28,7 @@
 #include "station/slot.h"
 #include "tests/plans/plan_texts.h"
 #include "tests/support/bytes.h"
+#include "tests/support/fake_serial_tree.h"
 #include "tests/support/scratch_folder.h"
 
 namespace volmar::testing {
@@ -59,6 +61,9 @@ class Log final : public station::SlotObserver {
     if (on_attempt) on_attempt();
   }
   void Message(std::string_view text) override { Add("message " + std::string(text)); }
+  void ConnectionChanged(const ConnectionState& state) override {
+    Add(std::string(state.connection == Connection::Gone ? "gone " : "there ") + state.device);
+  }
   void RunEnded(const station::RunEnd& end) override {
     std::lock_guard lock(mutex_);
     ends_.push_back(end);
@@ -292,6 +297,68 @@ TEST_F(SlotTest, OneProcedureRunsAsItsOneStep) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].procedure, "nvram-test");
   EXPECT_EQ(records[0].unit, "VT-9");
+}
+
+TEST_F(SlotTest, AnAdapterGoneInTheMiddleFailsItsSlotAloneAndItsNextUnitRunsOnceItIsBack) {
+  // Slot A's adapter, by its serial number in a made-up host; slot B on a
+  // line of its own.
+  FakeSerialTree tree;
+  const FakeAdapter adapter{.usb_path = "1-2", .serial = "A1"};
+  tree.AddUsb("ttyUSB0", adapter);
+  auto far = std::make_unique<sim::PtyServer>();
+  ASSERT_TRUE(far->ok());
+  SetInputs(*far, 3);
+  tree.BindTo("ttyUSB0", far->MainPath());
+  tree.AddById("usb-Example_Devices_A1-if00-port0", "ttyUSB0");
+  sim::PtyServer other;
+  ASSERT_TRUE(other.ok());
+  SetInputs(other, 3);
+  MakePlan();
+  station::SlotSetup setup = Setup();
+  setup.host = tree.Host();
+  Log log_a;
+  Log log_b;
+  station::Slot a({"usb-Example_Devices_A1-if00-port0", "A", 1}, PlanWork(), setup, log_a);
+  station::Slot b({other.MainPath(), "B", 2}, PlanWork(), Setup(), log_b);
+  // Unplugged once its version step has ended.
+  bool unplugged = false;
+  log_a.on_attempt = [&] {
+    if (unplugged) return;
+    unplugged = true;
+    tree.Remove("ttyUSB0");
+    far.reset();
+  };
+  ASSERT_TRUE(a.Start("VT-A1"));
+  ASSERT_TRUE(b.Start("VT-B1"));
+  a.WaitIdle();
+  b.WaitIdle();
+  const station::RunEnd gone = log_a.last_end();
+  EXPECT_EQ(gone.verdict, ProcedureOutcome::NoAnswer);
+  EXPECT_EQ(gone.exit_code, station::ExitCode::kNoAnswer);
+  EXPECT_EQ(gone.failing_step_name, "Fixture I/O");
+  const std::vector<std::string> told = log_a.lines();
+  EXPECT_NE(std::find(told.begin(), told.end(),
+                      "gone " + tree.dev() + "/serial/by-id/usb-Example_Devices_A1-if00-port0"),
+            told.end())
+      << ::testing::PrintToString(told);
+  EXPECT_EQ(log_b.last_end().exit_code, station::ExitCode::kPassed);
+
+  // Plugged in again: the slot's next unit runs on it, found by its serial number.
+  tree.AddUsb("ttyUSB0", adapter);
+  far = std::make_unique<sim::PtyServer>();
+  ASSERT_TRUE(far->ok());
+  SetInputs(*far, 3);
+  tree.BindTo("ttyUSB0", far->MainPath());
+  // A gone adapter is looked for about once a second, as a hand replugs it.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  ASSERT_TRUE(a.Start("VT-A2"));
+  a.WaitIdle();
+  EXPECT_EQ(log_a.last_end().exit_code, station::ExitCode::kPassed)
+      << ::testing::PrintToString(log_a.lines());
+  std::vector<std::string> units;
+  for (const records::Record& record : Records()) units.push_back(record.unit);
+  std::sort(units.begin(), units.end());
+  EXPECT_EQ(units, (std::vector<std::string>{"VT-A1", "VT-A2", "VT-B1"}));
 }
 
 TEST_F(SlotTest, EightSlotsRunAtOnceEachOnItsOwnLine) {
