@@ -66,6 +66,12 @@ class StationBoard::SlotTeller final : public station::SlotObserver {
  public:
   SlotTeller(StationBoard& board, size_t slot) : board_(board), slot_(slot) {}
 
+  void UnitLabelled(std::string_view unit) override {
+    board_.Told(slot_, [&](Row& row) {
+      row.unit = std::string(unit);
+      board_.unit_width_ = std::max(board_.unit_width_, DisplayWidth(unit));
+    });
+  }
   void StepStarted(const station::StepStart& step) override {
     const std::string text = Fill(_("step %1/%2 %3"), {std::to_string(step.index + 1),
                                                        std::to_string(step.count), step.name});
@@ -232,7 +238,7 @@ void StationBoard::WriteEnd(size_t slot, const station::RunEnd& end) {
     return;
   }
   std::string line = spec.name + (row.unit.empty() ? "" : " " + row.unit) + " " + step + ": " +
-                     _(EndResultName(end)) + ": " + message;
+                     _(EndResultName(end)) + ": " + OnOneLine(message);
   if (end.tested) line += " (" + Milliseconds(end.duration_us) + ")";
   WriteOut(line + '\n');
 }
@@ -245,6 +251,10 @@ std::string StationBoard::EndMessage(const station::SlotSpec& spec,
                                  ? Fill(_("%1 (%2)"), {spec.port, device})
                                  : spec.port;
     return Fill(_("%1 cannot be opened: %2"), {port, PortRefusalText(*end.port_refused)});
+  }
+  if (!end.label_error.empty()) {
+    return Fill(_("the unit's label cannot be allocated by the server, so nothing was sent: %1"),
+                {end.label_error});
   }
   if (end.missing_record == station::MissingRecord::Start) {
     return Fill(_("the run cannot be recorded, so nothing was sent: %1"), {end.record_error});
@@ -282,7 +292,7 @@ std::string StationBoard::RowText(const Row& row) const {
   }
   // One line each, whatever the terminal's width: the board's lines are
   // counted to draw it again in place.
-  return CutToWidth(text, columns_ - 1);
+  return CutToWidth(OnOneLine(text), columns_ - 1);
 }
 
 void StationBoard::Erase() {
@@ -325,9 +335,9 @@ void PrintStationSummary(std::ostream& out, const StationBoard& board,
     out << PaddedToWidth(_(EndResultName(end)), result_width)
         << PaddedToWidth(end.tested ? Milliseconds(end.duration_us) : "-", kTimeWidth);
     if (end.failing_step) {
-      out << FailingStepText(board.plan(), end);
+      out << OnOneLine(FailingStepText(board.plan(), end));
     } else if (!end.tested || end.verdict != ProcedureOutcome::Passed) {
-      out << board.EndMessage(o.spec, end);
+      out << OnOneLine(board.EndMessage(o.spec, end));
     } else {
       out << '-';
     }

@@ -116,7 +116,11 @@ ExitCode RunStation(const CliOptions& options, const std::vector<std::string>& t
       setup.records = records;
       setup.record_required = recording->asked();
       setup.recorded = [&recording] { recording->Poke(); };
+      setup.label_allocator = [&recording] { return recording->NewLabelAllocator(); };
     }
+  }
+  if (!CheckServerLabels(options, recording && recording->has_server(), err)) {
+    return ExitCode::kUsage;
   }
 
   station::SlotWork work;
@@ -165,7 +169,7 @@ ExitCode RunStation(const CliOptions& options, const std::vector<std::string>& t
       unfinished.push_back(Fill(_("%1 (slot %2)"), {unit, o.spec.name}));
     }
     if (options.plan && o.end->tested) {
-      suites.push_back(JUnitSuite(options.plan->plan, o.end->plan_run, o.unit, work.address));
+      suites.push_back(JUnitSuite(options.plan->plan, o.end->plan_run, o.end->unit, work.address));
     }
   }
   if (!options.junit.empty()) {

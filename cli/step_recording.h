@@ -57,6 +57,11 @@ class StepRecording {
   // configuration names. A run that cannot record then sends nothing.
   bool asked() const;
   bool has_server() const { return recorder_->has_server(); }
+  // An allocator of unit labels on the server, for a thread of its own (a
+  // station's slot); null without a server.
+  std::unique_ptr<records::LabelAllocator> NewLabelAllocator() const {
+    return recorder_->NewLabelAllocator();
+  }
 
   // A record was written on another connection (a station's slot): it goes
   // to the server on the forwarder's thread. Safe from any thread.

@@ -84,6 +84,19 @@ std::string PaddedToWidth(std::string_view utf8, size_t width) {
   return padded;
 }
 
+std::string OnOneLine(std::string_view utf8) {
+  std::string line;
+  line.reserve(utf8.size());
+  bool in_break = false;
+  for (const char c : utf8) {
+    const bool breaks = c == '\n' || c == '\r' || c == '\t';
+    if (breaks && !in_break) line += ' ';
+    if (!breaks) line += c;
+    in_break = breaks;
+  }
+  return line;
+}
+
 std::string CutToWidth(std::string_view utf8, size_t width) {
   size_t columns = 0;
   size_t at = 0;

@@ -18,6 +18,9 @@ std::string TerminalTextToUtf8(std::string_view bytes);
 size_t DisplayWidth(std::string_view utf8);
 // `utf8` with blanks after it up to `width` columns, for a table's column.
 std::string PaddedToWidth(std::string_view utf8, size_t width);
+// `utf8` on one line, for a table's cell or a line redrawn in place: each
+// run of line breaks and tabs (a server's message has them) as one blank.
+std::string OnOneLine(std::string_view utf8);
 // The characters of `utf8` that fit in `width` columns, whole.
 std::string CutToWidth(std::string_view utf8, size_t width);
 

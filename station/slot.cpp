@@ -93,6 +93,9 @@ class SlotLine {
   bool OpenRecords(RunEnd& end);
   // Opens the port if it is not open; false with the refusal in `end`.
   bool OpenLine(RunEnd& end);
+  // The label of the unit from the line's server, when the plan asks for
+  // it; false with the reason in `end` when there is none.
+  bool AllocateLabel(RunEnd& end);
   ProcedureResult RunWork(Operator& op, RunEnd& end);
   void RunRecorded(const std::string& unit, RunEnd& end);
 
@@ -108,6 +111,7 @@ class SlotLine {
   SlotOperator op_;
   PatternRandom random_{};
   std::unique_ptr<records::Recorder> recorder_;
+  std::unique_ptr<records::LabelAllocator> labels_;
   bool line_open_ = false;
   std::string device_;
   std::string adapter_;
@@ -142,6 +146,25 @@ bool SlotLine::OpenLine(RunEnd& end) {
   adapter_ = opened.facts ? records::AdapterIdentity(*opened.facts) : std::string();
   line_open_ = true;
   return true;
+}
+
+bool SlotLine::AllocateLabel(RunEnd& end) {
+  if (work_.plan == nullptr || !work_.plan->server_label) return true;
+  if (!labels_ && setup_.label_allocator) labels_ = setup_.label_allocator();
+  try {
+    // The caller names a server for such a plan; without one there is no
+    // label, never one made up here.
+    if (labels_) {
+      end.unit = labels_->Allocate(work_.plan->server_label->scheme);
+      observer_.UnitLabelled(end.unit);
+      return true;
+    }
+  } catch (const records::RecordStoreError& error) {
+    end.label_error = error.what();
+  }
+  end.tested = false;
+  end.exit_code = ExitCode::kUsage;
+  return false;
 }
 
 ProcedureResult SlotLine::RunWork(Operator& op, RunEnd& end) {
@@ -228,11 +251,11 @@ RunEnd SlotLine::Run(const std::string& unit) {
   }
   observer_.RunStarted(start);
   op_.StartRun(work_.address, work_.file, work_.eeprom_address);
-  if (!OpenRecords(end) || !OpenLine(end)) return end;
+  if (!OpenRecords(end) || !OpenLine(end) || !AllocateLabel(end)) return end;
 
   const uint64_t began_us = clock_.NowUs();
   if (recorder_) {
-    RunRecorded(unit, end);
+    RunRecorded(end.unit, end);
     if (!end.tested) {
       end.exit_code = ExitCode::kUsage;
       return end;

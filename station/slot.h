@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -20,6 +21,7 @@
 #include "plans/pinned_files.h"
 #include "plans/plan.h"
 #include "plans/plan_run.h"
+#include "records/label_allocator.h"
 #include "records/recorder.h"
 #include "station/slot_observer.h"
 #include "station/slot_spec.h"
@@ -52,6 +54,10 @@ struct SlotSetup {
   // Told on the slot's thread after each record is written, for the
   // station's forwarder; may be empty.
   std::function<void()> recorded;
+  // With a plan whose units are labelled by the line's server: makes the
+  // slot's own allocator, on the slot's thread, at its first unit. The
+  // label given to Start is not used then.
+  std::function<std::unique_ptr<records::LabelAllocator>()> label_allocator;
   // A terminal's text (code page 1254) as UTF-8.
   plans::TerminalText terminal_text = nullptr;
   // Asked with the slot's own stop request between exchanges: a stop from
@@ -68,8 +74,8 @@ class Slot {
   Slot(const Slot&) = delete;
   Slot& operator=(const Slot&) = delete;
 
-  // Starts a run on the unit labelled `unit` (empty for none); false while
-  // a run is under way.
+  // Starts a run on the unit labelled `unit` (empty for none, or for a
+  // label the server allocates); false while a run is under way.
   bool Start(std::string unit);
   // Ends the run under way after the block in flight; a no-op when idle.
   void RequestStop();

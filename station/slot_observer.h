@@ -65,6 +65,9 @@ struct RunEnd {
   MissingRecord missing_record = MissingRecord::None;
   // Why the record is missing or could not be kept; empty when it was.
   std::string record_error;
+  // Why the line's server could not allocate the unit's label: nothing was
+  // sent then.
+  std::string label_error;
   // Why the port could not be opened: nothing was sent then.
   std::optional<PortRefusal> port_refused;
   // The procedure's own time, as its record keeps it.
@@ -75,6 +78,9 @@ class SlotObserver {
  public:
   virtual ~SlotObserver() = default;
   virtual void RunStarted(const RunStart& /*start*/) {}
+  // The line's server gave the unit its label, once the line is open and
+  // before the record and the first request.
+  virtual void UnitLabelled(std::string_view /*unit*/) {}
   virtual void StepStarted(const StepStart& /*step*/) {}
   // A transfer's progress within the step, from 0 to 1.
   virtual void Progress(double /*fraction*/) {}

@@ -310,6 +310,45 @@ TEST_F(CliStation, ThePostgresqlServerHoldsEachUnitOnce) {
   EXPECT_EQ(Lines(RunCli({"records", "--pending"}).out).size(), 1u);
 }
 
+TEST_F(CliStation, EachSlotsUnitTakesItsOwnLabelFromTheServer) {
+  PostgresServer server;
+  ASSERT_TRUE(server.ok());
+  const std::string url = server.Url("labels");
+  for (const char* name : {"A", "B", "C"}) AddSlot(name);
+  const std::string text =
+      std::string(kPlanHead) + "[server_label]\nprefix = \"VT-\"\ndigits = 4\n" + kVersionStep;
+  const std::string plan = scratch_.MakeFile("labels.toml", Bytes(text.begin(), text.end()));
+  std::set<std::string> given;
+  for (int round = 0; round < 2; ++round) {
+    const CliRun run = Cli({"--json", "--records", url, "plan", plan});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (const auto& [slot, result] : Results(run.out)) {
+      EXPECT_TRUE(given.insert(result["unit"].get<std::string>()).second) << result;
+    }
+  }
+  EXPECT_EQ(given, (std::set<std::string>{"VT-0001", "VT-0002", "VT-0003", "VT-0004", "VT-0005",
+                                          "VT-0006"}));
+  const auto units = RecordsByUnit({"--records", url});
+  ASSERT_EQ(units.size(), 6u);
+  for (const auto& [unit, records] : units) EXPECT_EQ(records.size(), 1u) << unit;
+
+  // The server gone: no slot starts, and none makes a label up.
+  ASSERT_TRUE(server.Stop());
+  const size_t heard = Payloads("A").size();
+  const CliRun down = Cli({"--records", url, "plan", plan});
+  EXPECT_EQ(down.exit_code, 3) << down.err;
+  const std::vector<std::string> out = Lines(down.out);
+  ASSERT_EQ(out.size(), 7u) << down.out;
+  EXPECT_EQ(out[4].substr(0, 98),
+            "A           not tested  -           the unit's label cannot be allocated by the "
+            "server, so nothing");
+  // The server's message of two lines stays on the table's one.
+  EXPECT_NE(out[4].find("failed: No such file or directory Is the server running"),
+            std::string::npos)
+      << out[4];
+  EXPECT_EQ(Payloads("A").size(), heard);
+}
+
 TEST_F(CliStation, SlotsTheRunCannotTakeAreRefusedBeforeAnythingIsSent) {
   AddSlot("A");
   AddSlot("B");
