@@ -19,6 +19,8 @@ namespace {
 // A board redrawn for a transfer's progress no more often than this.
 constexpr std::chrono::milliseconds kProgressRedraw{100};
 constexpr size_t kBarWidth = 20;
+// The columns a slot's line keeps for its state, its step or verdict.
+constexpr size_t kStateRoom = 32;
 
 std::string Json(const nlohmann::ordered_json& object) {
   return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + '\n';
@@ -141,14 +143,14 @@ class StationBoard::SlotTeller final : public station::SlotObserver {
   size_t slot_;
 };
 
-StationBoard::StationBoard(std::ostream& out, std::ostream* notes, bool notes_on_terminal,
-                           size_t columns, const CliOptions& options,
+StationBoard::StationBoard(std::ostream& out, std::ostream* notes,
+                           std::optional<TerminalSize> terminal, const CliOptions& options,
                            std::span<const station::SlotSpec> slots,
                            std::span<const std::string> units)
     : out_(out),
       notes_(notes),
-      on_terminal_(notes != nullptr && notes_on_terminal),
-      columns_(std::max<size_t>(columns, 20)),
+      on_terminal_(notes != nullptr && terminal && terminal->rows > slots.size()),
+      columns_(std::max<size_t>(terminal ? terminal->columns : 80, 20)),
       options_(options) {
   for (size_t i = 0; i < slots.size(); ++i) {
     rows_.push_back({&slots[i], units[i], {}, 0, std::nullopt});
@@ -268,8 +270,13 @@ std::string StationBoard::EndMessage(const station::SlotSpec& spec,
 }
 
 std::string StationBoard::RowText(const Row& row) const {
-  std::string text = PaddedToWidth(row.spec->name, name_width_ + 2);
-  if (unit_width_ != 0) text += PaddedToWidth(row.unit, unit_width_ + 2);
+  // On a narrow terminal the name and the unit give way, not the state.
+  const size_t room = columns_ > kStateRoom + 4 ? columns_ - kStateRoom - 4 : 8;
+  const size_t unit_share = std::min(unit_width_, room / 2);
+  const size_t name_width = std::min(name_width_, room - unit_share);
+  const size_t unit_width = std::min(unit_width_, room - name_width);
+  std::string text = PaddedToWidth(CutToWidth(row.spec->name, name_width), name_width + 2);
+  if (unit_width_ != 0) text += PaddedToWidth(CutToWidth(row.unit, unit_width), unit_width + 2);
   if (row.end) {
     const station::RunEnd& end = *row.end;
     text += _(EndResultName(end));

@@ -30,11 +30,17 @@ struct SlotOutcome {
   std::optional<station::RunEnd> end;
 };
 
+struct TerminalSize {
+  size_t columns = 80;
+  size_t rows = 24;
+};
+
 class StationBoard {
  public:
-  // `notes` is nullptr for --quiet; `columns` is the terminal's width when
-  // `notes_on_terminal`.
-  StationBoard(std::ostream& out, std::ostream* notes, bool notes_on_terminal, size_t columns,
+  // `notes` is nullptr for --quiet; `terminal` is the size of the terminal
+  // it goes to, none when it is no terminal. A terminal with no room for a
+  // line per slot below its first gets plain lines.
+  StationBoard(std::ostream& out, std::ostream* notes, std::optional<TerminalSize> terminal,
                const CliOptions& options, std::span<const station::SlotSpec> slots,
                std::span<const std::string> units);
   ~StationBoard();

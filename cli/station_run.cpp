@@ -69,10 +69,13 @@ std::string RefusedOnSlots(const CliOptions& options, size_t slots) {
   return {};
 }
 
-size_t TerminalColumns() {
+// The size of the terminal stderr goes to: 80 by 24 when it does not tell.
+TerminalSize SizeOfTerminal() {
   winsize size{};
-  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-  return 80;
+  if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+    return {};
+  }
+  return {size.ws_col, size.ws_row};
 }
 
 std::string Utf8FromTerminal(std::string_view bytes) {
@@ -142,8 +145,8 @@ ExitCode RunStation(const CliOptions& options, const std::vector<std::string>& t
                         : station::UnitLabel(options.unit, work.address, spec.name));
   }
   std::ostream* notes = options.quiet ? nullptr : &err;
-  StationBoard board(out, notes, err_is_terminal, err_is_terminal ? TerminalColumns() : 80, options,
-                     specs, units);
+  StationBoard board(out, notes, err_is_terminal ? std::optional(SizeOfTerminal()) : std::nullopt,
+                     options, specs, units);
   {
     std::vector<std::unique_ptr<station::Slot>> slots;
     for (size_t i = 0; i < specs.size(); ++i) {
