@@ -115,8 +115,16 @@ class CliStation : public ::testing::Test {
 
 TEST_F(CliStation, APlanRunsOnEverySlotAtOnceAndEachUnitIsRecordedOnce) {
   for (const char* name : {"A", "B", "C"}) AddSlot(name);
-  const CliRun run = Cli({"--json", "--unit", "VT-{slot}", "plan", MakePlan()});
+  const std::string junit = scratch_.Path("units.xml");
+  const CliRun run = Cli({"--json", "--unit", "VT-{slot}", "plan", MakePlan(), "--junit", junit});
   EXPECT_EQ(run.exit_code, 0) << run.err;
+  // A test suite per slot's unit, in the slots' order.
+  const std::string xml = FileBytes(junit);
+  size_t at = 0;
+  for (const char* unit : {"VT-A", "VT-B", "VT-C"}) {
+    at = xml.find("<testsuite name=\"" + std::string(unit) + "\"", at);
+    EXPECT_NE(at, std::string::npos) << unit << "\n" << xml;
+  }
 
   size_t attempts = 0;
   for (const nlohmann::json& line : JsonLines(run.out)) {
