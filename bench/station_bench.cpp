@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench/figure_rows.h"
@@ -73,12 +74,20 @@ struct StationRun {
   double wall_ms = 0;
   double cpu_s = 0;
   int failed = 0;
+  // The CPU seconds of a second and a half from one second after the start,
+  // when every slot waits on its terminal's memory test.
+  double waiting_cpu_s = 0;
 };
+
+// The memory test's terminal takes three seconds over its 256 bytes.
+constexpr auto kWaitFrom = std::chrono::milliseconds(1000);
+constexpr auto kWaitLength = std::chrono::milliseconds(1500);
 
 // One unit on each of the first `count` slots at once.
 StationRun RunStation(const std::vector<std::unique_ptr<TerminalProcess>>& terminals, size_t count,
                       const plans::Plan& plan, const plans::PinnedFiles& files,
-                      const testing::ScratchFolder& scratch, const std::string& tag) {
+                      const testing::ScratchFolder& scratch, const std::string& tag,
+                      bool sample_wait = false) {
   station::SlotWork work;
   work.plan = &plan;
   work.files = &files;
@@ -104,6 +113,12 @@ StationRun RunStation(const std::vector<std::unique_ptr<TerminalProcess>>& termi
   const double cpu_before = CpuSeconds();
   const auto start = Clock::now();
   for (size_t i = 0; i < count; ++i) slots[i]->Start(tag + "-" + std::to_string(i + 1));
+  if (sample_wait) {
+    std::this_thread::sleep_for(kWaitFrom);
+    const double from = CpuSeconds();
+    std::this_thread::sleep_for(kWaitLength);
+    run.waiting_cpu_s = CpuSeconds() - from;
+  }
   for (const auto& slot : slots) slot->WaitIdle();
   run.wall_ms = MsSince(start);
   run.cpu_s = CpuSeconds() - cpu_before;
@@ -160,7 +175,8 @@ void Measure(const std::vector<std::unique_ptr<TerminalProcess>>& terminals) {
   const StationRun one = RunStation(terminals, 1, plan, files, scratch, "one");
   const StationRun eight = RunStation(terminals, 8, plan, files, scratch, "eight");
   const StationRun all = RunStation(terminals, kMostSlots, plan, files, scratch, "all");
-  const StationRun wait = RunStation(terminals, kMostSlots, waiting, no_files, scratch, "wait");
+  const StationRun wait =
+      RunStation(terminals, kMostSlots, waiting, no_files, scratch, "wait", true);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
 
@@ -172,19 +188,20 @@ void Measure(const std::vector<std::unique_ptr<TerminalProcess>>& terminals) {
   std::snprintf(detail, sizeof detail, "%.0f ms for 24 units; %d failed", all.wall_ms, all.failed);
   Row("24 slots' wall time against one slot's (%)", (all.wall_ms / one.wall_ms - 1) * 100, "< 5",
       detail);
+  const double wait_s = std::chrono::duration<double>(kWaitLength).count();
   std::snprintf(detail, sizeof detail,
-                "24 slots' memory tests: %.3f s CPU in %.0f ms; the whole of programming and "
-                "memory: %.4f s per slot and second; %d failed",
-                wait.cpu_s, wait.wall_ms, all.cpu_s / (all.wall_ms / 1000) / kMostSlots,
-                wait.failed);
-  Row("CPU per slot while it waits (s per s)", wait.cpu_s / (wait.wall_ms / 1000) / kMostSlots,
-      "< 0.005", detail);
+                "24 slots, %.4f s CPU in %.1f s of their memory tests' wait; their whole runs "
+                "%.4f, programming and memory %.4f s per slot and second; %d failed",
+                wait.waiting_cpu_s, wait_s, wait.cpu_s / (wait.wall_ms / 1000) / kMostSlots,
+                all.cpu_s / (all.wall_ms / 1000) / kMostSlots, wait.failed);
+  Row("CPU per slot while it waits (s per s)", wait.waiting_cpu_s / wait_s / kMostSlots, "< 0.005",
+      detail);
   Row("peak memory with 24 slots (MB)", static_cast<double>(usage.ru_maxrss) / 1024, "< 150",
       "the benchmark's own process, its largest resident set; terminals apart");
   for (const auto& [slots, run] : {std::pair{1, one}, std::pair{8, eight}, std::pair{24, all}}) {
     std::snprintf(detail, sizeof detail, "programming 64 KiB and a memory test at 115200 baud");
-    const std::string what = "units per hour, " + std::to_string(slots) + " slot" +
-                             (slots == 1 ? "" : "s");
+    const std::string what =
+        "units per hour, " + std::to_string(slots) + " slot" + (slots == 1 ? "" : "s");
     Row(what.c_str(), slots * 3600'000.0 / run.wall_ms, "", detail);
   }
 }
@@ -194,8 +211,8 @@ void Measure(const std::vector<std::unique_ptr<TerminalProcess>>& terminals) {
 
 int main(int argc, char** argv) {
   const bool serve = argc > 2 && std::strcmp(argv[1], "--serve") == 0;
-  const size_t count = serve ? static_cast<size_t>(std::max(1, std::atoi(argv[2])))
-                             : volmar::kMostSlots;
+  const size_t count =
+      serve ? static_cast<size_t>(std::max(1, std::atoi(argv[2]))) : volmar::kMostSlots;
   // Before any thread starts: each terminal runs in a process of its own.
   std::vector<std::unique_ptr<TerminalProcess>> terminals;
   for (size_t i = 0; i < count; ++i) {
