@@ -106,7 +106,7 @@ StationRun RunStation(const std::vector<std::unique_ptr<TerminalProcess>>& termi
   for (size_t i = 0; i < count; ++i) {
     const auto index = static_cast<unsigned>(i + 1);
     slots.push_back(std::make_unique<station::Slot>(
-        station::SlotSpec{terminals[i]->MainPath(), std::to_string(index), index}, work, setup,
+        station::SlotEntry{terminals[i]->MainPath(), std::to_string(index), index}, work, setup,
         ends));
   }
   StationRun run;

@@ -56,7 +56,7 @@ std::string FailingStepText(const plans::Plan& plan, const station::RunEnd& end)
 }  // namespace
 
 struct StationBoard::Row {
-  const station::SlotSpec* spec = nullptr;
+  const station::SlotEntry* entry = nullptr;
   std::string unit;
   std::string step;  // "step 2/5 Version"; empty before the first
   double fraction = 0;
@@ -80,7 +80,7 @@ class StationBoard::SlotTeller final : public station::SlotObserver {
     board_.Told(slot_, [&](Row& row) {
       row.step = text;
       row.fraction = 0;
-      if (!board_.on_terminal_) board_.WriteNote(row.spec->name + ": " + text);
+      if (!board_.on_terminal_) board_.WriteNote(row.entry->name + ": " + text);
     });
   }
   void Progress(double fraction) override {
@@ -95,8 +95,8 @@ class StationBoard::SlotTeller final : public station::SlotObserver {
     board_.Told(slot_, [&](Row& row) {
       if (options.json) {
         nlohmann::ordered_json object = {
-            {"slot", row.spec->name},
-            {"slot_index", row.spec->index},
+            {"slot", row.entry->name},
+            {"slot_index", row.entry->index},
             {"address", options.addresses.first},
             {"unit", row.unit},
             {"plan", plan.name},
@@ -108,26 +108,26 @@ class StationBoard::SlotTeller final : public station::SlotObserver {
         board_.WriteOut(Json(object));
       } else {
         board_.WriteOut(
-            AttemptLines(plan, plan.steps[step.index], step.index, attempt, row.spec->name + " "));
+            AttemptLines(plan, plan.steps[step.index], step.index, attempt, row.entry->name + " "));
       }
     });
   }
   void Message(std::string_view text) override {
     board_.Told(slot_,
-                [&](Row& row) { board_.WriteNote(row.spec->name + ": " + std::string(text)); });
+                [&](Row& row) { board_.WriteNote(row.entry->name + ": " + std::string(text)); });
   }
   void KeyAsked(size_t number, size_t count, std::string_view prompt) override {
     board_.Told(slot_, [&](Row& row) {
-      board_.WriteNote(row.spec->name + ": " +
+      board_.WriteNote(row.entry->name + ": " +
                        Fill(_("key %1/%2, the display asks: %3 (Ctrl+C abandons)"),
                             {std::to_string(number), std::to_string(count), prompt}));
     });
   }
   void ConnectionChanged(const ConnectionState& state) override {
     board_.Told(slot_, [&](Row& row) {
-      board_.WriteNote("volmar50-cli: " + row.spec->name + ": " + ConnectionSentence(state));
+      board_.WriteNote("volmar50-cli: " + row.entry->name + ": " + ConnectionSentence(state));
       if (const std::string advice = HolderAdvice(state.likely_holder); !advice.empty()) {
-        board_.WriteNote("volmar50-cli: " + row.spec->name + ": " + advice);
+        board_.WriteNote("volmar50-cli: " + row.entry->name + ": " + advice);
       }
     });
   }
@@ -145,7 +145,7 @@ class StationBoard::SlotTeller final : public station::SlotObserver {
 
 StationBoard::StationBoard(std::ostream& out, std::ostream* notes,
                            std::optional<TerminalSize> terminal, const CliOptions& options,
-                           std::span<const station::SlotSpec> slots,
+                           std::span<const station::SlotEntry> slots,
                            std::span<const std::string> units)
     : out_(out),
       notes_(notes),
@@ -178,7 +178,7 @@ std::vector<SlotOutcome> StationBoard::Finish() {
   // The board's last drawing stays on the terminal, above the summary.
   drawn_ = 0;
   std::vector<SlotOutcome> outcomes;
-  for (const Row& row : rows_) outcomes.push_back({*row.spec, row.unit, row.end});
+  for (const Row& row : rows_) outcomes.push_back({*row.entry, row.unit, row.end});
   return outcomes;
 }
 
@@ -209,23 +209,23 @@ void StationBoard::WriteOut(const std::string& text) {
 
 void StationBoard::WriteEnd(size_t slot, const station::RunEnd& end) {
   const Row& row = rows_.at(slot);
-  const station::SlotSpec& spec = *row.spec;
+  const station::SlotEntry& entry = *row.entry;
   if (notes_ != nullptr) {
     if (end.missing_record == station::MissingRecord::End) {
-      WriteNote("volmar50-cli: " + spec.name + ": " +
+      WriteNote("volmar50-cli: " + entry.name + ": " +
                 Fill(_("the record of the run is missing: its end could not be written: %1"),
                      {end.record_error}));
     } else if (end.tested && !end.record_error.empty()) {
-      WriteNote("volmar50-cli: " + spec.name + ": " +
+      WriteNote("volmar50-cli: " + entry.name + ": " +
                 Fill(_("the run could not be recorded: %1"), {end.record_error}));
     }
   }
-  const std::string message = EndMessage(spec, end);
+  const std::string message = EndMessage(entry, end);
   const char* step = options_.step->name;
   if (options_.json) {
     nlohmann::ordered_json object = {
-        {"slot", spec.name},
-        {"slot_index", spec.index},
+        {"slot", entry.name},
+        {"slot_index", entry.index},
         {"address", options_.addresses.first},
         {"unit", row.unit},
         {"step", step},
@@ -239,19 +239,19 @@ void StationBoard::WriteEnd(size_t slot, const station::RunEnd& end) {
     WriteOut(Json(object));
     return;
   }
-  std::string line = spec.name + (row.unit.empty() ? "" : " " + row.unit) + " " + step + ": " +
+  std::string line = entry.name + (row.unit.empty() ? "" : " " + row.unit) + " " + step + ": " +
                      _(EndResultName(end)) + ": " + OnOneLine(message);
   if (end.tested) line += " (" + Milliseconds(end.duration_us) + ")";
   WriteOut(line + '\n');
 }
 
-std::string StationBoard::EndMessage(const station::SlotSpec& spec,
+std::string StationBoard::EndMessage(const station::SlotEntry& entry,
                                      const station::RunEnd& end) const {
   if (end.port_refused) {
     const std::string& device = end.port_refused->device;
-    const std::string port = !device.empty() && device != spec.port
-                                 ? Fill(_("%1 (%2)"), {spec.port, device})
-                                 : spec.port;
+    const std::string port = !device.empty() && device != entry.port
+                                 ? Fill(_("%1 (%2)"), {entry.port, device})
+                                 : entry.port;
     return Fill(_("%1 cannot be opened: %2"), {port, PortRefusalText(*end.port_refused)});
   }
   if (!end.label_error.empty()) {
@@ -275,7 +275,7 @@ std::string StationBoard::RowText(const Row& row) const {
   const size_t unit_share = std::min(unit_width_, room / 2);
   const size_t name_width = std::min(name_width_, room - unit_share);
   const size_t unit_width = std::min(unit_width_, room - name_width);
-  std::string text = PaddedToWidth(CutToWidth(row.spec->name, name_width), name_width + 2);
+  std::string text = PaddedToWidth(CutToWidth(row.entry->name, name_width), name_width + 2);
   if (unit_width_ != 0) text += PaddedToWidth(CutToWidth(row.unit, unit_width), unit_width + 2);
   if (row.end) {
     const station::RunEnd& end = *row.end;
@@ -283,7 +283,7 @@ std::string StationBoard::RowText(const Row& row) const {
     if (end.failing_step) {
       text += ": " + FailingStepText(options_.plan->plan, end);
     } else if (!end.tested || end.verdict != ProcedureOutcome::Passed) {
-      text += ": " + EndMessage(*row.spec, end);
+      text += ": " + EndMessage(*row.entry, end);
     }
     if (end.tested) text += " (" + Milliseconds(end.duration_us) + ")";
   } else if (row.step.empty()) {
@@ -323,7 +323,7 @@ void PrintStationSummary(std::ostream& out, const StationBoard& board,
   size_t unit_width = DisplayWidth(_("unit")) + 2;
   size_t result_width = DisplayWidth(_("result")) + 2;
   for (const SlotOutcome& o : outcomes) {
-    slot_width = std::max(slot_width, DisplayWidth(o.spec.name) + 2);
+    slot_width = std::max(slot_width, DisplayWidth(o.entry.name) + 2);
     unit_width = std::max(unit_width, DisplayWidth(o.unit) + 2);
     if (o.end) result_width = std::max(result_width, DisplayWidth(_(EndResultName(*o.end))) + 2);
   }
@@ -333,7 +333,7 @@ void PrintStationSummary(std::ostream& out, const StationBoard& board,
       << PaddedToWidth(_("result"), result_width) << PaddedToWidth(_("time"), kTimeWidth)
       << _("failing step") << '\n';
   for (const SlotOutcome& o : outcomes) {
-    out << PaddedToWidth(o.spec.name, slot_width) << PaddedToWidth(o.unit, unit_width);
+    out << PaddedToWidth(o.entry.name, slot_width) << PaddedToWidth(o.unit, unit_width);
     if (!o.end) {
       out << PaddedToWidth(_("not tested"), result_width) << "-\n";
       continue;
@@ -344,7 +344,7 @@ void PrintStationSummary(std::ostream& out, const StationBoard& board,
     if (end.failing_step) {
       out << OnOneLine(FailingStepText(board.plan(), end));
     } else if (!end.tested || end.verdict != ProcedureOutcome::Passed) {
-      out << OnOneLine(board.EndMessage(o.spec, end));
+      out << OnOneLine(board.EndMessage(o.entry, end));
     } else {
       out << '-';
     }

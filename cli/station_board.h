@@ -17,14 +17,14 @@
 
 #include "cli/cli_options.h"
 #include "cli/plan_command.h"
+#include "station/slot_entry.h"
 #include "station/slot_observer.h"
-#include "station/slot_spec.h"
 
 namespace volmar::cli {
 
 // A slot's unit as the run ended it.
 struct SlotOutcome {
-  station::SlotSpec spec;
+  station::SlotEntry entry;
   std::string unit;
   // None when the slot never told its end (it cannot happen but is shown).
   std::optional<station::RunEnd> end;
@@ -41,7 +41,7 @@ class StationBoard {
   // it goes to, none when it is no terminal. A terminal with no room for a
   // line per slot below its first gets plain lines.
   StationBoard(std::ostream& out, std::ostream* notes, std::optional<TerminalSize> terminal,
-               const CliOptions& options, std::span<const station::SlotSpec> slots,
+               const CliOptions& options, std::span<const station::SlotEntry> slots,
                std::span<const std::string> units);
   ~StationBoard();
   StationBoard(const StationBoard&) = delete;
@@ -57,7 +57,7 @@ class StationBoard {
   const plans::Plan& plan() const { return options_.plan->plan; }
 
   // The result line's message of a run that ended so.
-  std::string EndMessage(const station::SlotSpec& spec, const station::RunEnd& end) const;
+  std::string EndMessage(const station::SlotEntry& entry, const station::RunEnd& end) const;
 
  private:
   class SlotTeller;

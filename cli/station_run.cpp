@@ -22,25 +22,25 @@ namespace volmar::cli {
 
 namespace {
 
-std::string SlotSpecErrorText(const station::SlotSpecError& error) {
+std::string SlotEntryErrorText(const station::SlotEntryError& error) {
   const std::string shown = records::ShownText(error.text);
   switch (error.fault) {
-    case station::SlotSpecFault::NoPort:
+    case station::SlotEntryFault::NoPort:
       return Fill(_("the slot %1 names no port: write PORT or PORT=NAME"), {shown});
-    case station::SlotSpecFault::EmptyName:
+    case station::SlotEntryFault::EmptyName:
       return Fill(_("the slot %1 has an empty name after its \"=\""), {shown});
-    case station::SlotSpecFault::NameNotUtf8:
+    case station::SlotEntryFault::NameNotUtf8:
       return Fill(_("the slot %1 has a name that is not UTF-8 text (the bytes shown as \\xNN)"),
                   {shown});
-    case station::SlotSpecFault::NameControl:
+    case station::SlotEntryFault::NameControl:
       return Fill(_("the slot %1 has a name with a control character (shown as \\xNN)"), {shown});
-    case station::SlotSpecFault::NameTooLong:
+    case station::SlotEntryFault::NameTooLong:
       return Fill(_("the slot %1 has a name longer than %2 bytes"),
                   {shown, std::to_string(station::kSlotNameLimit)});
-    case station::SlotSpecFault::SamePort:
+    case station::SlotEntryFault::SamePort:
       return Fill(_("the slots %1 and %2 name the same port"),
                   {records::ShownText(error.other), shown});
-    case station::SlotSpecFault::SameName:
+    case station::SlotEntryFault::SameName:
       return Fill(_("the slots %1 and %2 have the same name"),
                   {records::ShownText(error.other), shown});
   }
@@ -87,13 +87,13 @@ std::string Utf8FromTerminal(std::string_view bytes) {
 ExitCode RunStation(const CliOptions& options, const std::vector<std::string>& texts,
                     std::ostream& out, std::ostream& err, bool err_is_terminal,
                     const SerialHost& host) {
-  auto parsed = station::ParseSlotSpecs(texts);
-  if (const auto* error = std::get_if<station::SlotSpecError>(&parsed)) {
-    err << "volmar50-cli: " << SlotSpecErrorText(*error) << '\n';
+  auto parsed = station::ParseSlotEntries(texts);
+  if (const auto* error = std::get_if<station::SlotEntryError>(&parsed)) {
+    err << "volmar50-cli: " << SlotEntryErrorText(*error) << '\n';
     return ExitCode::kUsage;
   }
-  const std::vector<station::SlotSpec> specs = std::get<std::vector<station::SlotSpec>>(parsed);
-  if (const std::string refused = RefusedOnSlots(options, specs.size()); !refused.empty()) {
+  const std::vector<station::SlotEntry> entries = std::get<std::vector<station::SlotEntry>>(parsed);
+  if (const std::string refused = RefusedOnSlots(options, entries.size()); !refused.empty()) {
     err << "volmar50-cli: " << refused << '\n';
     return ExitCode::kUsage;
   }
@@ -139,18 +139,18 @@ ExitCode RunStation(const CliOptions& options, const std::vector<std::string>& t
   }
 
   std::vector<std::string> units;
-  for (const station::SlotSpec& spec : specs) {
+  for (const station::SlotEntry& entry : entries) {
     units.push_back(options.unit.empty()
                         ? std::string()
-                        : station::UnitLabel(options.unit, work.address, spec.name));
+                        : station::UnitLabel(options.unit, work.address, entry.name));
   }
   std::ostream* notes = options.quiet ? nullptr : &err;
   StationBoard board(out, notes, err_is_terminal ? std::optional(SizeOfTerminal()) : std::nullopt,
-                     options, specs, units);
+                     options, entries, units);
   {
     std::vector<std::unique_ptr<station::Slot>> slots;
-    for (size_t i = 0; i < specs.size(); ++i) {
-      slots.push_back(std::make_unique<station::Slot>(specs[i], work, setup, board.observer(i)));
+    for (size_t i = 0; i < entries.size(); ++i) {
+      slots.push_back(std::make_unique<station::Slot>(entries[i], work, setup, board.observer(i)));
     }
     for (size_t i = 0; i < slots.size(); ++i) slots[i]->Start(units[i]);
     for (const auto& slot : slots) slot->WaitIdle();
@@ -167,9 +167,9 @@ ExitCode RunStation(const CliOptions& options, const std::vector<std::string>& t
       continue;
     }
     exit_code = Graver(exit_code, o.end->exit_code);
-    const std::string unit = o.unit.empty() ? o.spec.name : o.unit;
+    const std::string unit = o.unit.empty() ? o.entry.name : o.unit;
     if (o.end->tested && o.end->verdict == ProcedureOutcome::Stopped) {
-      unfinished.push_back(Fill(_("%1 (slot %2)"), {unit, o.spec.name}));
+      unfinished.push_back(Fill(_("%1 (slot %2)"), {unit, o.entry.name}));
     }
     if (options.plan && o.end->tested) {
       suites.push_back(JUnitSuite(options.plan->plan, o.end->plan_run, o.end->unit, work.address));

@@ -69,14 +69,14 @@ class PlanTeller final : public plans::PlanObserver {
 // the run of one unit.
 class SlotLine {
  public:
-  SlotLine(const SlotSpec& spec, const SlotWork& work, const SlotSetup& setup,
+  SlotLine(const SlotEntry& entry, const SlotWork& work, const SlotSetup& setup,
            SlotObserver& observer, const std::atomic<bool>& stop)
-      : spec_(spec),
+      : entry_(entry),
         work_(work),
         setup_(setup),
         observer_(observer),
         host_ports_(clock_, setup.host),
-        ports_(host_ports_, spec.port),
+        ports_(host_ports_, entry.port),
         watcher_(observer),
         link_(clock_, ports_, &watcher_),
         op_(observer, stop, setup.stop_from_outside) {}
@@ -99,7 +99,7 @@ class SlotLine {
   ProcedureResult RunWork(Operator& op, RunEnd& end);
   void RunRecorded(const std::string& unit, RunEnd& end);
 
-  const SlotSpec& spec_;
+  const SlotEntry& entry_;
   const SlotWork& work_;
   const SlotSetup& setup_;
   SlotObserver& observer_;
@@ -204,7 +204,7 @@ void SlotLine::RunRecorded(const std::string& unit, RunEnd& end) {
   facts.port_adapter = adapter_;
   facts.baud = Baud();
   facts.required = setup_.record_required;
-  facts.slot = records::SlotFacts{spec_.name, spec_.index};
+  facts.slot = records::SlotFacts{entry_.name, entry_.index};
   if (work_.plan != nullptr) {
     const plans::Plan& plan = *work_.plan;
     facts.plan = records::PlanFacts{plan.name, plan.revision, plan.sha256, "[]"};
@@ -274,8 +274,8 @@ RunEnd SlotLine::Run(const std::string& unit) {
 
 }  // namespace
 
-Slot::Slot(SlotSpec spec, SlotWork work, SlotSetup setup, SlotObserver& observer)
-    : spec_(std::move(spec)),
+Slot::Slot(SlotEntry entry, SlotWork work, SlotSetup setup, SlotObserver& observer)
+    : entry_(std::move(entry)),
       work_(std::move(work)),
       setup_(std::move(setup)),
       observer_(observer),
@@ -318,7 +318,7 @@ bool Slot::busy() const {
 }
 
 void Slot::Serve() {
-  SlotLine line(spec_, work_, setup_, observer_, stop_);
+  SlotLine line(entry_, work_, setup_, observer_, stop_);
   for (;;) {
     std::string unit;
     {

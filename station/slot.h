@@ -23,8 +23,8 @@
 #include "plans/plan_run.h"
 #include "records/label_allocator.h"
 #include "records/recorder.h"
+#include "station/slot_entry.h"
 #include "station/slot_observer.h"
-#include "station/slot_spec.h"
 
 namespace volmar::station {
 
@@ -68,7 +68,7 @@ struct SlotSetup {
 class Slot {
  public:
   // Starts the slot's thread; the port is opened at the first run.
-  Slot(SlotSpec spec, SlotWork work, SlotSetup setup, SlotObserver& observer);
+  Slot(SlotEntry entry, SlotWork work, SlotSetup setup, SlotObserver& observer);
   // Asks a run under way to stop, waits for it, closes the port.
   ~Slot();
   Slot(const Slot&) = delete;
@@ -83,12 +83,12 @@ class Slot {
   void WaitIdle();
   bool busy() const;
 
-  const SlotSpec& spec() const { return spec_; }
+  const SlotEntry& entry() const { return entry_; }
 
  private:
   void Serve();
 
-  const SlotSpec spec_;
+  const SlotEntry entry_;
   const SlotWork work_;
   const SlotSetup setup_;
   SlotObserver& observer_;

@@ -378,7 +378,7 @@ TEST_F(SlotTest, EightSlotsRunAtOnceEachOnItsOwnLine) {
     for (size_t i = 0; i < kSlots; ++i) {
       const auto index = static_cast<unsigned>(i + 1);
       slots.push_back(std::make_unique<station::Slot>(
-          station::SlotSpec{servers[i]->MainPath(), std::to_string(index), index}, PlanWork(),
+          station::SlotEntry{servers[i]->MainPath(), std::to_string(index), index}, PlanWork(),
           Setup(), logs[i]));
     }
     for (size_t i = 0; i < kSlots; ++i) ASSERT_TRUE(slots[i]->Start("VT-" + std::to_string(i)));

@@ -16,7 +16,7 @@
 
 namespace volmar::station {
 
-struct SlotSpec {
+struct SlotEntry {
   std::string port;
   std::string name;
   unsigned index = 1;  // the slot's place among the station's, from 1
@@ -26,7 +26,7 @@ struct SlotSpec {
 // still show it whole.
 inline constexpr size_t kSlotNameLimit = 40;
 
-enum class SlotSpecFault : uint8_t {
+enum class SlotEntryFault : uint8_t {
   NoPort,       // nothing before the "="
   EmptyName,    // an "=" with nothing after it
   NameNotUtf8,  // the name is no UTF-8 text
@@ -36,18 +36,18 @@ enum class SlotSpecFault : uint8_t {
   SameName,     // another slot has the same name
 };
 
-struct SlotSpecError {
-  SlotSpecFault fault;
+struct SlotEntryError {
+  SlotEntryFault fault;
   std::string text;   // the slot as it was written
   std::string other;  // SamePort, SameName: the other slot as it was written
 };
 
 // One slot as written, to be the `index`th of the station.
-std::variant<SlotSpec, SlotSpecError> ParseSlotSpec(std::string_view text, unsigned index);
+std::variant<SlotEntry, SlotEntryError> ParseSlotEntry(std::string_view text, unsigned index);
 
 // The station's slots from their texts in order, each numbered from 1; the
 // first that is refused, or two that name one port or bear one name.
-std::variant<std::vector<SlotSpec>, SlotSpecError> ParseSlotSpecs(
+std::variant<std::vector<SlotEntry>, SlotEntryError> ParseSlotEntries(
     std::span<const std::string> texts);
 
 }  // namespace volmar::station
