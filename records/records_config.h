@@ -5,7 +5,7 @@
 //   station = line2-jig4
 //   # the line's server; its password goes in ~/.pgpass, never here
 //   server = postgresql://volmar@records.example/volmar
-//   # a fixture of the station, one line each: PORT[=NAME] (station/slot_spec.h)
+//   # a fixture of the station, one line each: PORT[=NAME] (station/slot_entry.h)
 //   slot = /dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0=left
 //
 // Lines "key = value", "#" begins a comment line. No file is no error.
