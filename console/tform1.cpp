@@ -73,6 +73,7 @@ TForm1::~TForm1() {
   link_.set_tap(nullptr);
   line_monitor_.reset();
   records_window_.reset();
+  station_window_.reset();
   link_.set_listener(nullptr);
 }
 
@@ -184,6 +185,10 @@ void TForm1::BuildStatusBar() {
   // Shown once the window keeps records (AttachRecording).
   AddWindowButton("records_button", tr("Records"), QKeySequence(Qt::CTRL | Qt::Key_R),
                   &TForm1::ShowRecordsWindow)
+      ->hide();
+  // Shown once the window can make slots (AttachStation).
+  AddWindowButton("station_button", tr("Station"), QKeySequence(Qt::CTRL | Qt::Key_T),
+                  &TForm1::ShowStationWindow)
       ->hide();
   AddWindowButton("about_button", tr("About"), QKeySequence(Qt::Key_F1), &TForm1::ShowAbout);
   // Below the design, which keeps its size whatever the bar shows later.

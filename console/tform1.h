@@ -11,11 +11,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "console/event_gate.h"
 #include "console/key_wait_abandon.h"
 #include "console/label_row.h"
 #include "console/operator_dialogs.h"
+#include "console/station/station_window.h"
 #include "console/tform1_ui.h"
 #include "console/version_label.h"
 #include "link/link.h"
@@ -67,6 +70,16 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void ShowRecordsWindow();
   // nullptr until the Records window was first opened.
   RecordsWindow* records_window() const { return records_window_.get(); }
+
+  // The "Station" window (Ctrl+T) runs test plans on slots of their own,
+  // made by `options`; its button shows from now on (tform1_station.cpp).
+  void AttachStation(StationWindow::Options options);
+  void ShowStationWindow();
+  // nullptr until the Station window was first opened.
+  StationWindow* station_window() const { return station_window_.get(); }
+  // Which of the console's com ports holds `device` ("com1:"); empty when
+  // neither does.
+  QString ComPortHolding(const std::string& device) const;
 
   // Sets the terminal's clock from the PC's; bound to no control.
   void ssaatClick();
@@ -193,6 +206,12 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   QStatusBar* connection_bar_ = nullptr;
   WindowRecording* recording_ = nullptr;
   std::unique_ptr<RecordsWindow> records_window_;
+  std::optional<StationWindow::Options> station_options_;
+  std::unique_ptr<StationWindow> station_window_;
+  // The devices MainPort and AuxPort were opened on, for the Station
+  // window's slots, which never share them.
+  std::string main_device_;
+  std::string aux_device_;
   // In the status bar: the unit's label in force, the records waiting for
   // the server, why records are not kept.
   QLabel* recording_status_ = nullptr;

@@ -101,6 +101,8 @@ void TForm1::cominiClick() {
   // The line is recorded from here on, line monitor open or not.
   link_.set_tap(&line_log_);
   const volmar::PortSetupResult result = link_.SetupMainPort(MarkedPort(), baud);
+  // A port that opened but refused its settings is held all the same.
+  if (result.ok() || result.status.error == PortError::SettingsRefused) main_device_ = result.device;
   NoteLineForRecords(result, baud);
   ShowSetupMessage(result, baud);
   // Whatever the outcome: port and baud rate stay as they are for this run.
@@ -116,6 +118,7 @@ void TForm1::cominiClick() {
 
 void TForm1::INIRS232Click() {
   const volmar::PortSetupResult result = link_.SetupAuxPort(MarkedPort());
+  if (result.ok() || result.status.error == PortError::SettingsRefused) aux_device_ = result.device;
   ShowSetupMessage(result, Link::kAuxBaud);
   ui.INIRS232->setEnabled(false);
   ui.RS232T->setEnabled(true);

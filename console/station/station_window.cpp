@@ -1,0 +1,232 @@
+#include "console/station/station_window.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <filesystem>
+#include <system_error>
+#include <variant>
+
+#include "console/station/slot_tile.h"
+#include "plans/pinned_files.h"
+#include "plans/plan_file.h"
+
+namespace volmar {
+namespace {
+
+constexpr int kTileSpacing = 4;
+
+QString Utf8(const std::string& text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// A plan's refusal as the operator reads it: where, which key, and why, in
+// the operator's language.
+QString PlanErrorText(const plans::PlanError& error) {
+  QString where = Utf8(error.file);
+  if (error.line != 0) where += QStringLiteral(":%1").arg(error.line);
+  QString reason = QCoreApplication::translate("Plan", error.reason);
+  for (const std::string& arg : error.args) reason = reason.arg(Utf8(arg));
+  return error.key.empty() ? QStringLiteral("%1: %2").arg(where, reason)
+                           : QStringLiteral("%1: %2: %3").arg(where, Utf8(error.key), reason);
+}
+
+// The device a path leads to, so that two names of one device compare equal.
+std::string Canonical(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code error;
+  const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+  return error ? path : canonical.string();
+}
+
+}  // namespace
+
+StationWindow::StationWindow(Options options, QWidget* parent)
+    : QWidget(parent, Qt::Window), options_(std::move(options)) {
+  setObjectName(QStringLiteral("station_window"));
+  setWindowTitle(tr("Station"));
+
+  choose_plan = new QPushButton(tr("Choose plan…"), this);
+  choose_plan->setObjectName(QStringLiteral("choose_plan"));
+  choose_plan->setFocusPolicy(Qt::NoFocus);
+  connect(choose_plan, &QPushButton::clicked, this, &StationWindow::OpenPlanDialog);
+  plan_name = new QLabel(tr("No plan chosen"), this);
+  plan_name->setObjectName(QStringLiteral("plan_name"));
+  QFont bold = plan_name->font();
+  bold.setBold(true);
+  plan_name->setFont(bold);
+  plan_error = new QLabel(this);
+  plan_error->setObjectName(QStringLiteral("plan_error"));
+  plan_error->setWordWrap(true);
+  plan_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  plan_error->hide();
+
+  auto* head = new QHBoxLayout;
+  head->addWidget(choose_plan);
+  head->addWidget(plan_name, 1);
+  if (options_.fixtures.empty()) {
+    port = new QComboBox(this);
+    port->setObjectName(QStringLiteral("port"));
+    port->setEditable(true);
+    port->addItems(options_.ports);
+    port->setMinimumContentsLength(24);
+    auto* port_label = new QLabel(tr("Port:"), this);
+    port_label->setBuddy(port);
+    head->addWidget(port_label);
+    head->addWidget(port);
+    // Another port: the slot is made anew on it.
+    connect(port, &QComboBox::currentTextChanged, this, [this] {
+      if (plan_ && !Running()) MakeSlots();
+    });
+  }
+
+  prompt = new QLabel(tr("Choose the plan to run."), this);
+  prompt->setObjectName(QStringLiteral("prompt"));
+  prompt->setAlignment(Qt::AlignCenter);
+  tile_area_ = new QWidget(this);
+  tile_area_->setObjectName(QStringLiteral("tile_area"));
+  tile_area_->installEventFilter(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(6, 6, 6, 6);
+  layout->addLayout(head);
+  layout->addWidget(plan_error);
+  layout->addWidget(prompt, 1);
+  layout->addWidget(tile_area_, 1);
+  tile_area_->hide();
+  resize(1000, 700);
+}
+
+StationWindow::~StationWindow() {
+  DropSlots();
+}
+
+void StationWindow::OpenPlanDialog() {
+  auto* dialog =
+      new QFileDialog(this, tr("Choose the test plan"), QString(), tr("Test plans (*.toml)"));
+  dialog->setObjectName(QStringLiteral("plan_dialog"));
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setFileMode(QFileDialog::ExistingFile);
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  connect(dialog, &QFileDialog::fileSelected, this,
+          [this](const QString& path) { ChoosePlan(path); });
+  // Without a loop of its own: the slots' tiles go on ticking behind it.
+  dialog->open();
+}
+
+bool StationWindow::ChoosePlan(const QString& path) {
+  if (Running()) return false;
+  std::variant<plans::Plan, plans::PlanError> read = plans::ReadPlanFile(path.toStdString());
+  const plans::PlanError* error = std::get_if<plans::PlanError>(&read);
+  // Its pinned files are checked now, so that a wrong one is told before
+  // the first unit is scanned.
+  std::optional<std::variant<plans::PinnedFiles, plans::PlanError>> pinned;
+  if (error == nullptr) {
+    pinned = plans::PinFiles(std::get<plans::Plan>(read));
+    error = std::get_if<plans::PlanError>(&*pinned);
+  }
+  if (error != nullptr) {
+    plan_error->setText(tr("Plan refused: %1").arg(PlanErrorText(*error)));
+    plan_error->show();
+    return false;
+  }
+  plan_error->hide();
+  plan_ = std::move(std::get<plans::Plan>(read));
+  plan_name->setText(tr("%1, revision %2").arg(Utf8(plan_->name), Utf8(plan_->revision)));
+  plan_name->setToolTip(path);
+  MakeSlots();
+  return true;
+}
+
+bool StationWindow::Running() const {
+  for (const SlotTile* tile : tiles_)
+    if (tile->state().phase() == TileState::Phase::Running) return true;
+  return false;
+}
+
+void StationWindow::DropSlots() {
+  // The tiles first: they hear the slots' events.
+  for (SlotTile* tile : tiles_) delete tile;
+  tiles_.clear();
+  slots_.clear();
+}
+
+void StationWindow::MakeSlots() {
+  DropSlots();
+  std::vector<SlotPort> ports = options_.fixtures;
+  if (ports.empty() && port != nullptr && !port->currentText().isEmpty())
+    ports.push_back({port->currentText().toStdString(), {}});
+  QStringList step_names;
+  for (const plans::PlanStep& step : plan_->steps) step_names << Utf8(step.name);
+  for (const SlotPort& slot_port : ports) {
+    std::unique_ptr<StationSlot> slot = options_.make_slot(slot_port, *plan_);
+    if (!slot) continue;
+    auto* tile = new SlotTile(*slot, tile_area_);
+    tile->SetPlan(step_names);
+    StationSlot* made = slot.get();
+    tile->set_refusal([this, made] { return HeldElsewhere(*made); });
+    connect(tile, &SlotTile::Started, this, &StationWindow::UpdateControls);
+    connect(&slot->events(), &SlotEvents::Happened, this, &StationWindow::UpdateControls);
+    tiles_.push_back(tile);
+    slots_.push_back(std::move(slot));
+  }
+  prompt->setVisible(tiles_.empty());
+  prompt->setText(tiles_.empty() && plan_ ? tr("Choose the port of the fixture.")
+                                          : tr("Choose the plan to run."));
+  tile_area_->setVisible(!tiles_.empty());
+  Reflow();
+  if (!tiles_.empty()) tiles_.front()->label_field->setFocus();
+  UpdateControls();
+}
+
+QString StationWindow::HeldElsewhere(const StationSlot& slot) const {
+  const std::string device = Canonical(slot.Device());
+  if (device.empty()) return {};
+  for (size_t i = 0; i < slots_.size(); ++i) {
+    const StationSlot& other = *slots_[i];
+    if (&other == &slot || Canonical(other.Device()) != device) continue;
+    if (tiles_[i]->state().phase() == TileState::Phase::Running)
+      return tr("%1 is held by the slot %2 of this window.").arg(Utf8(slot.Device()), other.Name());
+  }
+  if (options_.held_here) {
+    const QString holder = options_.held_here(device);
+    if (!holder.isEmpty()) return tr("%1 is held by %2.").arg(Utf8(slot.Device()), holder);
+  }
+  return {};
+}
+
+void StationWindow::UpdateControls() {
+  const bool running = Running();
+  choose_plan->setEnabled(!running);
+  if (port != nullptr) port->setEnabled(!running);
+}
+
+void StationWindow::Reflow() {
+  if (tiles_.empty()) return;
+  const QSize area = tile_area_->size();
+  grid_ = GridFor(static_cast<int>(tiles_.size()), area);
+  // Every cell alike, also where a last row leaves some empty.
+  const int width = (area.width() - (grid_.columns - 1) * kTileSpacing) / grid_.columns;
+  const int height = (area.height() - (grid_.rows - 1) * kTileSpacing) / grid_.rows;
+  for (size_t i = 0; i < tiles_.size(); ++i) {
+    const int column = static_cast<int>(i) % grid_.columns;
+    const int row = static_cast<int>(i) / grid_.columns;
+    tiles_[i]->setGeometry(column * (width + kTileSpacing), row * (height + kTileSpacing), width,
+                           height);
+    tiles_[i]->show();
+  }
+}
+
+bool StationWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == tile_area_ && event->type() == QEvent::Resize) Reflow();
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace volmar

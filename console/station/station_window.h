@@ -1,0 +1,84 @@
+// The Station window: the operator at a fixture chooses the plan once, then
+// for each unit scans its label into a slot's tile and starts it (Enter or
+// the tile's Start button), and reads the steps tick off and the verdict.
+// Every slot runs on a thread of its own over a line of its own, never the
+// console's; the window hears them through queued events. The slots are the
+// configuration's `slot = PORT[=NAME]` lines, or with none one slot on the
+// port chosen here. Tiles reflow with their count and the window's size.
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/station/station_slot.h"
+#include "console/station/tile_grid.h"
+#include "plans/plan.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace volmar {
+
+class SlotTile;
+
+class StationWindow final : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Options {
+    // The configured fixtures; none: one slot on the port chosen in `port`.
+    std::vector<SlotPort> fixtures;
+    // What `port` offers to choose from ("com1:", device paths, ...).
+    QStringList ports;
+    SlotMaker make_slot;
+    // Who in this program holds the device: "the console's main window" or
+    // empty. A slot's own open finds other programs.
+    std::function<QString(const std::string& device)> held_here;
+  };
+
+  explicit StationWindow(Options options, QWidget* parent = nullptr);
+  ~StationWindow() override;
+
+  // Reads the plan at `path` and makes the slots for it; false, with the
+  // reason under the plan's row, when it is refused. Not while a slot runs.
+  bool ChoosePlan(const QString& path);
+  const std::vector<SlotTile*>& tiles() const { return tiles_; }
+  TileGrid grid() const { return grid_; }
+  // Whether a slot is testing a unit.
+  bool Running() const;
+
+  QPushButton* choose_plan = nullptr;
+  QLabel* plan_name = nullptr;
+  QLabel* plan_error = nullptr;
+  // Only without configured slots.
+  QComboBox* port = nullptr;
+  QLabel* prompt = nullptr;
+
+ protected:
+  // The tile area's resizes reflow the tiles.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void OpenPlanDialog();
+  void MakeSlots();
+  void DropSlots();
+  void Reflow();
+  // Why the slot may not take its port now; empty when it may.
+  QString HeldElsewhere(const StationSlot& slot) const;
+  void UpdateControls();
+
+  Options options_;
+  std::optional<plans::Plan> plan_;
+  std::vector<std::unique_ptr<StationSlot>> slots_;
+  std::vector<SlotTile*> tiles_;
+  QWidget* tile_area_ = nullptr;
+  TileGrid grid_;
+};
+
+}  // namespace volmar

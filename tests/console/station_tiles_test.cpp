@@ -1,0 +1,137 @@
+// The Station window's tiles without a screen: how they reflow with their
+// count, which scans start a unit, and what a tile makes of a slot's events.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "console/station/slot_tile.h"
+#include "console/station/station_window.h"
+#include "console/station/tile_grid.h"
+#include "console/station/tile_state.h"
+#include "plans/plan.h"
+#include "tests/support/qt_print.h"
+#include "tests/support/scripted_slot.h"
+
+namespace volmar::testing {
+namespace {
+
+TEST(StationTileGrid, TilesFillA1366By768ScreenInCellsOfTheirBestShape) {
+  // What the tiles get of a full-screen window on a 1366 x 768 screen.
+  const QSize screen(1354, 690);
+  struct Case {
+    int tiles;
+    TileGrid grid;
+  };
+  for (const Case& c :
+       {Case{0, {1, 1}}, Case{1, {1, 1}}, Case{2, {2, 1}}, Case{4, {2, 2}}, Case{6, {3, 2}},
+        Case{8, {4, 2}}, Case{12, {4, 3}}, Case{16, {4, 4}}, Case{24, {6, 4}}})
+    EXPECT_EQ(GridFor(c.tiles, screen), c.grid) << c.tiles << " tiles";
+  // A window stood on end stacks them.
+  EXPECT_EQ(GridFor(8, QSize(690, 1354)), (TileGrid{2, 4}));
+}
+
+SlotEvent Event(SlotEvent::Kind kind) {
+  SlotEvent event;
+  event.kind = kind;
+  return event;
+}
+
+SlotEvent StepEnded(int step, bool passed, QStringList lines = {}, QString text = {}) {
+  SlotEvent event = Event(SlotEvent::Kind::StepEnded);
+  event.step = step;
+  event.passed = passed;
+  event.lines = std::move(lines);
+  event.text = std::move(text);
+  return event;
+}
+
+SlotEvent Ended(ProcedureOutcome outcome, QString text = {}) {
+  SlotEvent event = Event(SlotEvent::Kind::Ended);
+  event.outcome = outcome;
+  event.text = std::move(text);
+  return event;
+}
+
+const QStringList kSteps = {"Firmware", "Outputs to inputs", "Serial number"};
+
+TEST(StationTileState, EnterStartsAUnitOnlyWithAPlanALabelAndNoUnitInHand) {
+  TileState tile;
+  EXPECT_EQ(tile.Enter("VT-1"), TileState::Entry::NoPlan);
+  tile.SetPlan(kSteps);
+  EXPECT_EQ(tile.Enter(""), TileState::Entry::Empty);
+  EXPECT_EQ(tile.Enter("VT\x1b[2J"), TileState::Entry::BadLabel);
+  EXPECT_EQ(tile.Enter("VT\t1"), TileState::Entry::BadLabel);
+  EXPECT_EQ(tile.phase(), TileState::Phase::Waiting);
+
+  ASSERT_EQ(tile.Enter("VT-1"), TileState::Entry::Start);
+  EXPECT_EQ(tile.phase(), TileState::Phase::Running);
+  EXPECT_EQ(tile.label(), "VT-1");
+  EXPECT_EQ(tile.current_step_name(), "Firmware");
+  // A second scan while the first unit runs is dropped, the unit kept.
+  EXPECT_EQ(tile.Enter("VT-2"), TileState::Entry::Busy);
+  EXPECT_EQ(tile.label(), "VT-1");
+
+  tile.Apply(StepEnded(0, true));
+  tile.Apply(StepEnded(1, true, {"inputs = 3, limit == 3"}));
+  tile.Apply(StepEnded(2, true));
+  tile.Apply(Ended(ProcedureOutcome::Passed));
+  EXPECT_EQ(tile.phase(), TileState::Phase::Passed);
+  EXPECT_EQ(tile.step_lines().size(), 3);
+
+  // An ended unit gives way to the next one scanned, which starts clean.
+  ASSERT_EQ(tile.Enter("VT-2"), TileState::Entry::Start);
+  EXPECT_EQ(tile.label(), "VT-2");
+  EXPECT_TRUE(tile.step_lines().isEmpty());
+  EXPECT_EQ(tile.progress(), 0);
+  EXPECT_TRUE(tile.failure().isEmpty());
+}
+
+TEST(StationTileState, AFailedStepIsToldWithItsValueAndLimit) {
+  TileState tile;
+  tile.SetPlan(kSteps);
+  ASSERT_EQ(tile.Enter("VT-7"), TileState::Entry::Start);
+  SlotEvent progress = Event(SlotEvent::Kind::Progress);
+  progress.percent = 50;
+  tile.Apply(progress);
+  EXPECT_EQ(tile.progress(), TileState::kProgressMax / 6);
+  tile.Apply(StepEnded(0, true));
+  EXPECT_EQ(tile.current_step_name(), "Outputs to inputs");
+  EXPECT_EQ(tile.progress(), TileState::kProgressMax / 3);
+  SlotEvent text = Event(SlotEvent::Kind::Text);
+  text.text = "waiting";
+  tile.Apply(text);
+  EXPECT_EQ(tile.step_text(), "waiting");
+
+  tile.Apply(StepEnded(1, false, {"inputs = 1, limit == 3"}));
+  tile.Apply(Ended(ProcedureOutcome::Failed));
+  EXPECT_EQ(tile.phase(), TileState::Phase::Failed);
+  EXPECT_EQ(tile.failure(), "Outputs to inputs: inputs = 1, limit == 3");
+  EXPECT_EQ(tile.step_lines(),
+            (QStringList{"\u2714 Firmware", "\u2718 Outputs to inputs: inputs = 1, limit == 3"}));
+  EXPECT_EQ(tile.progress(), TileState::kProgressMax);
+}
+
+TEST(StationTileState, AStepWithoutMeasurementsFailsWithItsMessage) {
+  TileState tile;
+  tile.SetPlan(kSteps);
+  ASSERT_EQ(tile.Enter("VT-8"), TileState::Entry::Start);
+  tile.Apply(StepEnded(0, false, {}, "iletişim hatası"));
+  tile.Apply(Ended(ProcedureOutcome::NoAnswer));
+  EXPECT_EQ(tile.phase(), TileState::Phase::Failed);
+  EXPECT_EQ(tile.failure(), "Firmware: iletişim hatası");
+
+  // A refusal before any step says why, and the next scan may try again.
+  tile.SetPlan(kSteps);
+  ASSERT_EQ(tile.Enter("VT-9"), TileState::Entry::Start);
+  SlotEvent refused = Event(SlotEvent::Kind::Refused);
+  refused.text = "/dev/ttyUSB3: busy";
+  tile.Apply(refused);
+  EXPECT_EQ(tile.phase(), TileState::Phase::Refused);
+  EXPECT_EQ(tile.failure(), "/dev/ttyUSB3: busy");
+  EXPECT_EQ(tile.Enter("VT-9"), TileState::Entry::Start);
+}
+
+}  // namespace
+}  // namespace volmar::testing
