@@ -13,7 +13,8 @@ namespace volmar {
 
 struct SlotEvent {
   enum class Kind : uint8_t {
-    Started,       // the plan's first step begins on the unit `label`
+    Started,       // the run begins on the unit `label`
+    StepStarted,   // step `step` begins
     Text,          // a procedure's message: the current step's text
     Progress,      // the current step's own progress, `percent`
     AttemptEnded,  // an attempt of step `step` failed and the step is tried again

@@ -74,6 +74,11 @@ SlotTile::SlotTile(StationSlot& slot, QWidget* parent) : QFrame(parent), slot_(s
   start->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
   connect(start, &QPushButton::clicked, this, &SlotTile::StartFromField);
 
+  stop = new QPushButton(tr("Stop"), this);
+  stop->setObjectName(QStringLiteral("stop"));
+  stop->setFocusPolicy(Qt::NoFocus);
+  connect(stop, &QPushButton::clicked, this, [this] { slot_.Stop(); });
+
   note = NewLabel(this, "note");
   note->hide();
   unit = NewLabel(this, "unit");
@@ -113,6 +118,7 @@ SlotTile::SlotTile(StationSlot& slot, QWidget* parent) : QFrame(parent), slot_(s
   auto* head = new QHBoxLayout;
   head->addWidget(heading);
   head->addWidget(adapter, 1);
+  head->addWidget(stop);
   auto* scan = new QHBoxLayout;
   scan->addWidget(label_field, 1);
   scan->addWidget(start);
@@ -187,6 +193,7 @@ void SlotTile::Refresh() {
   using Phase = TileState::Phase;
   const Phase phase = state_.phase();
   start->setEnabled(phase != Phase::Running && state_.has_plan());
+  stop->setVisible(phase == Phase::Running);
   unit->setText(state_.label().isEmpty() ? QString() : tr("Unit: %1").arg(state_.label()));
   unit->setVisible(!state_.label().isEmpty());
 
@@ -246,6 +253,7 @@ void SlotTile::ScaleFonts() {
   SetPixelSize(label_field, base + 2);
   SetPixelSize(start, base + 4, true);
   SetPixelSize(note, base - 1);
+  SetPixelSize(stop, base - 2);
   SetPixelSize(unit, base, true);
   SetPixelSize(step, base);
   SetPixelSize(step_text, base - 1);

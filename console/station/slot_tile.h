@@ -47,6 +47,8 @@ class SlotTile final : public QFrame {
 
   QLineEdit* label_field = nullptr;
   QPushButton* start = nullptr;
+  // While a unit runs: ends it after the block in flight.
+  QPushButton* stop = nullptr;
   QLabel* heading = nullptr;
   QLabel* adapter = nullptr;
   QLabel* unit = nullptr;

@@ -51,6 +51,8 @@ class StationSlot {
   // once. What follows comes through events(): Started, then the steps,
   // then Ended; or Refused.
   virtual void Start(const QString& label) = 0;
+  // Asks a run under way to end after the block in flight.
+  virtual void Stop() {}
   SlotEvents& events() { return events_; }
 
  private:

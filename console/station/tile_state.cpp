@@ -49,6 +49,11 @@ void TileState::Apply(const SlotEvent& event) {
       if (!event.label.isEmpty()) label_ = event.label;
       current_step_ = 0;
       break;
+    case SlotEvent::Kind::StepStarted:
+      if (event.step >= 0 && event.step < step_names_.size()) current_step_ = event.step;
+      step_percent_ = 0;
+      step_text_.clear();
+      break;
     case SlotEvent::Kind::Text:
       step_text_ = event.text;
       break;

@@ -101,5 +101,35 @@ TEST_F(StationInputTest, AScanIntoOneTileStartsThatSlotAloneAndItsVerdictFillsTh
     EXPECT_EQ(other->state().phase(), TileState::Phase::Waiting);
 }
 
+// One fixture still runs its unit while the other has ended: the next unit
+// scanned into the ended one starts at once, and a scan into the running
+// one is dropped with a word beside its field.
+TEST_F(StationInputTest, AnEndedSlotStartsItsNextUnitWhileAnotherRuns) {
+  StationWindow& station =
+      OpenStation(Fixtures({{"/dev/volmar-a", "jig-1"}, {"/dev/volmar-b", "jig-2"}}, kPasses));
+  SlotTile& first = *station.tiles()[0];
+  SlotTile& second = *station.tiles()[1];
+  made[0]->Hold();
+  Scan(station, first, "VT-1\n");
+  Scan(station, second, "VT-2\n");
+  ASSERT_TRUE(TurnUntil([&] { return Shows(second, "PASS"); }, 10000));
+  ASSERT_EQ(first.state().phase(), TileState::Phase::Running);
+
+  Scan(station, second, "VT-3\n");
+  ASSERT_TRUE(TurnUntil([&] { return made[1]->started().size() == 2; }, 10000));
+  ASSERT_TRUE(
+      TurnUntil([&] { return Shows(second, "PASS") && second.state().label() == "VT-3"; }, 10000));
+  EXPECT_EQ(made[1]->started(), (std::vector<QString>{"VT-2", "VT-3"}));
+
+  Scan(station, first, "VT-4\n");
+  ASSERT_TRUE(TurnUntil([&] { return first.note->isVisible(); }, 10000));
+  EXPECT_EQ(first.note->text(), "Still testing VT-1: scan the next unit when it has ended.");
+  EXPECT_EQ(first.state().label(), "VT-1");
+  EXPECT_TRUE(first.label_field->text().isEmpty());
+  made[0]->Release();
+  ASSERT_TRUE(TurnUntil([&] { return Shows(first, "PASS"); }, 10000));
+  EXPECT_EQ(made[0]->started(), std::vector<QString>{"VT-1"});
+}
+
 }  // namespace
 }  // namespace volmar::testing

@@ -39,8 +39,13 @@ class ScriptedSlot final : public StationSlot {
   QString Name() const override { return name_; }
   QString Adapter() const override { return adapter_; }
   std::string Device() const override { return device_; }
+  // Starting again while a run is held would wait for ever: that run is
+  // released first, as a slot that is told twice lets the first run end.
   void Start(const QString& label) override {
-    if (thread_.joinable()) thread_.join();
+    if (thread_.joinable()) {
+      Release();
+      thread_.join();
+    }
     {
       std::lock_guard lock(mutex_);
       started_.push_back(label);
