@@ -3,6 +3,7 @@
 
 #include "console/event_loop_clock.h"
 #include "console/recording/window_recording.h"
+#include "console/station/plan_slot.h"
 #include "console/tform1.h"
 #include "console/translations.h"
 #include "console/widget_dialogs.h"
@@ -19,6 +20,13 @@ int main(int argc, char* argv[]) {
   volmar::WindowRecording recording({.program_version = VOLMAR_VERSION});
   volmar::TForm1 form(clock, ports, dialogs);
   form.AttachRecording(&recording);
+  // The Station window's slots record where the window does, each unit's
+  // record required, and are forwarded with the window's own.
+  volmar::StationWindow::Options station;
+  station.ports = volmar::StationPortChoices();
+  station.make_slot = volmar::PlanSlots(
+      {.records = recording.options(), .recorded = [&recording] { recording.SlotRecorded(); }});
+  form.AttachStation(std::move(station));
   dialogs.set_parent(&form);
   form.show();
   return QApplication::exec();

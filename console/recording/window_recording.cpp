@@ -193,4 +193,14 @@ void WindowRecording::SetWaiting(std::optional<size_t> waiting, const QString& e
   emit StatusChanged();
 }
 
+void WindowRecording::SlotRecorded() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (forwarding_) forwarding_->Poke();
+        emit Recorded();
+      },
+      Qt::QueuedConnection);
+}
+
 }  // namespace volmar

@@ -51,6 +51,12 @@ class WindowRecording final : public QObject {
   // The line as "Kosulla" set it up: its device and what it is, its baud.
   void SetLine(const PortSetupResult& setup, uint32_t baud);
 
+  // What the Station window's slots record with, each on its own thread.
+  const records::RecorderOptions& options() const { return options_; }
+  // A slot recorded a run: forwarded as the window's own are. From any
+  // thread.
+  void SlotRecorded();
+
   // The open database; nullptr while it cannot be used.
   records::Recorder* recorder() { return recorder_.get(); }
   // The station's file the runs are recorded in, open or not.

@@ -231,6 +231,8 @@ void SlotTile::Refresh() {
     palette.setColor(QPalette::WindowText, phase == Phase::Refused ? Qt::black : Qt::white);
     verdict_page_->setPalette(palette);
     verdict->setText(word);
+    // What each step measured stays at hand under the verdict.
+    verdict_page_->setToolTip(state_.step_lines().join(QLatin1Char('\n')));
     verdict_detail->setText(state_.failure());
     verdict_detail->setVisible(!state_.failure().isEmpty());
   }

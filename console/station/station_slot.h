@@ -16,7 +16,8 @@ namespace volmar {
 
 namespace plans {
 struct Plan;
-}
+class PinnedFiles;
+}  // namespace plans
 
 // Carries a slot's events from its thread to the window's: Post may be
 // called from any thread, Happened is emitted on the thread this object
@@ -36,6 +37,7 @@ class SlotEvents final : public QObject {
 struct SlotPort {
   std::string port;
   std::string name;
+  unsigned index = 1;  // its place among the station's, from 1
 };
 
 class StationSlot {
@@ -59,9 +61,9 @@ class StationSlot {
   SlotEvents events_;
 };
 
-// Makes the slot of a fixture for a plan; the window makes them anew when
-// another plan is chosen.
-using SlotMaker =
-    std::function<std::unique_ptr<StationSlot>(const SlotPort& port, const plans::Plan& plan)>;
+// Makes the slot of a fixture for a plan and its pinned files, which
+// outlive it; the window makes them anew when another plan is chosen.
+using SlotMaker = std::function<std::unique_ptr<StationSlot>(
+    const SlotPort& port, const plans::Plan& plan, const plans::PinnedFiles& files)>;
 
 }  // namespace volmar

@@ -102,6 +102,7 @@ StationWindow::StationWindow(Options options, QWidget* parent)
   layout->addWidget(tile_area_, 1);
   tile_area_->hide();
   resize(1000, 700);
+  if (!options_.plan.isEmpty()) ChoosePlan(options_.plan);
 }
 
 StationWindow::~StationWindow() {
@@ -138,7 +139,10 @@ bool StationWindow::ChoosePlan(const QString& path) {
     return false;
   }
   plan_error->hide();
+  // The slots of the plan before go first: they send its files.
+  DropSlots();
   plan_ = std::move(std::get<plans::Plan>(read));
+  files_ = std::move(std::get<plans::PinnedFiles>(*pinned));
   plan_name->setText(tr("%1, revision %2").arg(Utf8(plan_->name), Utf8(plan_->revision)));
   plan_name->setToolTip(path);
   MakeSlots();
@@ -162,11 +166,11 @@ void StationWindow::MakeSlots() {
   DropSlots();
   std::vector<SlotPort> ports = options_.fixtures;
   if (ports.empty() && port != nullptr && !port->currentText().isEmpty())
-    ports.push_back({port->currentText().toStdString(), {}});
+    ports.push_back({port->currentText().toStdString(), "1", 1});
   QStringList step_names;
   for (const plans::PlanStep& step : plan_->steps) step_names << Utf8(step.name);
   for (const SlotPort& slot_port : ports) {
-    std::unique_ptr<StationSlot> slot = options_.make_slot(slot_port, *plan_);
+    std::unique_ptr<StationSlot> slot = options_.make_slot(slot_port, *plan_, *files_);
     if (!slot) continue;
     auto* tile = new SlotTile(*slot, tile_area_);
     tile->SetPlan(step_names);

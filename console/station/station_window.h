@@ -17,6 +17,7 @@
 
 #include "console/station/station_slot.h"
 #include "console/station/tile_grid.h"
+#include "plans/pinned_files.h"
 #include "plans/plan.h"
 
 class QComboBox;
@@ -40,6 +41,8 @@ class StationWindow final : public QWidget {
     // Who in this program holds the device: "the console's main window" or
     // empty. A slot's own open finds other programs.
     std::function<QString(const std::string& device)> held_here;
+    // The plan chosen as the window opens; empty for none.
+    QString plan;
   };
 
   explicit StationWindow(Options options, QWidget* parent = nullptr);
@@ -75,6 +78,8 @@ class StationWindow final : public QWidget {
 
   Options options_;
   std::optional<plans::Plan> plan_;
+  // Read once when the plan is chosen; every slot sends these bytes.
+  std::optional<plans::PinnedFiles> files_;
   std::vector<std::unique_ptr<StationSlot>> slots_;
   std::vector<SlotTile*> tiles_;
   QWidget* tile_area_ = nullptr;

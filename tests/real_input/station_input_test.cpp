@@ -27,7 +27,8 @@ class StationInputTest : public RealInputTest {
                                   std::vector<ScriptedSlot::Step> steps) {
     StationWindow::Options options;
     options.fixtures = std::move(fixtures);
-    options.make_slot = [this, steps](const SlotPort& port, const plans::Plan&) {
+    options.make_slot = [this, steps](const SlotPort& port, const plans::Plan&,
+                                      const plans::PinnedFiles&) {
       auto slot = std::make_unique<ScriptedSlot>(
           QString::fromStdString(port.name), QString::fromStdString(port.port), port.port, steps);
       made.push_back(slot.get());
