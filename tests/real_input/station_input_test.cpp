@@ -12,9 +12,16 @@
 #include <memory>
 #include <vector>
 
+#include <QProcess>
+
+#include "console/station/plan_slot.h"
 #include "console/station/slot_tile.h"
 #include "console/station/station_window.h"
+#include "link/port/port_holders.h"
+#include "records/sqlite_store.h"
 #include "tests/real_input/real_input_fixture.h"
+#include "tests/support/records_fixture.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_slot.h"
 
 namespace volmar::testing {
@@ -130,6 +137,152 @@ TEST_F(StationInputTest, AnEndedSlotStartsItsNextUnitWhileAnotherRuns) {
   made[0]->Release();
   ASSERT_TRUE(TurnUntil([&] { return Shows(first, "PASS"); }, 10000));
   EXPECT_EQ(made[0]->started(), std::vector<QString>{"VT-1"});
+}
+
+// A plan that runs in a moment: the version, the fixture's outputs wired to
+// inputs 1 and 2, and the serial number written and read back.
+constexpr const char* kQuickPlan = R"(name = "Fixture check"
+revision = "2"
+baud = 57600
+
+[[step]]
+name = "Firmware version"
+kind = "version"
+version = { matches = 'QTN VOLMAR TERMINAL V3\.\d+ 2026' }
+
+[[step]]
+name = "Outputs to inputs"
+kind = "inputs"
+outputs = 3
+inputs = { equals = 3 }
+
+[[step]]
+name = "Serial number"
+kind = "nvram"
+write = "VT200001"
+nvram = { equals = "VT200001" }
+)";
+
+// The Station window on the station's own slots, each on a simulated
+// terminal behind a pseudo-terminal of its own, the console's line apart.
+class StationSlotsTest : public StationInputTest {
+ protected:
+  StationWindow& OpenWithJigs(std::vector<SlotPort> fixtures) {
+    const std::string text = kQuickPlan;
+    const std::string plan = scratch.MakeFile("fixture.toml", Bytes(text.begin(), text.end()));
+    StationWindow::Options options;
+    options.fixtures = std::move(fixtures);
+    options.make_slot = PlanSlots({.records = records::RecorderOptions{.database_path = database,
+                                                                       .program_version = "test"}});
+    form.AttachStation(std::move(options));
+    form.ShowStationWindow();
+    StationWindow& station = *form.station_window();
+    station.setGeometry(0, 680, 1280, 340);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&station));
+    EXPECT_TRUE(station.ChoosePlan(QString::fromStdString(plan)));
+    return station;
+  }
+  std::vector<records::Record> Recorded() {
+    return records::SqliteStore(database, records::SqliteStore::Access::Read).Find({});
+  }
+  static QStringList Lines(const SlotTile& tile) {
+    QStringList lines;
+    for (int row = 0; row < tile.steps->count(); ++row) lines << tile.steps->item(row)->text();
+    return lines;
+  }
+
+  ScratchDataHome home;
+  ScratchFolder scratch;
+  const std::string database = scratch.Path("station.sqlite");
+  sim::PtyServer good_jig;
+  sim::PtyServer stuck_jig;
+};
+
+TEST_F(StationSlotsTest, EachUnitGetsItsVerdictWithItsValuesAndItsRecord) {
+  stuck_jig.WithLine([](sim::SimulatedLine& line) {
+    line.terminal(1).SetLively(false, 0);
+    line.terminal(1).state().inputs = 0x01;  // input 2 stuck
+  });
+  good_jig.WithLine([](sim::SimulatedLine& line) {
+    line.terminal(1).SetLively(false, 0);
+    line.terminal(1).state().inputs = 0x03;
+  });
+  StationWindow& station =
+      OpenWithJigs({{good_jig.MainPath(), "jig-1", 1}, {stuck_jig.MainPath(), "jig-2", 2}});
+  SlotTile& good = *station.tiles()[0];
+  SlotTile& stuck = *station.tiles()[1];
+  EXPECT_EQ(good.adapter->toolTip(), QString::fromStdString(good_jig.MainPath()));
+
+  Scan(station, good, "VT200-0001\n");
+  ASSERT_TRUE(TurnUntil([&] { return Shows(good, "PASS"); }, 20000))
+      << good.step_text->text().toStdString();
+  EXPECT_EQ(Lines(good),
+            (QStringList{"\u2714 Firmware version: version = QTN VOLMAR TERMINAL V3.12 2026, "
+                         "limit matches QTN VOLMAR TERMINAL V3\\.\\d+ 2026",
+                         "\u2714 Outputs to inputs: inputs = 3, limit == 3",
+                         "\u2714 Serial number: nvram = VT200001, limit == \"VT200001\""}));
+  // The other jig's terminal heard nothing, nor did the console's own line.
+  EXPECT_EQ(stuck_jig.WithLine([](sim::SimulatedLine& line) { return line.Requests().size(); }),
+            0u);
+  EXPECT_TRUE(Heard().empty());
+
+  Scan(station, stuck, "VT200-0002\n");
+  ASSERT_TRUE(TurnUntil([&] { return Shows(stuck, "FAIL"); }, 20000))
+      << stuck.step_text->text().toStdString();
+  EXPECT_EQ(stuck.verdict_detail->text(), "Outputs to inputs: inputs = 1, limit == 3");
+  EXPECT_TRUE(Heard().empty());
+
+  std::vector<records::Record> records = Recorded();
+  ASSERT_EQ(records.size(), 2u);
+  std::sort(records.begin(), records.end(),
+            [](const records::Record& a, const records::Record& b) { return a.unit < b.unit; });
+  EXPECT_EQ(records[0].unit, "VT200-0001");
+  EXPECT_EQ(records[0].outcome, records::RecordOutcome::Passed);
+  EXPECT_EQ(records[0].slot, (records::SlotFacts{"jig-1", 1}));
+  EXPECT_EQ(records[1].unit, "VT200-0002");
+  EXPECT_EQ(records[1].outcome, records::RecordOutcome::Failed);
+  EXPECT_EQ(records[1].slot, (records::SlotFacts{"jig-2", 2}));
+  ASSERT_TRUE(records[1].plan.has_value());
+  EXPECT_EQ(records[1].plan->name, "Fixture check");
+}
+
+TEST_F(StationSlotsTest, APortHeldByTheConsoleOrAnotherProgramIsRefusedWithItsHolder) {
+  // The console's own line on com1:, and another program on the second jig.
+  SetUpLine(form.ui.br3);
+  QProcess holder;
+  holder.start(QStringLiteral("flock"), {QString::fromStdString(stuck_jig.MainPath()),
+                                         QStringLiteral("sleep"), QStringLiteral("60")});
+  ASSERT_TRUE(holder.waitForStarted());
+  ASSERT_TRUE(TurnUntil(
+      [&] {
+        const std::vector<long> holding = ProcessesHolding("/proc", stuck_jig.MainPath());
+        return std::find(holding.begin(), holding.end(), holder.processId()) != holding.end();
+      },
+      10000));
+  StationWindow& station =
+      OpenWithJigs({{server.MainPath(), "jig-1", 1}, {stuck_jig.MainPath(), "jig-2", 2}});
+  SlotTile& console_held = *station.tiles()[0];
+  SlotTile& program_held = *station.tiles()[1];
+
+  Scan(station, console_held, "VT200-0003\n");
+  ASSERT_TRUE(TurnUntil([&] { return Shows(console_held, "NOT STARTED"); }, 10000));
+  EXPECT_EQ(console_held.verdict_detail->text(),
+            QStringLiteral("%1 is held by the console's main window (com1:).")
+                .arg(QString::fromStdString(server.MainPath())));
+
+  Scan(station, program_held, "VT200-0004\n");
+  ASSERT_TRUE(TurnUntil([&] { return Shows(program_held, "NOT STARTED"); }, 10000));
+  EXPECT_EQ(program_held.verdict_detail->text(),
+            QStringLiteral("%1: held by flock (process %2)")
+                .arg(QString::fromStdString(stuck_jig.MainPath()))
+                .arg(holder.processId()));
+  holder.kill();
+  holder.waitForFinished();
+  // Nothing was sent on either line, and no unit was recorded as tested.
+  EXPECT_EQ(stuck_jig.WithLine([](sim::SimulatedLine& line) { return line.Requests().size(); }),
+            0u);
+  for (const records::Record& record : Recorded())
+    EXPECT_NE(record.outcome, records::RecordOutcome::Passed);
 }
 
 }  // namespace
