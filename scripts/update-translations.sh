@@ -14,8 +14,10 @@ check=false
 lupdate=${LUPDATE:-$(qtpaths6 --query QT_HOST_BINS)/lupdate}
 
 # Where the windows' texts are: the console, the demo, and the Qt-free names
-# that the line monitor shows (marked with VOLMAR_TRANSLATABLE).
-qt_sources=(console demo link/protocol/command_codes.h)
+# that the line monitor shows, the port layer's reasons and why a test plan is
+# refused (marked with VOLMAR_TRANSLATABLE).
+qt_sources=(console demo link/protocol/command_codes.h link/port/port_error.cpp plans/plan_file.cpp
+            plans/pinned_files.cpp)
 # Where volmar50-cli's texts are: its own, the port layer's reasons and why
 # a test plan is refused.
 cli_sources=(cli/*.cpp cli/*.h link/port/port_error.cpp link/port/serial_port_facts.cpp

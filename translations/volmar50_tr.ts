@@ -393,6 +393,141 @@ sudo systemctl stop ModemManager</translation>
     </message>
 </context>
 <context>
+    <name>Plan</name>
+    <message>
+        <source>not a key this plan knows here</source>
+        <translation>planın burada tanıdığı bir anahtar değil</translation>
+    </message>
+    <message>
+        <source>not a text</source>
+        <translation>bir metin değil</translation>
+    </message>
+    <message>
+        <source>longer than %1 bytes</source>
+        <translation>%1 bayttan uzun</translation>
+    </message>
+    <message>
+        <source>holds a control character</source>
+        <translation>bir denetim karakteri içeriyor</translation>
+    </message>
+    <message>
+        <source>not a whole number</source>
+        <translation>bir tam sayı değil</translation>
+    </message>
+    <message>
+        <source>out of range: %1 is not from %2 to %3</source>
+        <translation>aralık dışında: %1, %2 ile %3 arasında değil</translation>
+    </message>
+    <message>
+        <source>not a number</source>
+        <translation>bir sayı değil</translation>
+    </message>
+    <message>
+        <source>not a finite number</source>
+        <translation>sonlu bir sayı değil</translation>
+    </message>
+    <message>
+        <source>not a table</source>
+        <translation>bir tablo değil</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>aygıt yok</translation>
+    </message>
+    <message>
+        <source>needs exactly one of equals, low and high, or matches</source>
+        <translation>equals, low ve high ya da matches&apos;ten tam olarak biri gerekli</translation>
+    </message>
+    <message>
+        <source>a comparison belongs to low and high</source>
+        <translation>comparison yalnızca low ve high ile birlikte verilir</translation>
+    </message>
+    <message>
+        <source>%1 is a number: matches takes a text</source>
+        <translation>%1 bir sayıdır: matches bir metin alır</translation>
+    </message>
+    <message>
+        <source>not a pattern: %1</source>
+        <translation>bir desen değil: %1</translation>
+    </message>
+    <message>
+        <source>%1 is a text: low and high take a number</source>
+        <translation>%1 bir metindir: low ve high bir sayı alır</translation>
+    </message>
+    <message>
+        <source>not one of GELE, GELT, GTLE, GTLT: %1</source>
+        <translation>GELE, GELT, GTLE, GTLT&apos;den biri değil: %1</translation>
+    </message>
+    <message>
+        <source>no value of %1 can meet this limit: %2</source>
+        <translation>%1 için hiçbir değer bu sınırı karşılayamaz: %2</translation>
+    </message>
+    <message>
+        <source>a %1 step measures nothing: give at least one limit</source>
+        <translation>bir %1 adımı hiçbir şey ölçmüyor: en az bir sınır verin</translation>
+    </message>
+    <message>
+        <source>not a SHA-256 of 64 hex digits: %1</source>
+        <translation>64 onaltılık basamaklı bir SHA-256 değil: %1</translation>
+    </message>
+    <message>
+        <source>not 8 ASCII characters: %1</source>
+        <translation>8 ASCII karakter değil: %1</translation>
+    </message>
+    <message>
+        <source>not a step the console can do: %1</source>
+        <translation>konsolun yapabileceği bir adım değil: %1</translation>
+    </message>
+    <message>
+        <source>empty</source>
+        <translation>boş</translation>
+    </message>
+    <message>
+        <source>not stop or continue: %1</source>
+        <translation>stop ya da continue değil: %1</translation>
+    </message>
+    <message>
+        <source>not a baud rate of the console (%1): %2</source>
+        <translation>konsolun bir baud hızı değil (%1): %2</translation>
+    </message>
+    <message>
+        <source>not a list of [[step]] tables</source>
+        <translation>[[step]] tablolarından oluşan bir liste değil</translation>
+    </message>
+    <message>
+        <source>more than %1 steps</source>
+        <translation>%1 adımdan fazla</translation>
+    </message>
+    <message>
+        <source>larger than %1 bytes</source>
+        <translation>%1 bayttan büyük</translation>
+    </message>
+    <message>
+        <source>not TOML: %1</source>
+        <translation>TOML değil: %1</translation>
+    </message>
+    <message>
+        <source>cannot be read: %1</source>
+        <translation>okunamıyor: %1</translation>
+    </message>
+    <message>
+        <source>%1 is larger than %2 bytes</source>
+        <translation>%1, %2 bayttan büyük</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: %2</source>
+        <translation>%1 okunamıyor: %2</translation>
+    </message>
+    <message>
+        <source>%1 has the SHA-256 %2; the plan pins %3</source>
+        <translation>%1 dosyasının SHA-256 değeri %2; plan %3 bekliyor</translation>
+    </message>
+    <message>
+        <source>the plan&apos;s files are larger than %1 bytes in all</source>
+        <translation>planın dosyaları toplamda %1 bayttan büyük</translation>
+    </message>
+</context>
+<context>
     <name>PortDetails</name>
     <message>
         <source>more than one device fits the one sought; none is taken</source>
@@ -461,6 +596,49 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>it is com2:</source>
         <translation>com2: bu</translation>
+    </message>
+</context>
+<context>
+    <name>PortError</name>
+    <message>
+        <source>no error</source>
+        <translation>hata yok</translation>
+    </message>
+    <message>
+        <source>missing</source>
+        <translation>aygıt yok</translation>
+    </message>
+    <message>
+        <source>not a terminal</source>
+        <translation>seri aygıt değil</translation>
+    </message>
+    <message>
+        <source>busy</source>
+        <translation>meşgul</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>erişim izni yok</translation>
+    </message>
+    <message>
+        <source>settings refused</source>
+        <translation>ayarlar kabul edilmedi</translation>
+    </message>
+    <message>
+        <source>write failed</source>
+        <translation>yazılamadı</translation>
+    </message>
+    <message>
+        <source>gone</source>
+        <translation>kayboldu</translation>
+    </message>
+    <message>
+        <source>more than one device fits</source>
+        <translation>birden çok aygıt uyuyor</translation>
+    </message>
+    <message>
+        <source>failed</source>
+        <translation>başarısız</translation>
     </message>
 </context>
 <context>
@@ -608,6 +786,69 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>Slot</source>
         <translation>Yuva</translation>
+    </message>
+</context>
+<context>
+    <name>StationTile</name>
+    <message>
+        <source>no value</source>
+        <translation>değer yok</translation>
+    </message>
+    <message>
+        <source>%1 = %2, limit %3</source>
+        <translation>%1 = %2, sınır %3</translation>
+    </message>
+    <message>
+        <source>The slot is still ending its last run.</source>
+        <translation>Yuva son çalışmasını henüz bitiriyor.</translation>
+    </message>
+    <message>
+        <source>Attempt %1 of %2 failed: trying again</source>
+        <translation>Deneme %1/%2 başarısız: yeniden deneniyor</translation>
+    </message>
+    <message>
+        <source>Press key %1 of %2 on the terminal: %3</source>
+        <translation>Terminalde %1/%2. tuşa basın: %3</translation>
+    </message>
+    <message>
+        <source>No record could be started: %1</source>
+        <translation>Kayıt başlatılamadı: %1</translation>
+    </message>
+    <message>
+        <source>The unit&apos;s record could not be completed: %1</source>
+        <translation>Birimin kaydı tamamlanamadı: %1</translation>
+    </message>
+    <message>
+        <source>process %1</source>
+        <translation>süreç %1</translation>
+    </message>
+    <message>
+        <source>%1 (process %2)</source>
+        <translation>%1 (süreç %2)</translation>
+    </message>
+    <message>
+        <source>held by %1, by its lock file %2/%3</source>
+        <translation>%1 tarafından tutuluyor, kilit dosyası %2/%3</translation>
+    </message>
+    <message>
+        <source>held by %1</source>
+        <translation>%1 tarafından tutuluyor</translation>
+    </message>
+    <message>
+        <source>permission denied: the device belongs to the group %1; add your account to it, then log out and in again: sudo usermod -aG %1 $USER</source>
+        <translation>erişim izni yok: aygıt %1 grubuna ait; hesabınızı bu gruba ekleyin, sonra oturumu kapatıp yeniden açın: sudo usermod -aG %1 $USER</translation>
+    </message>
+    <message>
+        <source>permission denied: your account is in the group %1, but not in this login; log out and in again</source>
+        <translation>erişim izni yok: hesabınız %1 grubunda, ama bu oturumda değil; oturumu kapatıp yeniden açın</translation>
+    </message>
+    <message>
+        <source>%1: most likely ModemManager, which probes CDC-ACM devices; the README&apos;s udev rule keeps it off</source>
+        <translation>%1: büyük olasılıkla CDC-ACM aygıtlarını yoklayan ModemManager; README&apos;deki udev kuralı onu uzak tutar</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -843,6 +1084,108 @@ sudo systemctl stop ModemManager</translation>
     </message>
 </context>
 <context>
+    <name>volmar::SlotTile</name>
+    <message>
+        <source>Scan the unit&apos;s label</source>
+        <translation>Birimin etiketini okutun</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>Başlat</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Durdur</translation>
+    </message>
+    <message>
+        <source>Still testing %1: scan the next unit when it has ended.</source>
+        <translation>%1 hâlâ test ediliyor: sonraki birimi o bitince okutun.</translation>
+    </message>
+    <message>
+        <source>Not a label: it holds a control character.</source>
+        <translation>Etiket değil: bir denetim karakteri içeriyor.</translation>
+    </message>
+    <message>
+        <source>Choose a plan first.</source>
+        <translation>Önce bir plan seçin.</translation>
+    </message>
+    <message>
+        <source>Unit: %1</source>
+        <translation>Birim: %1</translation>
+    </message>
+    <message>
+        <source>Step %1: %2</source>
+        <translation>Adım %1: %2</translation>
+    </message>
+    <message>
+        <source>PASS</source>
+        <translation>GEÇTİ</translation>
+    </message>
+    <message>
+        <source>FAIL</source>
+        <translation>KALDI</translation>
+    </message>
+    <message>
+        <source>NOT STARTED</source>
+        <translation>BAŞLAMADI</translation>
+    </message>
+    <message>
+        <source>Scan the unit&apos;s label, then Enter or Start.</source>
+        <translation>Birimin etiketini okutun, sonra Enter ya da Başlat.</translation>
+    </message>
+</context>
+<context>
+    <name>volmar::StationWindow</name>
+    <message>
+        <source>Station</source>
+        <translation>İstasyon</translation>
+    </message>
+    <message>
+        <source>Choose plan…</source>
+        <translation>Plan seç…</translation>
+    </message>
+    <message>
+        <source>No plan chosen</source>
+        <translation>Plan seçilmedi</translation>
+    </message>
+    <message>
+        <source>Port:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>Choose the plan to run.</source>
+        <translation>Çalıştırılacak planı seçin.</translation>
+    </message>
+    <message>
+        <source>Choose the test plan</source>
+        <translation>Test planını seçin</translation>
+    </message>
+    <message>
+        <source>Test plans (*.toml)</source>
+        <translation>Test planları (*.toml)</translation>
+    </message>
+    <message>
+        <source>Plan refused: %1</source>
+        <translation>Plan reddedildi: %1</translation>
+    </message>
+    <message>
+        <source>%1, revision %2</source>
+        <translation>%1, revizyon %2</translation>
+    </message>
+    <message>
+        <source>Choose the port of the fixture.</source>
+        <translation>Fikstürün portunu seçin.</translation>
+    </message>
+    <message>
+        <source>%1 is held by the slot %2 of this window.</source>
+        <translation>%1 bu pencerenin %2 yuvası tarafından tutuluyor.</translation>
+    </message>
+    <message>
+        <source>%1 is held by %2.</source>
+        <translation>%1, %2 tarafından tutuluyor.</translation>
+    </message>
+</context>
+<context>
     <name>volmar::TForm1</name>
     <message>
         <source>%1 (%2)</source>
@@ -875,6 +1218,14 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>%1 is %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>İstasyon</translation>
+    </message>
+    <message>
+        <source>the console&apos;s main window (%1)</source>
+        <translation>konsolun ana penceresi (%1)</translation>
     </message>
 </context>
 <context>
