@@ -234,6 +234,7 @@ void SlotTile::Refresh() {
     // What each step measured stays at hand under the verdict.
     verdict_page_->setToolTip(state_.step_lines().join(QLatin1Char('\n')));
     verdict_detail->setText(state_.failure());
+    verdict_detail->setToolTip(state_.failure());
     verdict_detail->setVisible(!state_.failure().isEmpty());
   }
   pages_->setCurrentWidget(shows_verdict ? verdict_page_ : running_page_);
@@ -265,17 +266,21 @@ void SlotTile::ScaleFonts() {
   adapter->setText(adapter->fontMetrics().elidedText(
       slot_.Adapter(), Qt::ElideMiddle, std::max(width() - heading->sizeHint().width() - 24, 10)));
   progress->setFixedHeight(std::max(base / 2 + 4, 8));
-  // The verdict fills what the page leaves: as wide as the word allows.
+  // The reason under a verdict is read closer up than the word.
+  SetPixelSize(verdict_detail, std::max(base - (height() < 260 ? 2 : 0), 9), true);
+  // The verdict fills what the page leaves below the reason: as large as
+  // the word fits.
   const QString word = verdict->text().isEmpty() ? QStringLiteral("PASS") : verdict->text();
-  int pixels = std::max(verdict_page_->height() / 2, 12);
+  const int room = std::max(verdict_page_->width() - 16, 20);
+  const int reason =
+      verdict_detail->isVisibleTo(verdict_page_) ? verdict_detail->heightForWidth(room) + 6 : 0;
+  int pixels = std::max((verdict_page_->height() - reason - 12) * 3 / 4, 12);
   QFont big = verdict->font();
   big.setBold(true);
   big.setPixelSize(pixels);
-  const int room = std::max(verdict_page_->width() - 16, 20);
   const int advance = QFontMetrics(big).horizontalAdvance(word);
   if (advance > room) pixels = std::max(pixels * room / advance, 12);
   SetPixelSize(verdict, pixels, true);
-  SetPixelSize(verdict_detail, base + 2, true);
 }
 
 void SlotTile::resizeEvent(QResizeEvent* event) {

@@ -12,13 +12,13 @@ QString Tr(const char* text) {
   return QCoreApplication::translate("StationTile", text);
 }
 
-// A failed step in one line: its name, then the measurements that failed
-// (or every one when none is marked), or else its message.
+// A failed step in one line: its name, then why: the message it ended with
+// (a procedure's, or the line's when no answer came), else the
+// measurements that failed with their values and limits.
 QString FailureText(const QString& step_name, const SlotEvent& ended) {
-  QString what = ended.lines.join(QStringLiteral("; "));
-  if (what.isEmpty()) what = ended.text;
-  if (what.isEmpty()) return step_name;
-  return Tr(QT_TRANSLATE_NOOP("StationTile", "%1: %2")).arg(step_name, what);
+  const QString why = ended.text.isEmpty() ? ended.lines.join(QStringLiteral("; ")) : ended.text;
+  if (why.isEmpty()) return step_name;
+  return Tr(QT_TRANSLATE_NOOP("StationTile", "%1: %2")).arg(step_name, why);
 }
 
 }  // namespace

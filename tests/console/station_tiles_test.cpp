@@ -122,6 +122,13 @@ TEST(StationTileState, AStepWithoutMeasurementsFailsWithItsMessage) {
   EXPECT_EQ(tile.phase(), TileState::Phase::Failed);
   EXPECT_EQ(tile.failure(), "Firmware: iletişim hatası");
 
+  // A measurement whose exchange found no answer is told by the line's
+  // word, not by its missing value.
+  tile.SetPlan(kSteps);
+  ASSERT_EQ(tile.Enter("VT-8"), TileState::Entry::Start);
+  tile.Apply(StepEnded(0, false, {"version = no value, limit matches V3"}, "iletişim hatası"));
+  EXPECT_EQ(tile.failure(), "Firmware: iletişim hatası");
+
   // A refusal before any step says why, and the next scan may try again.
   tile.SetPlan(kSteps);
   ASSERT_EQ(tile.Enter("VT-9"), TileState::Entry::Start);
