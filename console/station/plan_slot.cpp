@@ -163,7 +163,11 @@ void PlanSlot::AttemptEnded(const station::StepStart& step, const plans::Attempt
   event.step = static_cast<int>(step.index);
   event.passed = passed;
   event.text = Utf8(attempt.text);
-  event.lines = passed ? MeasurementLines(attempt) : FailedLines(attempt);
+  // A procedure is judged by its outcome alone: its message says it better
+  // than "outcome = passed".
+  const bool procedure =
+      step.index < plan_.steps.size() && plans::IsProcedure(plan_.steps[step.index].kind);
+  if (!procedure) event.lines = passed ? MeasurementLines(attempt) : FailedLines(attempt);
   if (event.kind == SlotEvent::Kind::AttemptEnded) {
     event.text = Tr(QT_TRANSLATE_NOOP("StationTile", "Attempt %1 of %2 failed: trying again"))
                      .arg(attempt.index)

@@ -70,7 +70,7 @@ void TileState::Apply(const SlotEvent& event) {
       QString line = (event.passed ? QStringLiteral("\u2714 ") : QStringLiteral("\u2718 ")) + name;
       if (!event.lines.isEmpty())
         line += QStringLiteral(": ") + event.lines.join(QStringLiteral("; "));
-      else if (!event.passed && !event.text.isEmpty())
+      else if (!event.text.isEmpty())
         line += QStringLiteral(": ") + event.text;
       step_lines_ << line;
       if (!event.passed && failure_.isEmpty()) failure_ = FailureText(name, event);
