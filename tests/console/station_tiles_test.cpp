@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -11,7 +12,9 @@
 #include "console/station/tile_grid.h"
 #include "console/station/tile_state.h"
 #include "plans/plan.h"
+#include "tests/support/bytes.h"
 #include "tests/support/qt_print.h"
+#include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_slot.h"
 
 namespace volmar::testing {
@@ -138,6 +141,48 @@ TEST(StationTileState, AStepWithoutMeasurementsFailsWithItsMessage) {
   EXPECT_EQ(tile.phase(), TileState::Phase::Refused);
   EXPECT_EQ(tile.failure(), "/dev/ttyUSB3: busy");
   EXPECT_EQ(tile.Enter("VT-9"), TileState::Entry::Start);
+}
+
+// A plan is refused above the tiles, where and why, before any slot is made.
+TEST(StationWindowPlan, ARefusedPlanIsNamedWithItsLineAndKeyAndMakesNoSlot) {
+  ScratchFolder scratch;
+  const auto write = [&](const char* name, const std::string& text) {
+    return QString::fromStdString(scratch.MakeFile(name, Bytes(text.begin(), text.end())));
+  };
+  const QString unknown = write("unknown.toml",
+                                "name = \"P\"\nrevision = \"1\"\nbaud = 57600\n\n[[step]]\n"
+                                "name = \"Beam\"\nkind = \"teleport\"\n");
+  const QString image = write("fw.qtn", "not the firmware");
+  const QString pinned =
+      write("pinned.toml",
+            "name = \"P\"\nrevision = \"1\"\nbaud = 57600\n\n[[step]]\nname = \"Firmware\"\n"
+            "kind = \"program\"\nfile = \"fw.qtn\"\nsha256 = \"" +
+                std::string(64, 'a') + "\"\n");
+  int made = 0;
+  StationWindow::Options options;
+  options.fixtures = {{"/dev/volmar-a", "jig-1", 1}};
+  options.make_slot = [&made](const SlotPort& port, const plans::Plan&,
+                              const plans::PinnedFiles&) -> std::unique_ptr<StationSlot> {
+    ++made;
+    return std::make_unique<ScriptedSlot>(QString::fromStdString(port.name), QString(), port.port,
+                                          std::vector<ScriptedSlot::Step>{});
+  };
+  StationWindow station(options);
+
+  EXPECT_FALSE(station.ChoosePlan(unknown));
+  EXPECT_EQ(
+      station.plan_error->text(),
+      "Plan refused: " + unknown + ":7: step[1].kind: not a step the console can do: teleport");
+  EXPECT_FALSE(station.ChoosePlan(pinned));
+  // Both sums, before any line is opened.
+  EXPECT_EQ(station.plan_error->text(),
+            "Plan refused: " + pinned + ":9: step[1].file: " + image +
+                " has the SHA-256 "
+                "225fffbd0d7e0f53a5bbeee0559b7e6e1ed0d28222a0e5ae17cf21b3b166fefd; the plan pins " +
+                QString(64, 'a'));
+  EXPECT_EQ(made, 0);
+  EXPECT_TRUE(station.tiles().empty());
+  EXPECT_EQ(station.plan_name->text(), "No plan chosen");
 }
 
 }  // namespace
