@@ -15,9 +15,10 @@ QString Reason(const station::PortRefusal& refusal) {
   if (refusal.holder != 0) {
     const QString name = ProcessName(refusal.holder);
     const QString holder =
-        name.isEmpty()
-            ? Tr(QT_TRANSLATE_NOOP("StationTile", "process %1")).arg(refusal.holder)
-            : Tr(QT_TRANSLATE_NOOP("StationTile", "%1 (process %2)")).arg(name).arg(refusal.holder);
+        name.isEmpty() ? Tr(QT_TRANSLATE_NOOP("StationTile", "process %1")).arg(refusal.holder)
+                       // At once: a process may name itself with a "%2".
+                       : Tr(QT_TRANSLATE_NOOP("StationTile", "%1 (process %2)"))
+                             .arg(name, QString::number(refusal.holder));
     if (!refusal.lock_file.empty())
       return Tr(QT_TRANSLATE_NOOP("StationTile", "held by %1, by its lock file %2/%3"))
           .arg(holder, QFile::decodeName(refusal.lock_directory.c_str()),

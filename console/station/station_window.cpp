@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include "console/station/slot_tile.h"
 #include "plans/pinned_files.h"
@@ -32,8 +33,17 @@ QString Utf8(const std::string& text) {
 QString PlanErrorText(const plans::PlanError& error) {
   QString where = Utf8(error.file);
   if (error.line != 0) where += QStringLiteral(":%1").arg(error.line);
+  // All at once: a value from the file that holds "%2" stays as it is.
+  std::vector<QString> args;
+  for (const std::string& arg : error.args) args.push_back(Utf8(arg));
+  args.resize(3);
   QString reason = QCoreApplication::translate("Plan", error.reason);
-  for (const std::string& arg : error.args) reason = reason.arg(Utf8(arg));
+  if (error.args.size() >= 3)
+    reason = reason.arg(args[0], args[1], args[2]);
+  else if (error.args.size() == 2)
+    reason = reason.arg(args[0], args[1]);
+  else if (error.args.size() == 1)
+    reason = reason.arg(args[0]);
   return error.key.empty() ? QStringLiteral("%1: %2").arg(where, reason)
                            : QStringLiteral("%1: %2: %3").arg(where, Utf8(error.key), reason);
 }

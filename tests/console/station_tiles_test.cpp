@@ -152,11 +152,12 @@ TEST(StationWindowPlan, ARefusedPlanIsNamedWithItsLineAndKeyAndMakesNoSlot) {
   const QString unknown = write("unknown.toml",
                                 "name = \"P\"\nrevision = \"1\"\nbaud = 57600\n\n[[step]]\n"
                                 "name = \"Beam\"\nkind = \"teleport\"\n");
-  const QString image = write("fw.qtn", "not the firmware");
+  // A name that holds "%2" is shown as it is.
+  const QString image = write("fw%2.qtn", "not the firmware");
   const QString pinned =
       write("pinned.toml",
             "name = \"P\"\nrevision = \"1\"\nbaud = 57600\n\n[[step]]\nname = \"Firmware\"\n"
-            "kind = \"program\"\nfile = \"fw.qtn\"\nsha256 = \"" +
+            "kind = \"program\"\nfile = \"fw%2.qtn\"\nsha256 = \"" +
                 std::string(64, 'a') + "\"\n");
   int made = 0;
   StationWindow::Options options;
