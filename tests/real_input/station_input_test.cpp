@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <QProcess>
+#include <filesystem>
 
 #include "console/station/plan_slot.h"
 #include "console/station/slot_tile.h"
@@ -249,9 +250,14 @@ TEST_F(StationSlotsTest, EachUnitGetsItsVerdictWithItsValuesAndItsRecord) {
 TEST_F(StationSlotsTest, APortHeldByTheConsoleOrAnotherProgramIsRefusedWithItsHolder) {
   // The console's own line on com1:, and another program on the second jig.
   SetUpLine(form.ui.br3);
+  // A holder whose own name holds a "%2", as any program may call itself.
+  const std::string holder_program = scratch.Path("hold%2er");
+  std::filesystem::copy_file("/usr/bin/flock", holder_program);
+  std::filesystem::permissions(holder_program, std::filesystem::perms::owner_all);
   QProcess holder;
-  holder.start(QStringLiteral("flock"), {QString::fromStdString(stuck_jig.MainPath()),
-                                         QStringLiteral("sleep"), QStringLiteral("60")});
+  holder.start(QString::fromStdString(holder_program),
+               {QString::fromStdString(stuck_jig.MainPath()), QStringLiteral("sleep"),
+                QStringLiteral("60")});
   ASSERT_TRUE(holder.waitForStarted());
   ASSERT_TRUE(TurnUntil(
       [&] {
@@ -273,9 +279,9 @@ TEST_F(StationSlotsTest, APortHeldByTheConsoleOrAnotherProgramIsRefusedWithItsHo
   Scan(station, program_held, "VT200-0004\n");
   ASSERT_TRUE(TurnUntil([&] { return Shows(program_held, "NOT STARTED"); }, 10000));
   EXPECT_EQ(program_held.verdict_detail->text(),
-            QStringLiteral("%1: held by flock (process %2)")
-                .arg(QString::fromStdString(stuck_jig.MainPath()))
-                .arg(holder.processId()));
+            QStringLiteral("%1: held by hold%2er (process %3)")
+                .arg(QString::fromStdString(stuck_jig.MainPath()), QStringLiteral("%2"),
+                     QString::number(holder.processId())));
   holder.kill();
   holder.waitForFinished();
   // Nothing was sent on either line, and no unit was recorded as tested.
