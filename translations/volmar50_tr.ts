@@ -789,6 +789,37 @@ sudo systemctl stop ModemManager</translation>
     </message>
 </context>
 <context>
+    <name>SlotSpec</name>
+    <message>
+        <source>the slot %1 names no port: write PORT or PORT=NAME</source>
+        <translation>%1 yuvası bir port belirtmiyor: PORT ya da PORT=AD yazın</translation>
+    </message>
+    <message>
+        <source>the slot %1 has an empty name after its &quot;=&quot;</source>
+        <translation>%1 yuvasının &quot;=&quot; işaretinden sonraki adı boş</translation>
+    </message>
+    <message>
+        <source>the slot %1 has a name that is not UTF-8 text</source>
+        <translation>%1 yuvasının adı UTF-8 metin değil</translation>
+    </message>
+    <message>
+        <source>the slot %1 has a name with a control character</source>
+        <translation>%1 yuvasının adında bir denetim karakteri var</translation>
+    </message>
+    <message>
+        <source>the slot %1 has a name longer than %2 bytes</source>
+        <translation>%1 yuvasının adı %2 bayttan uzun</translation>
+    </message>
+    <message>
+        <source>the slots %1 and %2 name the same port</source>
+        <translation>%1 ve %2 yuvaları aynı portu belirtiyor</translation>
+    </message>
+    <message>
+        <source>the slots %1 and %2 have the same name</source>
+        <translation>%1 ve %2 yuvalarının adı aynı</translation>
+    </message>
+</context>
+<context>
     <name>StationTile</name>
     <message>
         <source>no value</source>
@@ -1183,6 +1214,10 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>%1 is held by %2.</source>
         <translation>%1, %2 tarafından tutuluyor.</translation>
+    </message>
+    <message>
+        <source>No slot until the configuration&apos;s slot lines are mended.</source>
+        <translation>Yapılandırmanın slot satırları düzeltilene dek yuva yok.</translation>
     </message>
 </context>
 <context>

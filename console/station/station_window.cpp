@@ -77,11 +77,15 @@ StationWindow::StationWindow(Options options, QWidget* parent)
   plan_error->setWordWrap(true);
   plan_error->setTextInteractionFlags(Qt::TextSelectableByMouse);
   plan_error->hide();
+  fixtures_problem = new QLabel(options_.fixtures_problem, this);
+  fixtures_problem->setObjectName(QStringLiteral("fixtures_problem"));
+  fixtures_problem->setWordWrap(true);
+  fixtures_problem->setVisible(!options_.fixtures_problem.isEmpty());
 
   auto* head = new QHBoxLayout;
   head->addWidget(choose_plan);
   head->addWidget(plan_name, 1);
-  if (options_.fixtures.empty()) {
+  if (options_.fixtures.empty() && options_.fixtures_problem.isEmpty()) {
     port = new QComboBox(this);
     port->setObjectName(QStringLiteral("port"));
     port->setEditable(true);
@@ -107,6 +111,7 @@ StationWindow::StationWindow(Options options, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addLayout(head);
+  layout->addWidget(fixtures_problem);
   layout->addWidget(plan_error);
   layout->addWidget(prompt, 1);
   layout->addWidget(tile_area_, 1);
@@ -174,6 +179,11 @@ void StationWindow::DropSlots() {
 
 void StationWindow::MakeSlots() {
   DropSlots();
+  // A configuration whose slots cannot be used makes none: never a guess.
+  if (!options_.fixtures_problem.isEmpty()) {
+    prompt->setText(tr("No slot until the configuration's slot lines are mended."));
+    return;
+  }
   std::vector<SlotPort> ports = options_.fixtures;
   if (ports.empty() && port != nullptr && !port->currentText().isEmpty())
     ports.push_back({port->currentText().toStdString(), "1", 1});

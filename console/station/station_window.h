@@ -35,6 +35,8 @@ class StationWindow final : public QWidget {
   struct Options {
     // The configured fixtures; none: one slot on the port chosen in `port`.
     std::vector<SlotPort> fixtures;
+    // Why the configuration's slots cannot be used; then no slot is made.
+    QString fixtures_problem;
     // What `port` offers to choose from ("com1:", device paths, ...).
     QStringList ports;
     SlotMaker make_slot;
@@ -59,6 +61,8 @@ class StationWindow final : public QWidget {
   QPushButton* choose_plan = nullptr;
   QLabel* plan_name = nullptr;
   QLabel* plan_error = nullptr;
+  // Why the configuration's slots are not used; hidden when they are.
+  QLabel* fixtures_problem = nullptr;
   // Only without configured slots.
   QComboBox* port = nullptr;
   QLabel* prompt = nullptr;

@@ -7,11 +7,13 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "console/station/slot_spec_text.h"
 #include "console/station/slot_tile.h"
 #include "console/station/station_window.h"
 #include "console/station/tile_grid.h"
 #include "console/station/tile_state.h"
 #include "plans/plan.h"
+#include "station/slot_spec.h"
 #include "tests/support/bytes.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/scratch_folder.h"
@@ -184,6 +186,41 @@ TEST(StationWindowPlan, ARefusedPlanIsNamedWithItsLineAndKeyAndMakesNoSlot) {
   EXPECT_EQ(made, 0);
   EXPECT_TRUE(station.tiles().empty());
   EXPECT_EQ(station.plan_name->text(), "No plan chosen");
+}
+
+// Slot lines that cannot be used make no slot, and the window says which
+// and why; it never falls back on a port of its own choosing.
+TEST(StationWindowPlan, SlotLinesThatCannotBeUsedMakeNoSlot) {
+  struct Case {
+    std::vector<std::string> lines;
+    QString problem;
+  };
+  const std::vector<Case> cases = {
+      {{"/dev/ttyUSB0=left", "/dev/ttyUSB0=right"},
+       "the slots \"/dev/ttyUSB0=left\" and \"/dev/ttyUSB0=right\" name the same port"},
+      {{"=left"}, "the slot \"=left\" names no port: write PORT or PORT=NAME"},
+      {{"/dev/ttyUSB1=jig\x1b[2J"},
+       "the slot \"/dev/ttyUSB1=jig\\x1B[2J\" has a name with a control character"},
+  };
+  for (const Case& c : cases) {
+    const auto parsed = station::ParseSlotSpecs(c.lines);
+    ASSERT_TRUE(std::holds_alternative<station::SlotSpecError>(parsed)) << c.lines.front();
+    int made = 0;
+    StationWindow::Options options;
+    options.fixtures_problem = SlotSpecErrorText(std::get<station::SlotSpecError>(parsed));
+    options.make_slot = [&made](const SlotPort&, const plans::Plan&,
+                                const plans::PinnedFiles&) -> std::unique_ptr<StationSlot> {
+      ++made;
+      return nullptr;
+    };
+    options.plan = QStringLiteral(VOLMAR_EXAMPLE_PLAN);
+    StationWindow station(options);
+    EXPECT_EQ(station.fixtures_problem->text(), c.problem);
+    EXPECT_TRUE(station.fixtures_problem->isVisibleTo(&station));
+    EXPECT_EQ(station.port, nullptr);
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(station.tiles().empty());
+  }
 }
 
 }  // namespace
