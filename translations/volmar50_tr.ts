@@ -526,6 +526,10 @@ sudo systemctl stop ModemManager</translation>
         <source>the plan&apos;s files are larger than %1 bytes in all</source>
         <translation>planın dosyaları toplamda %1 bayttan büyük</translation>
     </message>
+    <message>
+        <source>not printable text: %1</source>
+        <translation>yazdırılabilir metin değil: %1</translation>
+    </message>
 </context>
 <context>
     <name>PortDetails</name>
