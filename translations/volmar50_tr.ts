@@ -530,6 +530,10 @@ sudo systemctl stop ModemManager</translation>
         <source>not printable text: %1</source>
         <translation>yazdırılabilir metin değil: %1</translation>
     </message>
+    <message>
+        <source>labels from the line&apos;s server, which this station does not name</source>
+        <translation>etiketler hattın sunucusundan, bu istasyon ise bir sunucu belirtmiyor</translation>
+    </message>
 </context>
 <context>
     <name>PortDetails</name>
@@ -1167,6 +1171,18 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>Scan the unit&apos;s label, then Enter or Start.</source>
         <translation>Birimin etiketini okutun, sonra Enter ya da Başlat.</translation>
+    </message>
+    <message>
+        <source>Labels come from the line&apos;s server</source>
+        <translation>Etiketler hattın sunucusundan gelir</translation>
+    </message>
+    <message>
+        <source>This plan takes each unit&apos;s label from the line&apos;s server: press Start.</source>
+        <translation>Bu plan her birimin etiketini hattın sunucusundan alır: Başlat’a basın.</translation>
+    </message>
+    <message>
+        <source>Press Start: the line&apos;s server gives the label.</source>
+        <translation>Başlat’a basın: etiketi hattın sunucusu verir.</translation>
     </message>
 </context>
 <context>

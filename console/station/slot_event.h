@@ -14,6 +14,7 @@ namespace volmar {
 struct SlotEvent {
   enum class Kind : uint8_t {
     Started,       // the run begins on the unit `label`
+    Labelled,      // the line's server gave the unit its `label`
     StepStarted,   // step `step` begins
     Text,          // a procedure's message: the current step's text
     Progress,      // the current step's own progress, `percent`

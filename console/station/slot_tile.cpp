@@ -138,8 +138,10 @@ SlotTile::SlotTile(StationSlot& slot, QWidget* parent) : QFrame(parent), slot_(s
   Refresh();
 }
 
-void SlotTile::SetPlan(const QStringList& step_names) {
-  state_.SetPlan(step_names);
+void SlotTile::SetPlan(const QStringList& step_names, bool server_labels) {
+  state_.SetPlan(step_names, server_labels);
+  label_field->setPlaceholderText(server_labels ? tr("Labels come from the line's server")
+                                                : tr("Scan the unit's label"));
   note->hide();
   Refresh();
 }
@@ -176,6 +178,9 @@ void SlotTile::StartFromField() {
       break;
     case TileState::Entry::NoPlan:
       why = tr("Choose a plan first.");
+      break;
+    case TileState::Entry::Scanned:
+      why = tr("This plan takes each unit's label from the line's server: press Start.");
       break;
   }
   // The scan is dropped, so that the next one starts clean.
@@ -243,8 +248,9 @@ void SlotTile::Refresh() {
   progress->setVisible(!waiting);
   steps->setVisible(!waiting);
   if (waiting)
-    step->setText(state_.has_plan() ? tr("Scan the unit's label, then Enter or Start.")
-                                    : tr("Choose a plan first."));
+    step->setText(!state_.has_plan()       ? tr("Choose a plan first.")
+                  : state_.server_labels() ? tr("Press Start: the line's server gives the label.")
+                                           : tr("Scan the unit's label, then Enter or Start."));
   ScaleFonts();
 }
 

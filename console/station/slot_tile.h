@@ -30,7 +30,7 @@ class SlotTile final : public QFrame {
   SlotTile(StationSlot& slot, QWidget* parent = nullptr);
 
   // The plan's steps by name; the tile waits for a label again.
-  void SetPlan(const QStringList& step_names);
+  void SetPlan(const QStringList& step_names, bool server_labels = false);
   // Runs Enter with the label field's text, as Enter in it does.
   void StartFromField();
   // Asked before the slot starts a unit: why it may not (its port held in

@@ -148,6 +148,19 @@ bool StationWindow::ChoosePlan(const QString& path) {
     pinned = plans::PinFiles(std::get<plans::Plan>(read));
     error = std::get_if<plans::PlanError>(&*pinned);
   }
+  // Its units' labels come from the line's server, which only the server
+  // gives: never a scan, never one made up.
+  plans::PlanError no_server;
+  if (error == nullptr && std::get<plans::Plan>(read).server_label && !options_.server_labels) {
+    no_server = {path.toStdString(),
+                 std::get<plans::Plan>(read).server_label->line,
+                 "server_label",
+                 QT_TRANSLATE_NOOP("Plan",
+                                   "labels from the line's server, which this station "
+                                   "does not name"),
+                 {}};
+    error = &no_server;
+  }
   if (error != nullptr) {
     plan_error->setText(tr("Plan refused: %1").arg(PlanErrorText(*error)));
     plan_error->show();
@@ -193,7 +206,7 @@ void StationWindow::MakeSlots() {
     std::unique_ptr<StationSlot> slot = options_.make_slot(slot_port, *plan_, *files_);
     if (!slot) continue;
     auto* tile = new SlotTile(*slot, tile_area_);
-    tile->SetPlan(step_names);
+    tile->SetPlan(step_names, plan_->server_label.has_value());
     StationSlot* made = slot.get();
     tile->set_refusal([this, made] { return HeldElsewhere(*made); });
     connect(tile, &SlotTile::Started, this, &StationWindow::UpdateControls);

@@ -43,6 +43,9 @@ class StationWindow final : public QWidget {
     // Who in this program holds the device: "the console's main window" or
     // empty. A slot's own open finds other programs.
     std::function<QString(const std::string& device)> held_here;
+    // Whether the slots can take each unit's label from the line's server;
+    // a plan that asks for that is refused otherwise.
+    bool server_labels = false;
     // The plan chosen as the window opens; empty for none.
     QString plan;
   };

@@ -23,19 +23,27 @@ QString FailureText(const QString& step_name, const SlotEvent& ended) {
 
 }  // namespace
 
-void TileState::SetPlan(QStringList step_names) {
+void TileState::SetPlan(QStringList step_names, bool server_labels) {
   *this = TileState{};
   step_names_ = std::move(step_names);
+  server_labels_ = server_labels;
 }
 
 TileState::Entry TileState::Enter(const QString& typed) {
   if (phase_ == Phase::Running) return Entry::Busy;
-  if (typed.isEmpty()) return Entry::Empty;
+  if (server_labels_) {
+    // A label is never taken from anywhere but the server.
+    if (!typed.isEmpty()) return Entry::Scanned;
+  } else {
+    if (typed.isEmpty()) return Entry::Empty;
+    if (!has_plan()) return Entry::NoPlan;
+    if (records::CheckUnitLabel(typed.toStdString())) return Entry::BadLabel;
+  }
   if (!has_plan()) return Entry::NoPlan;
-  if (records::CheckUnitLabel(typed.toStdString())) return Entry::BadLabel;
-  const QStringList names = step_names_;
-  *this = TileState{};
-  step_names_ = names;
+  TileState next;
+  next.step_names_ = step_names_;
+  next.server_labels_ = server_labels_;
+  *this = next;
   label_ = typed;
   phase_ = Phase::Running;
   current_step_ = 0;
@@ -48,6 +56,9 @@ void TileState::Apply(const SlotEvent& event) {
       phase_ = Phase::Running;
       if (!event.label.isEmpty()) label_ = event.label;
       current_step_ = 0;
+      break;
+    case SlotEvent::Kind::Labelled:
+      label_ = event.label;
       break;
     case SlotEvent::Kind::StepStarted:
       if (event.step >= 0 && event.step < step_names_.size()) current_step_ = event.step;

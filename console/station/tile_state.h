@@ -29,11 +29,14 @@ class TileState {
     Busy,      // the slot is still testing its unit; the scan is dropped
     BadLabel,  // not printable UTF-8 text
     NoPlan,    // no plan has been chosen
+    Scanned,   // a label scanned for a plan whose labels come from the line's server
   };
 
   // The steps of the plan chosen, by name; none before one is chosen. A
-  // new plan puts the tile back to waiting.
-  void SetPlan(QStringList step_names);
+  // new plan puts the tile back to waiting. With `server_labels` each unit
+  // starts without a scan and the line's server gives it its label.
+  void SetPlan(QStringList step_names, bool server_labels = false);
+  bool server_labels() const { return server_labels_; }
   bool has_plan() const { return !step_names_.isEmpty(); }
 
   // Enter in the label field with `typed` in it. On Start the tile shows
@@ -61,6 +64,7 @@ class TileState {
 
  private:
   QStringList step_names_;
+  bool server_labels_ = false;
   Phase phase_ = Phase::Waiting;
   QString label_;
   int current_step_ = -1;

@@ -145,6 +145,25 @@ TEST(StationTileState, AStepWithoutMeasurementsFailsWithItsMessage) {
   EXPECT_EQ(tile.Enter("VT-9"), TileState::Entry::Start);
 }
 
+// A plan whose labels come from the line's server starts each unit
+// without a scan, and a scanned label is never taken in its place.
+TEST(StationTileState, ServerLabelsStartWithoutAScanAndRefuseOne) {
+  TileState tile;
+  tile.SetPlan(kSteps, /*server_labels=*/true);
+  EXPECT_EQ(tile.Enter("VT-1"), TileState::Entry::Scanned);
+  EXPECT_EQ(tile.phase(), TileState::Phase::Waiting);
+  ASSERT_EQ(tile.Enter(""), TileState::Entry::Start);
+  EXPECT_EQ(tile.label(), "");
+  SlotEvent labelled = Event(SlotEvent::Kind::Labelled);
+  labelled.label = "VT200-000042";
+  tile.Apply(labelled);
+  EXPECT_EQ(tile.label(), "VT200-000042");
+  tile.Apply(Ended(ProcedureOutcome::Passed));
+  // The next unit too.
+  ASSERT_EQ(tile.Enter(""), TileState::Entry::Start);
+  EXPECT_TRUE(tile.server_labels());
+}
+
 // A plan is refused above the tiles, where and why, before any slot is made.
 TEST(StationWindowPlan, ARefusedPlanIsNamedWithItsLineAndKeyAndMakesNoSlot) {
   ScratchFolder scratch;
@@ -183,6 +202,17 @@ TEST(StationWindowPlan, ARefusedPlanIsNamedWithItsLineAndKeyAndMakesNoSlot) {
                 " has the SHA-256 "
                 "225fffbd0d7e0f53a5bbeee0559b7e6e1ed0d28222a0e5ae17cf21b3b166fefd; the plan pins " +
                 QString(64, 'a'));
+  // Labels from a server this station does not name: never made up here.
+  const QString labelled = write("labelled.toml",
+                                 "name = \"P\"\nrevision = \"1\"\nbaud = 57600\n\n"
+                                 "[server_label]\nprefix = \"VT-\"\n\n[[step]]\n"
+                                 "name = \"Version\"\nkind = \"version\"\n"
+                                 "version = { matches = '.*' }\n");
+  EXPECT_FALSE(station.ChoosePlan(labelled));
+  EXPECT_EQ(station.plan_error->text(),
+            "Plan refused: " + labelled +
+                ":5: server_label: labels from the line's server, which this station does not "
+                "name");
   EXPECT_EQ(made, 0);
   EXPECT_TRUE(station.tiles().empty());
   EXPECT_EQ(station.plan_name->text(), "No plan chosen");
