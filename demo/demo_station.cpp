@@ -1,5 +1,6 @@
 #include "demo/demo_station.h"
 
+#include <algorithm>
 #include <string>
 
 namespace volmar {
@@ -19,9 +20,8 @@ DemoStation::DemoStation() {
 }
 
 bool DemoStation::ok() const {
-  for (const auto& server : servers_)
-    if (!server->ok()) return false;
-  return true;
+  return std::all_of(servers_.begin(), servers_.end(),
+                     [](const std::unique_ptr<sim::PtyServer>& line) { return line->ok(); });
 }
 
 std::vector<SlotPort> DemoStation::Fixtures() const {

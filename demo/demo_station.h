@@ -24,7 +24,6 @@ class DemoStation {
   bool ok() const;
   // "Jig 1" to "Jig 4" on their pseudo-terminals.
   std::vector<SlotPort> Fixtures() const;
-  sim::PtyServer& server(int slot) { return *servers_.at(static_cast<size_t>(slot - 1)); }
 
  private:
   std::vector<std::unique_ptr<sim::PtyServer>> servers_;

@@ -1,6 +1,7 @@
 #include "console/station/plan_slot.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -64,10 +65,12 @@ std::pair<std::string, QString> DeviceAndAdapter(const std::string& port, const 
     const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
     device = error ? path : canonical.string();
   }
-  for (const SerialPortFacts& facts : ScanSerialPorts(host, ScanScope::AdaptersOnly).ports) {
-    if (facts.path == device && !device.empty())
-      return {device, Utf8(records::AdapterIdentity(facts))};
-  }
+  const SerialPortScan scan = ScanSerialPorts(host, ScanScope::AdaptersOnly);
+  const auto adapter =
+      std::find_if(scan.ports.begin(), scan.ports.end(),
+                   [&](const SerialPortFacts& facts) { return facts.path == device; });
+  if (!device.empty() && adapter != scan.ports.end())
+    return {device, Utf8(records::AdapterIdentity(*adapter))};
   return {device, device.empty() || device == port
                       ? Utf8(port)
                       : QStringLiteral("%1 (%2)").arg(Utf8(port), Utf8(device))};

@@ -27,7 +27,7 @@ class SlotTile final : public QFrame {
 
  public:
   // `slot` outlives the tile.
-  SlotTile(StationSlot& slot, QWidget* parent = nullptr);
+  explicit SlotTile(StationSlot& slot, QWidget* parent = nullptr);
 
   // The plan's steps by name; the tile waits for a label again.
   void SetPlan(const QStringList& step_names, bool server_labels = false);

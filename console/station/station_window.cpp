@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <variant>
@@ -34,9 +35,9 @@ QString PlanErrorText(const plans::PlanError& error) {
   QString where = Utf8(error.file);
   if (error.line != 0) where += QStringLiteral(":%1").arg(error.line);
   // All at once: a value from the file that holds "%2" stays as it is.
-  std::vector<QString> args;
-  for (const std::string& arg : error.args) args.push_back(Utf8(arg));
-  args.resize(3);
+  std::vector<QString> args(3);
+  std::transform(error.args.begin(), error.args.begin() + std::min<size_t>(error.args.size(), 3),
+                 args.begin(), [](const std::string& arg) { return Utf8(arg); });
   QString reason = QCoreApplication::translate("Plan", error.reason);
   if (error.args.size() >= 3)
     reason = reason.arg(args[0], args[1], args[2]);
@@ -178,9 +179,9 @@ bool StationWindow::ChoosePlan(const QString& path) {
 }
 
 bool StationWindow::Running() const {
-  for (const SlotTile* tile : tiles_)
-    if (tile->state().phase() == TileState::Phase::Running) return true;
-  return false;
+  return std::any_of(tiles_.begin(), tiles_.end(), [](const SlotTile* tile) {
+    return tile->state().phase() == TileState::Phase::Running;
+  });
 }
 
 void StationWindow::DropSlots() {

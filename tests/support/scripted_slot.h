@@ -72,10 +72,10 @@ class ScriptedSlot final : public StationSlot {
 
  private:
   void Play(const QString& label) {
-    SlotEvent started;
-    started.kind = SlotEvent::Kind::Started;
-    started.label = label;
-    events().Post(started);
+    SlotEvent begun;
+    begun.kind = SlotEvent::Kind::Started;
+    begun.label = label;
+    events().Post(begun);
     ProcedureOutcome verdict = ProcedureOutcome::Passed;
     for (size_t i = 0; i < steps_.size(); ++i) {
       const Step& step = steps_[i];
