@@ -125,9 +125,12 @@ QString PlanSlot::Name() const {
 }
 
 void PlanSlot::Start(const QString& label) {
-  if (slot_->Start(label.toStdString())) return;
-  // The tile starts no unit while one runs; a slot that is still winding
-  // down says so rather than leave the tile running for ever.
+  const std::string unit = label.toStdString();
+  if (slot_->Start(unit)) return;
+  // The tile takes a unit only once the run before has told its end, from
+  // within which the slot becomes idle a moment later: wait for that moment.
+  slot_->WaitIdle();
+  if (slot_->Start(unit)) return;
   SlotEvent event;
   event.kind = SlotEvent::Kind::Refused;
   event.text = Tr(QT_TRANSLATE_NOOP("StationTile", "The slot is still ending its last run."));
