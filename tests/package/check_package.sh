@@ -44,6 +44,8 @@ for path in \
     ./usr/share/doc/volmar50/changelog.gz \
     ./usr/share/doc/volmar50/guide.html \
     ./usr/share/doc/volmar50/line-monitor.png \
+    ./usr/share/doc/volmar50/station.png \
+    ./usr/share/volmar50/plans/example/vt-200.toml \
     ./usr/share/locale/tr/LC_MESSAGES/volmar50-cli.mo \
     ./usr/share/applications/volmar50.desktop \
     ./usr/share/applications/volmar50-demo.desktop \
