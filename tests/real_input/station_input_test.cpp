@@ -138,6 +138,15 @@ TEST_F(StationInputTest, AnEndedSlotStartsItsNextUnitWhileAnotherRuns) {
   made[0]->Release();
   ASSERT_TRUE(TurnUntil([&] { return Shows(first, "PASS"); }, 10000));
   EXPECT_EQ(made[0]->started(), std::vector<QString>{"VT-1"});
+
+  // Typed without Enter, then the Start button: the same start.
+  Scan(station, first, "VT-5");
+  TurnFor(100);
+  EXPECT_EQ(made[0]->started(), std::vector<QString>{"VT-1"});
+  ASSERT_TRUE(Operate([&](XOperator& op) { op.Click(Centre(first.start)); }));
+  ASSERT_TRUE(
+      TurnUntil([&] { return Shows(first, "PASS") && first.state().label() == "VT-5"; }, 10000));
+  EXPECT_EQ(made[0]->started(), (std::vector<QString>{"VT-1", "VT-5"}));
 }
 
 // A plan that runs in a moment: the version, the fixture's outputs wired to
