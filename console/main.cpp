@@ -4,6 +4,7 @@
 #include "console/event_loop_clock.h"
 #include "console/recording/window_recording.h"
 #include "console/station/plan_slot.h"
+#include "console/station/slot_entry_text.h"
 #include "console/tform1.h"
 #include "console/translations.h"
 #include "console/widget_dialogs.h"
@@ -20,12 +21,20 @@ int main(int argc, char* argv[]) {
   volmar::WindowRecording recording({.program_version = VOLMAR_VERSION});
   volmar::TForm1 form(clock, ports, dialogs);
   form.AttachRecording(&recording);
-  // The Station window's slots record where the window does, each unit's
-  // record required, and are forwarded with the window's own.
-  volmar::StationWindow::Options station;
+  // The Station window's slots: the configuration's slot lines, or one on
+  // a port chosen in the window. They record where the window does, each
+  // unit's record required, forwarded with the window's own; the line's
+  // server gives the labels of a plan that asks for them.
+  volmar::StationWindow::Options station = volmar::StationFixtures(recording.options().config);
   station.ports = volmar::StationPortChoices();
-  station.make_slot = volmar::PlanSlots(
-      {.records = recording.options(), .recorded = [&recording] { recording.SlotRecorded(); }});
+  volmar::PlanSlotSetup slot_setup{.records = recording.options(),
+                                   .recorded = [&recording] { recording.SlotRecorded(); }};
+  if (const volmar::records::Recorder* recorder = recording.recorder();
+      recorder != nullptr && recorder->has_server()) {
+    station.server_labels = true;
+    slot_setup.label_allocator = [recorder] { return recorder->NewLabelAllocator(); };
+  }
+  station.make_slot = volmar::PlanSlots(std::move(slot_setup));
   form.AttachStation(std::move(station));
   dialogs.set_parent(&form);
   form.show();

@@ -797,7 +797,7 @@ sudo systemctl stop ModemManager</translation>
     </message>
 </context>
 <context>
-    <name>SlotSpec</name>
+    <name>SlotEntry</name>
     <message>
         <source>the slot %1 names no port: write PORT or PORT=NAME</source>
         <translation>%1 yuvası bir port belirtmiyor: PORT ya da PORT=AD yazın</translation>
@@ -888,6 +888,10 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>%1: %2</source>
         <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The line&apos;s server gave no label: %1</source>
+        <translation>Hattın sunucusu etiket vermedi: %1</translation>
     </message>
 </context>
 <context>

@@ -102,17 +102,18 @@ SlotMaker PlanSlots(PlanSlotSetup setup) {
     slot_setup.records = setup.records;
     slot_setup.record_required = setup.records.has_value();
     slot_setup.recorded = setup.recorded;
+    slot_setup.label_allocator = setup.label_allocator;
     slot_setup.terminal_text = TerminalTextUtf8;
     return std::unique_ptr<StationSlot>(
-        std::make_unique<PlanSlot>(station::SlotSpec{port.port, port.name, port.index},
+        std::make_unique<PlanSlot>(station::SlotEntry{port.port, port.name, port.index},
                                    std::move(work), std::move(slot_setup)));
   };
 }
 
-PlanSlot::PlanSlot(station::SlotSpec spec, station::SlotWork work, station::SlotSetup setup)
+PlanSlot::PlanSlot(station::SlotEntry entry, station::SlotWork work, station::SlotSetup setup)
     : plan_(*work.plan) {
-  std::tie(device_, adapter_) = DeviceAndAdapter(spec.port, setup.host);
-  slot_ = std::make_unique<station::Slot>(std::move(spec), std::move(work), std::move(setup),
+  std::tie(device_, adapter_) = DeviceAndAdapter(entry.port, setup.host);
+  slot_ = std::make_unique<station::Slot>(std::move(entry), std::move(work), std::move(setup),
                                           static_cast<station::SlotObserver&>(*this));
 }
 
@@ -121,7 +122,7 @@ PlanSlot::~PlanSlot() {
 }
 
 QString PlanSlot::Name() const {
-  return Utf8(slot_->spec().name);
+  return Utf8(slot_->entry().name);
 }
 
 void PlanSlot::Start(const QString& label) {
@@ -141,6 +142,13 @@ void PlanSlot::RunStarted(const station::RunStart& start) {
   SlotEvent event;
   event.kind = SlotEvent::Kind::Started;
   event.label = Utf8(start.unit);
+  events().Post(event);
+}
+
+void PlanSlot::UnitLabelled(std::string_view unit) {
+  SlotEvent event;
+  event.kind = SlotEvent::Kind::Labelled;
+  event.label = Utf8(unit);
   events().Post(event);
 }
 
@@ -203,7 +211,7 @@ void PlanSlot::KeyAsked(size_t number, size_t count, std::string_view prompt) {
 void PlanSlot::ConnectionChanged(const ConnectionState& state) {
   SlotEvent event;
   event.kind = SlotEvent::Kind::Text;
-  event.text = ConnectionText(slot_->spec().name.c_str(), state);
+  event.text = ConnectionText(slot_->entry().name.c_str(), state);
   events().Post(event);
 }
 
@@ -212,7 +220,10 @@ void PlanSlot::RunEnded(const station::RunEnd& end) {
   if (!end.tested) {
     event.kind = SlotEvent::Kind::Refused;
     if (end.port_refused) {
-      event.text = PortRefusalText(*end.port_refused, Utf8(slot_->spec().port));
+      event.text = PortRefusalText(*end.port_refused, Utf8(slot_->entry().port));
+    } else if (!end.label_error.empty()) {
+      event.text = Tr(QT_TRANSLATE_NOOP("StationTile", "The line's server gave no label: %1"))
+                       .arg(Utf8(end.label_error));
     } else if (!end.record_error.empty()) {
       event.text = Tr(QT_TRANSLATE_NOOP("StationTile", "No record could be started: %1"))
                        .arg(Utf8(end.record_error));

@@ -18,7 +18,7 @@ namespace volmar {
 class PlanSlot final : public StationSlot, private station::SlotObserver {
  public:
   // `work` names the plan and its pinned files, which outlive the slot.
-  PlanSlot(station::SlotSpec spec, station::SlotWork work, station::SlotSetup setup);
+  PlanSlot(station::SlotEntry entry, station::SlotWork work, station::SlotSetup setup);
   // Stops a run under way after its block in flight and waits for it.
   ~PlanSlot() override;
 
@@ -31,6 +31,7 @@ class PlanSlot final : public StationSlot, private station::SlotObserver {
  private:
   // On the slot's thread.
   void RunStarted(const station::RunStart& start) override;
+  void UnitLabelled(std::string_view unit) override;
   void StepStarted(const station::StepStart& step) override;
   void Progress(double fraction) override;
   void AttemptEnded(const station::StepStart& step, const plans::AttemptResult& attempt) override;
@@ -55,6 +56,9 @@ struct PlanSlotSetup {
   std::optional<records::RecorderOptions> records;
   // Told on a slot's thread after each record is written.
   std::function<void()> recorded;
+  // For a plan whose units are labelled by the line's server: each slot's
+  // own allocator, made on its thread.
+  std::function<std::unique_ptr<records::LabelAllocator>()> label_allocator;
 };
 
 SlotMaker PlanSlots(PlanSlotSetup setup);

@@ -7,13 +7,13 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "console/station/slot_spec_text.h"
+#include "console/station/slot_entry_text.h"
 #include "console/station/slot_tile.h"
 #include "console/station/station_window.h"
 #include "console/station/tile_grid.h"
 #include "console/station/tile_state.h"
 #include "plans/plan.h"
-#include "station/slot_spec.h"
+#include "station/slot_entry.h"
 #include "tests/support/bytes.h"
 #include "tests/support/qt_print.h"
 #include "tests/support/scratch_folder.h"
@@ -233,11 +233,9 @@ TEST(StationWindowPlan, SlotLinesThatCannotBeUsedMakeNoSlot) {
        "the slot \"/dev/ttyUSB1=jig\\x1B[2J\" has a name with a control character"},
   };
   for (const Case& c : cases) {
-    const auto parsed = station::ParseSlotSpecs(c.lines);
-    ASSERT_TRUE(std::holds_alternative<station::SlotSpecError>(parsed)) << c.lines.front();
     int made = 0;
-    StationWindow::Options options;
-    options.fixtures_problem = SlotSpecErrorText(std::get<station::SlotSpecError>(parsed));
+    StationWindow::Options options = StationFixtures({.slot_lines = c.lines});
+    EXPECT_TRUE(options.fixtures.empty());
     options.make_slot = [&made](const SlotPort&, const plans::Plan&,
                                 const plans::PinnedFiles&) -> std::unique_ptr<StationSlot> {
       ++made;
@@ -251,6 +249,30 @@ TEST(StationWindowPlan, SlotLinesThatCannotBeUsedMakeNoSlot) {
     EXPECT_EQ(made, 0);
     EXPECT_TRUE(station.tiles().empty());
   }
+}
+
+// The configuration's slot lines are the tiles, in their order, each with
+// its name (its number when none is given).
+TEST(StationWindowPlan, SlotLinesAreTheTilesInTheirOrder) {
+  StationWindow::Options options =
+      StationFixtures({.slot_lines = {"/dev/ttyUSB3=left", "/dev/ttyUSB1", "/dev/ttyUSB2=x=y"}});
+  EXPECT_TRUE(options.fixtures_problem.isEmpty());
+  options.make_slot = [](const SlotPort& port, const plans::Plan&,
+                         const plans::PinnedFiles&) -> std::unique_ptr<StationSlot> {
+    return std::make_unique<ScriptedSlot>(
+        QString::fromStdString(port.name),
+        QStringLiteral("%1 #%2").arg(QString::fromStdString(port.port)).arg(port.index), port.port,
+        std::vector<ScriptedSlot::Step>{});
+  };
+  options.plan = QStringLiteral(VOLMAR_EXAMPLE_PLAN);
+  StationWindow station(options);
+  EXPECT_EQ(station.port, nullptr);
+  ASSERT_EQ(station.tiles().size(), 3u);
+  QStringList shown;
+  for (const SlotTile* tile : station.tiles())
+    shown << tile->heading->text() + " " + tile->adapter->toolTip();
+  EXPECT_EQ(shown,
+            (QStringList{"left /dev/ttyUSB3 #1", "2 /dev/ttyUSB1 #2", "x=y /dev/ttyUSB2 #3"}));
 }
 
 }  // namespace
