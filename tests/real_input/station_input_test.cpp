@@ -19,8 +19,10 @@
 #include "console/station/slot_tile.h"
 #include "console/station/station_window.h"
 #include "link/port/port_holders.h"
+#include "records/label_allocator.h"
 #include "records/sqlite_store.h"
 #include "tests/real_input/real_input_fixture.h"
+#include "tests/support/postgres_server.h"
 #include "tests/support/records_fixture.h"
 #include "tests/support/scratch_folder.h"
 #include "tests/support/scripted_slot.h"
@@ -177,13 +179,22 @@ nvram = { equals = "VT200001" }
 // terminal behind a pseudo-terminal of its own, the console's line apart.
 class StationSlotsTest : public StationInputTest {
  protected:
-  StationWindow& OpenWithJigs(std::vector<SlotPort> fixtures) {
-    const std::string text = kQuickPlan;
+  // With `labels`, the plan's units are labelled by the server there.
+  StationWindow& OpenWithJigs(std::vector<SlotPort> fixtures, const std::string& labels = {}) {
+    std::string text = kQuickPlan;
+    if (!labels.empty()) text += "\n[server_label]\nprefix = \"VT-\"\ndigits = 4\n";
     const std::string plan = scratch.MakeFile("fixture.toml", Bytes(text.begin(), text.end()));
     StationWindow::Options options;
     options.fixtures = std::move(fixtures);
-    options.make_slot = PlanSlots({.records = records::RecorderOptions{.database_path = database,
-                                                                       .program_version = "test"}});
+    PlanSlotSetup setup{
+        .records = records::RecorderOptions{.database_path = database, .program_version = "test"}};
+    if (!labels.empty()) {
+      options.server_labels = true;
+      setup.label_allocator = [labels] {
+        return std::make_unique<records::LabelAllocator>(labels, "jig-station");
+      };
+    }
+    options.make_slot = PlanSlots(std::move(setup));
     form.AttachStation(std::move(options));
     form.ShowStationWindow();
     StationWindow& station = *form.station_window();
@@ -298,6 +309,37 @@ TEST_F(StationSlotsTest, APortHeldByTheConsoleOrAnotherProgramIsRefusedWithItsHo
             0u);
   for (const records::Record& record : Recorded())
     EXPECT_NE(record.outcome, records::RecordOutcome::Passed);
+}
+
+// A plan whose labels the line's server gives: Start alone begins each
+// unit, the tile shows the label given, and a scan is never taken for one.
+TEST_F(StationSlotsTest, ServerLabelsNeedNoScanAndEachUnitGetsTheNext) {
+  PostgresServer postgres;
+  ASSERT_TRUE(postgres.ok());
+  good_jig.WithLine([](sim::SimulatedLine& line) {
+    line.terminal(1).SetLively(false, 0);
+    line.terminal(1).state().inputs = 0x03;
+  });
+  StationWindow& station =
+      OpenWithJigs({{good_jig.MainPath(), "jig-1", 1}}, postgres.Url("labels"));
+  SlotTile& jig = *station.tiles()[0];
+
+  Scan(station, jig, "VT200-0001\n");
+  ASSERT_TRUE(TurnUntil([&] { return jig.note->isVisible(); }, 10000));
+  EXPECT_EQ(jig.note->text(),
+            "This plan takes each unit's label from the line's server: press Start.");
+  EXPECT_EQ(good_jig.WithLine([](sim::SimulatedLine& line) { return line.Requests().size(); }), 0u);
+  for (const char* label : {"VT-0001", "VT-0002"}) {
+    ASSERT_TRUE(Operate([&](XOperator& op) { op.Click(Centre(jig.start)); }));
+    ASSERT_TRUE(
+        TurnUntil([&] { return Shows(jig, "PASS") && jig.state().label() == label; }, 20000))
+        << jig.state().label().toStdString();
+    EXPECT_EQ(jig.unit->text(), QStringLiteral("Unit: %1").arg(label));
+  }
+  std::vector<records::Record> records = Recorded();
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].unit, "VT-0001");
+  EXPECT_EQ(records[1].unit, "VT-0002");
 }
 
 }  // namespace
