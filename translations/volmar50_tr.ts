@@ -534,6 +534,10 @@ sudo systemctl stop ModemManager</translation>
         <source>labels from the line&apos;s server, which this station does not name</source>
         <translation>etiketler hattın sunucusundan, bu istasyon ise bir sunucu belirtmiyor</translation>
     </message>
+    <message>
+        <source>a loop test needs the PC&apos;s second port, which a slot does not have</source>
+        <translation>döngü testi PC’nin ikinci portunu ister, yuvada ise o yok</translation>
+    </message>
 </context>
 <context>
     <name>PortDetails</name>

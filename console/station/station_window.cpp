@@ -162,6 +162,24 @@ bool StationWindow::ChoosePlan(const QString& path) {
                  {}};
     error = &no_server;
   }
+  // A slot has one line: a loop test's second port is not among them.
+  plans::PlanError needs_aux;
+  if (error == nullptr) {
+    const std::vector<plans::PlanStep>& steps = std::get<plans::Plan>(read).steps;
+    const auto loop = std::find_if(steps.begin(), steps.end(), [](const plans::PlanStep& step) {
+      return step.kind == plans::StepKind::LoopTest;
+    });
+    if (loop != steps.end()) {
+      needs_aux = {path.toStdString(),
+                   0,
+                   "step[" + std::to_string(loop - steps.begin() + 1) + "].kind",
+                   QT_TRANSLATE_NOOP("Plan",
+                                     "a loop test needs the PC's second port, which a "
+                                     "slot does not have"),
+                   {}};
+      error = &needs_aux;
+    }
+  }
   if (error != nullptr) {
     plan_error->setText(tr("Plan refused: %1").arg(PlanErrorText(*error)));
     plan_error->show();

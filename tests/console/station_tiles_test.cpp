@@ -213,6 +213,16 @@ TEST(StationWindowPlan, ARefusedPlanIsNamedWithItsLineAndKeyAndMakesNoSlot) {
             "Plan refused: " + labelled +
                 ":5: server_label: labels from the line's server, which this station does not "
                 "name");
+  // A loop test wants a second port, which no slot has.
+  const QString loop = write("loop.toml",
+                             "name = \"P\"\nrevision = \"1\"\nbaud = 57600\n\n[[step]]\n"
+                             "name = \"NVRAM\"\nkind = \"nvram-test\"\n\n[[step]]\n"
+                             "name = \"Loop\"\nkind = \"loop-test\"\n");
+  EXPECT_FALSE(station.ChoosePlan(loop));
+  EXPECT_EQ(station.plan_error->text(),
+            "Plan refused: " + loop +
+                ": step[2].kind: a loop test needs the PC's second port, which a slot does not "
+                "have");
   EXPECT_EQ(made, 0);
   EXPECT_TRUE(station.tiles().empty());
   EXPECT_EQ(station.plan_name->text(), "No plan chosen");
