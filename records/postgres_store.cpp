@@ -10,11 +10,14 @@
 #include <charconv>
 #include <cstring>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
+#include <string_view>
 #include <thread>
 #include <variant>
 #include <vector>
 
+#include "records/record_checks.h"
 #include "records/record_columns.h"
 #include "records/unit_label.h"
 
@@ -40,7 +43,7 @@ std::string CreateSql() {
          "CREATE INDEX records_by_unit ON records (unit, started_utc);"
          "CREATE INDEX records_by_address ON records (address, started_utc);"
          "CREATE INDEX records_by_started ON records (started_utc);" +
-         kSlotIndex;
+         kSlotIndex + ";" + RecordChecksTableSql(SqlDialect::Postgres) + ";";
 }
 
 // The column's type as ALTER TABLE names it: without its constraints.
@@ -65,12 +68,17 @@ const std::vector<std::string>& Upgrades() {
       // 3 -> 4: the station's fixture a run was on.
       "ALTER TABLE records ADD COLUMN slot_name " + TypeOf("slot_name") +
           ", ADD COLUMN slot_index " + TypeOf("slot_index") + ";" + kSlotIndex,
+      // 4 -> 5: the plan runs' steps and measurements as rows, filled from
+      // the records there are.
+      RecordChecksTableSql(SqlDialect::Postgres),
   };
   return upgrades;
 }
 int SchemaVersion() {
   return static_cast<int>(Upgrades().size()) + 1;
 }
+// The version that brought the table of checks.
+constexpr int kChecksVersion = 5;
 // Serialises the migrations of stations that connect at once.
 constexpr const char* kMigrationLock = "5641352";
 
@@ -124,6 +132,31 @@ std::string SelectList() {
                 : std::string(column.name);
   }
   return list;
+}
+
+// A text as the server takes it (see Values).
+std::string ServerText(const std::string& text) {
+  return IsUtf8WithoutZero(text) ? text : ShownText(text);
+}
+
+// A record's checks as a JSON array of arrays, each in RecordChecksColumns'
+// order after the UUID, for the server to unpack in one statement.
+std::string ChecksJson(const std::string& steps) {
+  nlohmann::json rows = nlohmann::json::array();
+  for (const RecordCheck& c : ChecksOf(steps)) {
+    rows.push_back({c.step_position, c.position, ServerText(c.step), ServerText(c.measurement),
+                    c.passed ? 1 : 0, c.value ? nlohmann::json(*c.value) : nlohmann::json(),
+                    c.low ? nlohmann::json(*c.low) : nlohmann::json(),
+                    c.high ? nlohmann::json(*c.high) : nlohmann::json(), ServerText(c.unit)});
+  }
+  return rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string InsertChecksSql() {
+  return std::string("INSERT INTO record_checks (") + RecordChecksColumns() +
+         ") SELECT $1::text, (c->>0)::integer, (c->>1)::integer, c->>2, c->>3,"
+         " (c->>4)::integer, (c->>5)::double precision, (c->>6)::double precision,"
+         " (c->>7)::double precision, c->>8 FROM jsonb_array_elements($2::jsonb) AS c";
 }
 
 std::optional<int64_t> NumberIn(const char* text) {
@@ -479,6 +512,7 @@ PostgresStore::PostgresStore(const std::string& url, const ServerLimits& limits,
         const std::string migration =
             version == 0 ? CreateSql() : Upgrades()[static_cast<size_t>(version - 1)];
         ServerCall::Await(*this, PQsendQuery(conn_, migration.c_str()));
+        if (version + 1 == kChecksVersion) FillChecks();
         const std::string next = std::to_string(version == 0 ? SchemaVersion() : version + 1);
         const char* params[] = {next.c_str()};
         ServerCall::Run(*this, "DELETE FROM schema_version", 0, nullptr);
@@ -515,7 +549,38 @@ PostgresStore::~PostgresStore() {
 }
 
 void PostgresStore::Put(const Record& record) {
-  ServerCall::RunPrepared(*this, "put", Values(record));
+  if (!record.plan) {
+    ServerCall::RunPrepared(*this, "put", Values(record));
+    return;
+  }
+  // A plan run's record and its checks are written together.
+  const bool alone = PQtransactionStatus(conn_) == PQTRANS_IDLE;
+  if (alone) ServerCall::Run(*this, "BEGIN", 0, nullptr);
+  try {
+    const Result put = ServerCall::RunPrepared(*this, "put", Values(record));
+    if (std::string_view(PQcmdTuples(put.get())) != "0")
+      WriteChecks(record.uuid, record.plan->steps);
+    if (alone) ServerCall::Run(*this, "COMMIT", 0, nullptr);
+  } catch (...) {
+    if (alone) ServerCall::RollBack(*this);
+    throw;
+  }
+}
+
+void PostgresStore::WriteChecks(const std::string& uuid, const std::string& steps) {
+  const std::string shown = ServerText(uuid);
+  const std::string checks = ChecksJson(steps);
+  const char* params[] = {shown.c_str(), checks.c_str()};
+  ServerCall::Run(*this, "DELETE FROM record_checks WHERE uuid = $1::text", 1, params);
+  ServerCall::Run(*this, InsertChecksSql().c_str(), 2, params);
+}
+
+void PostgresStore::FillChecks() {
+  const Result plans = ServerCall::Run(
+      *this, "SELECT uuid, plan_steps FROM records WHERE plan_steps IS NOT NULL", 0, nullptr);
+  for (int row = 0; row < PQntuples(plans.get()); ++row) {
+    WriteChecks(PQgetvalue(plans.get(), row, 0), PQgetvalue(plans.get(), row, 1));
+  }
 }
 
 void PostgresStore::PutAll(const std::vector<Record>& records) {

@@ -91,6 +91,11 @@ class PostgresStore final : public RecordStore {
 
  private:
   friend class ServerCall;
+  // Writes the checks of record `uuid` from its steps, in place of any it had.
+  void WriteChecks(const std::string& uuid, const std::string& steps);
+  // The checks of every plan run the server holds, at the upgrade that
+  // brought their table.
+  void FillChecks();
   std::string name_;
   ServerLimits limits_;
   const CallStop* stop_ = nullptr;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "records/record_checks.h"
 #include "records/record_columns.h"
 
 namespace volmar::records {
@@ -49,7 +50,8 @@ std::string CreateSql() {
   for (const RecordColumn& column : RecordColumns()) {
     sql += std::string(" ") + column.name + " " + column.sqlite_type + ",";
   }
-  return sql + kForwardingColumns + ");" + kIndexes + kSlotIndex;
+  return sql + kForwardingColumns + ");" + kIndexes + kSlotIndex + ";" +
+         RecordChecksTableSql(SqlDialect::Sqlite) + ";";
 }
 
 std::string AddColumnSql(const char* name) {
@@ -68,12 +70,17 @@ const std::vector<std::string>& Upgrades() {
           AddColumnSql("plan_sha256") + ";" + AddColumnSql("plan_steps"),
       // 3 -> 4: the station's fixture a run was on.
       AddColumnSql("slot_name") + ";" + AddColumnSql("slot_index") + ";" + kSlotIndex,
+      // 4 -> 5: the plan runs' steps and measurements as rows, filled by
+      // FillChecks from the records there are.
+      RecordChecksTableSql(SqlDialect::Sqlite),
   };
   return upgrades;
 }
 int SchemaVersion() {
   return static_cast<int>(Upgrades().size()) + 1;
 }
+// The version that brought the table of checks.
+constexpr int64_t kChecksVersion = 5;
 
 // SQLite's own words for a result.
 std::string SqliteText(int code) {
@@ -220,6 +227,7 @@ class Use {
   }
   void Int(int index, int64_t value) { c_.Check(sqlite3_bind_int64(stmt_, index, value)); }
   void Null(int index) { c_.Check(sqlite3_bind_null(stmt_, index)); }
+  void Real(int index, double value) { c_.Check(sqlite3_bind_double(stmt_, index, value)); }
   // True while there is a row.
   bool Step() {
     const int code = sqlite3_step(stmt_);
@@ -402,6 +410,48 @@ bool FolderWritable(const std::filesystem::path& file) {
   return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
+std::string InsertCheckSql() {
+  return std::string("INSERT INTO record_checks (") + RecordChecksColumns() +
+         ") VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)";
+}
+
+void BindReal(Use& use, int index, const std::optional<double>& value) {
+  if (value) {
+    use.Real(index, *value);
+  } else {
+    use.Null(index);
+  }
+}
+
+void InsertChecks(Database& c, const Statement& insert, const std::string& uuid,
+                  const std::string& steps) {
+  for (const RecordCheck& check : ChecksOf(steps)) {
+    Use use(c, insert);
+    use.Text(1, uuid);
+    use.Int(2, check.step_position);
+    use.Int(3, check.position);
+    use.Text(4, check.step);
+    use.Text(5, check.measurement);
+    use.Int(6, check.passed ? 1 : 0);
+    BindReal(use, 7, check.value);
+    BindReal(use, 8, check.low);
+    BindReal(use, 9, check.high);
+    use.Text(10, check.unit);
+    use.Step();
+  }
+}
+
+// The checks of every plan run the file holds, into the table of checks
+// that is there (the file's own, or a reader's temporary one).
+void FillChecks(Database& c) {
+  const Statement read(c, "SELECT uuid, plan_steps FROM main.records WHERE plan_steps IS NOT NULL");
+  const Statement insert(c, InsertCheckSql());
+  Use rows(c, read);
+  while (rows.Step()) {
+    InsertChecks(c, insert, ColumnText(rows.get(), 0), ColumnText(rows.get(), 1));
+  }
+}
+
 // Brings the file, in the write transaction that is open, to the newest
 // schema: made when empty, upgraded step by step when older.
 void MakeOrUpgrade(Database& c) {
@@ -414,6 +464,7 @@ void MakeOrUpgrade(Database& c) {
   } else {
     for (int64_t step = now.version; step < SchemaVersion(); ++step) {
       Exec(c, Upgrades()[static_cast<size_t>(step - 1)]);
+      if (step + 1 == kChecksVersion) FillChecks(c);
     }
   }
   // PRAGMA takes no parameters; the number is the program's own.
@@ -507,6 +558,8 @@ class SqliteStore::Statements {
   Statement begin;
   Statement commit;
   Statement rollback;
+  Statement remove_checks;
+  Statement insert_check;
   // Find's statements, one per set of filters in use.
   std::map<unsigned, Statement> find;
 };
@@ -619,6 +672,16 @@ void SqliteStore::OpenForReading() {
     c.select_list += present.count(column.name) != 0 ? std::string(column.name) : "NULL";
   }
   if (present.count("slot_name") == 0) c.slot_name = "NULL";
+  // A file from before the table of checks gets one of the reader's own,
+  // so that its figures read as those of a newer file.
+  if (state.version < kChecksVersion) {
+    Exec(c, RecordChecksTableSql(SqlDialect::Sqlite, true));
+    if (present.count("plan_steps") != 0)
+      Transaction(c, "BEGIN", [&c] {
+        FillChecks(c);
+        return true;
+      });
+  }
 }
 
 void SqliteStore::Prepare() {
@@ -657,6 +720,8 @@ void SqliteStore::Prepare() {
   s.begin = Statement(c, "BEGIN IMMEDIATE");
   s.commit = Statement(c, "COMMIT");
   s.rollback = Statement(c, "ROLLBACK");
+  s.remove_checks = Statement(c, "DELETE FROM record_checks WHERE uuid = ?1");
+  s.insert_check = Statement(c, InsertCheckSql());
 }
 
 SqliteStore::~SqliteStore() {
@@ -671,26 +736,50 @@ void SqliteStore::RefuseWhenReading() const {
 
 void SqliteStore::Start(const Record& record) {
   RefuseWhenReading();
-  Use use(*connection_, statements_->start);
-  BindRecord(use, record);
-  use.Step();
+  Write(record, Writing::Start);
 }
 
 void SqliteStore::Complete(const Record& record) {
   RefuseWhenReading();
-  Use use(*connection_, statements_->complete);
-  BindRecord(use, record);
-  use.Step();
-  if (sqlite3_changes(connection_->db()) == 0) {
+  if (!Write(record, Writing::Complete)) {
     throw RecordStoreError(Kind::Other, path_, "no started record " + record.uuid);
   }
 }
 
 void SqliteStore::Put(const Record& record) {
   RefuseWhenReading();
-  Use use(*connection_, statements_->put);
-  BindRecord(use, record);
-  use.Step();
+  Write(record, Writing::Put);
+}
+
+bool SqliteStore::Write(const Record& record, Writing writing) {
+  Connection& c = *connection_;
+  Statements& s = *statements_;
+  const Statement& statement = writing == Writing::Start      ? s.start
+                               : writing == Writing::Complete ? s.complete
+                                                              : s.put;
+  const auto write = [&] {
+    {
+      Use use(c, statement);
+      BindRecord(use, record);
+      use.Step();
+    }
+    const bool written = sqlite3_changes(c.db()) != 0;
+    if (written && record.plan) {
+      {
+        Use remove(c, s.remove_checks);
+        remove.Text(1, record.uuid);
+        remove.Step();
+      }
+      InsertChecks(c, s.insert_check, record.uuid, record.plan->steps);
+    }
+    return written;
+  };
+  // A plan run's record and its checks are written together; a single
+  // procedure's record is one statement.
+  if (!record.plan || sqlite3_get_autocommit(c.db()) == 0) return write();
+  bool written = false;
+  InTransaction([&] { written = write(); });
+  return written;
 }
 
 void SqliteStore::PutAll(const std::vector<Record>& records) {

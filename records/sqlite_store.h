@@ -79,6 +79,10 @@ class SqliteStore final : public RecordStore {
   void OpenForReading();
   void Prepare();
   void RefuseWhenReading() const;
+  enum class Writing : uint8_t { Start, Complete, Put };
+  // Writes `record` as `writing` says, with its checks when it was
+  // written; false when nothing was written.
+  bool Write(const Record& record, Writing writing);
   // Runs `work` in one transaction: committed when it returns, rolled back
   // when it throws.
   void InTransaction(const std::function<void()>& work);

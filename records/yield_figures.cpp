@@ -61,13 +61,14 @@ std::string Conditions(QueryText& q, const YieldFilter& f) {
   return where;
 }
 
-// The start of a records row `r` as text of `format` ("day" or "hour"),
-// moved by the filter's offset.
+// The start of a records row `r` as its day or hour, moved by the filter's
+// offset. SQLite's date arithmetic rounds to the millisecond: the start is
+// cut to its second first, so that 20:59:59.9999 stays in its hour.
 std::string StartBucket(QueryText& q, const YieldFilter& f, bool hour) {
   const std::string offset = "CAST(" + q.Parameter(f.utc_offset_s) + " AS BIGINT)";
   if (q.dialect() == SqlDialect::Sqlite) {
-    return std::string("strftime('") + (hour ? "%Y-%m-%dT%H" : "%Y-%m-%d") + "', r.started_utc, " +
-           offset + " || ' seconds')";
+    return std::string("strftime('") + (hour ? "%Y-%m-%dT%H" : "%Y-%m-%d") +
+           "', substr(r.started_utc, 1, 19), " + offset + " || ' seconds')";
   }
   return "to_char(r.started_utc AT TIME ZONE 'UTC' + " + offset + " * INTERVAL '1 second', '" +
          (hour ? "YYYY-MM-DD\"T\"HH24" : "YYYY-MM-DD") + "')";
@@ -146,30 +147,24 @@ FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f, YieldGrouping g
       ", SUM(duration_sum), SUM(durations) FROM shares GROUP BY COALESCE(grp, '')");
 }
 
-// The failed attempts the filter picks, with their steps.
+// The attempts the filter picks that did not pass.
 std::string FailedRuns(QueryText& q, const YieldFilter& f) {
   return "failed AS (SELECT r.uuid, r.unit, r.station, r.started_utc, " + std::string(kUnitKey) +
-         " AS unit_key, r.procedure, r.plan_name, CASE WHEN json_valid(r.plan_steps) THEN"
-         " r.plan_steps ELSE '[]' END AS steps FROM records r WHERE r.outcome <> " +
-         Passed() + " AND r.outcome NOT IN " + Unended() + Conditions(q, f) + ")";
+         " AS unit_key, r.procedure, r.plan_name FROM records r WHERE r.outcome <> " + Passed() +
+         " AND r.outcome NOT IN " + Unended() + Conditions(q, f) + ")";
 }
 
-// The failures of each step: a plan's failed steps, and a single
-// procedure's failed run as the failure of its one step.
-std::string StepFailures() {
-  return "step_failures AS (SELECT failed.*, json_extract(s.value, '$.step') AS step,"
-         " json_extract(s.value, '$.attempts[#-1].measurements') AS measurements"
-         " FROM failed, json_each(failed.steps) s WHERE failed.plan_name IS NOT NULL"
-         " AND json_extract(s.value, '$.ran') = 1 AND json_extract(s.value, '$.result') <> " +
-         Passed() +
-         " UNION ALL SELECT failed.*, failed.procedure, '[]' FROM failed"
-         " WHERE failed.plan_name IS NULL)";
-}
-
-std::string MeasurementFailures() {
-  return "measurement_failures AS (SELECT step_failures.*, json_extract(m.value, '$.name') AS"
-         " measurement FROM step_failures, json_each(CASE WHEN json_type(measurements) = 'array'"
-         " THEN measurements ELSE '[]' END) m WHERE json_extract(m.value, '$.ok') = 0)";
+// Each failure of the failed attempts: a plan's failed steps (position 0)
+// or measurements (from 1), and a single procedure's failed run as the
+// failure of its one step.
+std::string Failures(bool measurements) {
+  return std::string(
+             "failures AS (SELECT f.*, c.step, c.measurement FROM failed f"
+             " JOIN record_checks c ON c.uuid = f.uuid WHERE f.plan_name IS NOT NULL"
+             " AND c.passed = 0 AND c.position ") +
+         (measurements ? "> 0)"
+                       : "= 0 UNION ALL SELECT f.*, f.procedure, '' FROM failed f"
+                         " WHERE f.plan_name IS NULL)");
 }
 
 std::vector<FailureCount> Pareto(RecordStore& store, FigureQuery query) {
@@ -184,6 +179,37 @@ std::vector<FailureCount> Pareto(RecordStore& store, FigureQuery query) {
            std::tie(a.failures, b.step, b.measurement);
   });
   return bars;
+}
+
+// The point the sums of a measurement are taken from: the middle of its
+// range, or its one limit, or zero.
+std::string ShiftOf(const std::string& low, const std::string& high) {
+  return "CASE WHEN " + low + " IS NOT NULL AND " + high + " IS NOT NULL THEN (" + low + " + " +
+         high + ") / 2 WHEN " + low + " IS NOT NULL THEN " + low + " WHEN " + high +
+         " IS NOT NULL THEN " + high + " ELSE 0 END";
+}
+double Shift(const std::optional<double>& low, const std::optional<double>& high) {
+  if (low && high) return (*low + *high) / 2;
+  return low.value_or(high.value_or(0));
+}
+
+// Mean, standard deviation and Cpk from the count and the sums of the
+// values' distances from Shift.
+void Summarise(MeasurementDistribution& d, double sum, double squares) {
+  if (d.count <= 0) return;
+  const double n = static_cast<double>(d.count);
+  const double shift = Shift(d.low, d.high);
+  d.mean = shift + sum / n;
+  if (d.min && d.max && *d.min == *d.max) {
+    // Every value the same: no spread, whatever the sums' rounding says.
+    d.mean = *d.min;
+    if (d.count >= 2) d.standard_deviation = 0.0;
+  } else if (d.count >= 2) {
+    d.standard_deviation = std::sqrt(std::max(0.0, (squares - sum * sum / n) / (n - 1)));
+  }
+  if (d.low && d.high && d.standard_deviation && *d.standard_deviation > 0) {
+    d.cpk = std::min(*d.high - *d.mean, *d.mean - *d.low) / (3 * *d.standard_deviation);
+  }
 }
 
 int64_t Count(const FigureValue& value) {
@@ -249,18 +275,73 @@ std::vector<YieldRow> Yields(RecordStore& store, const YieldFilter& filter,
 std::vector<FailureCount> FailuresByStep(RecordStore& store, const YieldFilter& filter) {
   QueryText q(store.Dialect());
   const std::string failed = FailedRuns(q, filter);
-  return Pareto(store, q.Finish("WITH " + failed + ", " + StepFailures() +
-                                " SELECT step, '', COUNT(*), COUNT(DISTINCT unit_key)"
-                                " FROM step_failures GROUP BY step"));
+  return Pareto(store, q.Finish("WITH " + failed + ", " + Failures(false) +
+                                " SELECT step, measurement, COUNT(*), COUNT(DISTINCT unit_key)"
+                                " FROM failures GROUP BY step, measurement"));
 }
 
 std::vector<FailureCount> FailuresByMeasurement(RecordStore& store, const YieldFilter& filter) {
   QueryText q(store.Dialect());
   const std::string failed = FailedRuns(q, filter);
-  return Pareto(store,
-                q.Finish("WITH " + failed + ", " + StepFailures() + ", " + MeasurementFailures() +
-                         " SELECT step, measurement, COUNT(*), COUNT(DISTINCT unit_key)"
-                         " FROM measurement_failures GROUP BY step, measurement"));
+  return Pareto(store, q.Finish("WITH " + failed + ", " + Failures(true) +
+                                " SELECT step, measurement, COUNT(*), COUNT(DISTINCT unit_key)"
+                                " FROM failures GROUP BY step, measurement"));
+}
+
+std::vector<FailedAttempt> FailedAttempts(RecordStore& store, const YieldFilter& filter,
+                                          const std::string& step, const std::string& measurement) {
+  QueryText q(store.Dialect());
+  const std::string failed = FailedRuns(q, filter);
+  const std::string sql =
+      "WITH " + failed + ", " + Failures(!measurement.empty()) +
+      " SELECT DISTINCT uuid, unit, station, " + TimeOut(q.dialect(), "started_utc") +
+      ", started_utc FROM failures WHERE step = " + q.Parameter(step) +
+      " AND measurement = " + q.Parameter(measurement) + " ORDER BY started_utc, uuid";
+  std::vector<FailedAttempt> attempts;
+  for (const FigureRow& row : store.Figures(q.Finish(sql))) {
+    if (row.size() < 4) continue;
+    attempts.push_back({FigureText(row[0]), FigureText(row[1]), FigureText(row[2]),
+                        FigureTime(row[3]).value_or(0)});
+  }
+  return attempts;
+}
+
+std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store,
+                                                              const YieldFilter& filter) {
+  QueryText q(store.Dialect());
+  const std::string where = Conditions(q, filter);
+  // The sums are of each value's distance from a point inside the limits,
+  // so that a large value with a small spread keeps its digits.
+  const std::string sql =
+      "WITH attempts AS (SELECT r.uuid FROM records r WHERE r.outcome NOT IN " + Unended() + where +
+      "), checks AS (SELECT c.step, c.measurement, c.unit, c.low, c.high, c.value, " +
+      ShiftOf("c.low", "c.high") +
+      " AS shift FROM attempts a JOIN record_checks c ON c.uuid = a.uuid"
+      " WHERE c.position > 0 AND c.value IS NOT NULL)"
+      " SELECT step, measurement, unit, low, high, COUNT(*), SUM(value - shift),"
+      " SUM((value - shift) * (value - shift)), MIN(value), MAX(value)"
+      " FROM checks GROUP BY step, measurement, unit, low, high";
+  std::vector<MeasurementDistribution> distributions;
+  for (const FigureRow& row : store.Figures(q.Finish(sql))) {
+    if (row.size() < 10) continue;
+    MeasurementDistribution d;
+    d.step = FigureText(row[0]);
+    d.measurement = FigureText(row[1]);
+    d.unit = FigureText(row[2]);
+    d.low = FigureReal(row[3]);
+    d.high = FigureReal(row[4]);
+    d.count = FigureInteger(row[5]).value_or(0);
+    d.min = FigureReal(row[8]);
+    d.max = FigureReal(row[9]);
+    Summarise(d, FigureReal(row[6]).value_or(0), FigureReal(row[7]).value_or(0));
+    distributions.push_back(std::move(d));
+  }
+  std::sort(distributions.begin(), distributions.end(),
+            [](const MeasurementDistribution& a, const MeasurementDistribution& b) {
+              return std::tie(a.step, a.measurement, a.unit, a.low, a.high) <
+                     std::tie(b.step, b.measurement, b.unit, b.low, b.high);
+            });
+  return distributions;
 }
 
 }  // namespace volmar::records

@@ -88,6 +88,7 @@ struct FailureCount {
   std::string measurement;  // empty in the Pareto by step
   int64_t failures = 0;     // attempts in which it failed
   int64_t units = 0;        // distinct units it failed on
+  bool operator==(const FailureCount&) const = default;
 };
 
 // Most failures first; ties by step, then measurement, in byte order.

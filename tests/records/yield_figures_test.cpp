@@ -1,0 +1,455 @@
+// The yield figures of a small line's records, each worked out by hand,
+// checked exactly on an SQLite file and on a PostgreSQL server the test
+// starts.
+#include "records/yield_figures.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "records/postgres_store.h"
+#include "records/sqlite_store.h"
+#include "tests/records/shared_server.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/sample_record.h"
+#include "tests/support/scratch_folder.h"
+
+namespace volmar::testing {
+namespace {
+
+using nlohmann::json;
+using records::FailureCount;
+using records::Record;
+using records::RecordOutcome;
+using records::YieldGrouping;
+using records::YieldRow;
+
+// A measurement as a plan's step writes it; `low` and `high` are the range.
+json Measurement(const char* name, json value, bool ok, json low = nullptr, json high = nullptr,
+                 const char* unit = "") {
+  return {{"name", name},
+          {"value", value},
+          {"unit", unit},
+          {"limit", ""},
+          {"validator", {{"low", low}, {"high", high}, {"comparison", "GELE"}}},
+          {"ok", ok}};
+}
+
+json Attempt(const char* result, json measurements) {
+  return {{"attempt", 1},
+          {"result", result},
+          {"message", ""},
+          {"ms", 100},
+          {"measurements", measurements}};
+}
+
+json Step(const char* name, const char* result, json attempts, bool ran = true) {
+  return {{"step", name},     {"index", 1}, {"kind", "version"},   {"ran", ran},
+          {"result", result}, {"ms", 100},  {"attempts", attempts}};
+}
+
+// The first step of every run of plan P: its supply voltage (two limits),
+// current (one limit) and an identity that never varies.
+json VersionStep(double vcc, const char* result = "passed", json more = json::array()) {
+  json measurements = {Measurement("vcc", vcc, true, 4.75, 5.25, "V"),
+                       Measurement("current", vcc < 5.05 ? 0.2 : 0.3, true, nullptr, 0.5, "A"),
+                       Measurement("id", 3.3, true, 0, 10)};
+  for (const json& m : more) measurements.push_back(m);
+  return Step("version", result, {Attempt(result, measurements)});
+}
+
+constexpr const char* kPlan = "P";
+
+Record PlanRun(const std::string& unit, int minute, RecordOutcome outcome, json steps,
+               const char* station = "A") {
+  Record r = SampleRecord(unit, minute, records::procedure::kPlan, outcome);
+  r.station = station;
+  r.plan = records::PlanFacts{kPlan, "1", std::string(64, 'c'), steps.dump()};
+  return r;
+}
+
+Record Single(const std::string& unit, int minute, RecordOutcome outcome,
+              const char* station = "A") {
+  Record r = SampleRecord(unit, minute, records::procedure::kNvramTest, outcome);
+  r.station = station;
+  return r;
+}
+
+const json kNotRun = Step("keys", "not run", json::array(), false);
+
+// The line's morning, every record on 2026-12-16 from 08:01 UTC:
+//   U1 P passed; nvram-test passed                 first pass at both
+//   U2 P failed (nvram), then passed at B          second pass
+//   U3 P at B: failed (keys), failed (nvram, on its second attempt), passed
+//   U4 P stopped, then failed (keys)               the stop is no attempt
+//   U5 P at B interrupted                          no attempt at all
+//   U6 P passed, then failed (version)             latest run failed
+//   U7 nvram-test no answer, then passed           second pass
+std::vector<Record> Morning() {
+  const json nvram_failed =
+      Step("nvram", "failed", {Attempt("failed", {Measurement("errors", 3, false, 0, 0)})});
+  const json keys_failed =
+      Step("keys", "failed", {Attempt("failed", {Measurement("pressed", "1", false)})});
+  const json nvram_passed = Step("nvram", "passed", {Attempt("passed", json::array())});
+  const json keys_passed = Step("keys", "passed", {Attempt("passed", json::array())});
+  const json passed = {VersionStep(5.0), nvram_passed, keys_passed};
+  return {
+      PlanRun("U1", 1, RecordOutcome::Passed, passed),
+      PlanRun("U2", 2, RecordOutcome::Failed, {VersionStep(5.1), nvram_failed, kNotRun}),
+      PlanRun("U2", 3, RecordOutcome::Passed, {VersionStep(4.9), nvram_passed, keys_passed}, "B"),
+      PlanRun("U3", 4, RecordOutcome::Failed, {VersionStep(5.0), nvram_passed, keys_failed}, "B"),
+      // Its nvram step failed on the second of two attempts: the first one's
+      // measurements are not counted.
+      PlanRun("U3", 5, RecordOutcome::Failed,
+              {VersionStep(5.2),
+               Step("nvram", "failed",
+                    {Attempt("passed", {Measurement("spare", 1, false)}),
+                     Attempt("failed", {Measurement("errors", 1, false, 0, 0)})}),
+               kNotRun},
+              "B"),
+      PlanRun("U3", 6, RecordOutcome::Passed, {VersionStep(4.8), nvram_passed, keys_passed}, "B"),
+      // Stopped: neither its value 9.9 nor its failures count.
+      PlanRun("U4", 7, RecordOutcome::Stopped,
+              {VersionStep(9.9, "failed", {Measurement("x", 1, false)}), nvram_failed, kNotRun}),
+      PlanRun("U4", 8, RecordOutcome::Failed,
+              {VersionStep(5.0), nvram_passed,
+               Step("keys", "failed",
+                    {Attempt("failed", {Measurement("pressed", "1", false),
+                                        Measurement("held", 0, false, 1, 1)})})}),
+      PlanRun("U5", 9, RecordOutcome::Interrupted, json::array(), "B"),
+      PlanRun("U6", 10, RecordOutcome::Passed, passed),
+      PlanRun("U6", 11, RecordOutcome::Failed,
+              {VersionStep(5.0, "failed", {Measurement("text", "V3.1", false)}), kNotRun, kNotRun}),
+      Single("U7", 12, RecordOutcome::NoAnswer),
+      Single("U7", 13, RecordOutcome::Passed),
+      Single("U1", 14, RecordOutcome::Passed),
+  };
+}
+
+int64_t At(int minute) {
+  return *records::ParseUtcText("2026-12-16T08:00:00Z") + int64_t{minute} * 60'000'000;
+}
+
+struct StoreKind {
+  const char* name;
+  std::function<std::unique_ptr<records::RecordStore>(const std::string& path,
+                                                      const std::string& name)>
+      open;
+};
+
+class YieldFigures : public ::testing::TestWithParam<StoreKind> {
+ protected:
+  void SetUp() override {
+    static int count = 0;
+    store = GetParam().open(scratch.Path("records.sqlite"), "yield" + std::to_string(++count));
+    ASSERT_TRUE(store);
+  }
+  void PutAll(const std::vector<Record>& records) {
+    for (const Record& r : records) store->Put(r);
+  }
+  ScratchFolder scratch;
+  std::unique_ptr<records::RecordStore> store;
+};
+
+// The counts of a row, without its times and durations.
+struct Counts {
+  std::string group;
+  int64_t units, first_runs, first_pass, second_pass, last_pass, attempts, stopped, interrupted;
+  bool operator==(const Counts&) const = default;
+};
+std::vector<Counts> CountsOf(const std::vector<YieldRow>& rows) {
+  std::vector<Counts> counts;
+  for (const YieldRow& y : rows) {
+    counts.push_back({y.group, y.units, y.first_runs, y.first_pass, y.second_pass, y.last_pass,
+                      y.attempts, y.stopped, y.interrupted});
+  }
+  return counts;
+}
+std::ostream& operator<<(std::ostream& out, const Counts& c) {
+  return out << "{" << c.group << ": units " << c.units << ", first runs " << c.first_runs
+             << ", passes " << c.first_pass << "/" << c.second_pass << "/" << c.last_pass
+             << ", attempts " << c.attempts << ", stopped " << c.stopped << ", interrupted "
+             << c.interrupted << "}";
+}
+
+TEST_P(YieldFigures, YieldsCountEachUnitsAttemptsInTimeOrder) {
+  PutAll(Morning());
+  const std::vector<YieldRow> whole = records::Yields(*store, {}, YieldGrouping::None);
+  // Units U1, U2, U3, U4, U6, U7; at a target: U1, U2, U3, U4, U6 at P and
+  // U7, U1 at nvram-test. First passes U1 P, U6 P, U1 nvram; by the second
+  // also U2 P and U7; at the latest U1 P, U2 P, U3 P, U7, U1 nvram.
+  ASSERT_EQ(CountsOf(whole), (std::vector<Counts>{{"", 6, 7, 3, 5, 5, 12, 1, 1}}));
+  const YieldRow& y = whole[0];
+  EXPECT_DOUBLE_EQ(*y.FirstPassYield(), 3.0 / 7);
+  EXPECT_DOUBLE_EQ(*y.SecondPassYield(), 5.0 / 7);
+  EXPECT_DOUBLE_EQ(*y.LastPassYield(), 5.0 / 7);
+  EXPECT_DOUBLE_EQ(*y.RetestsPerUnit(), 5.0 / 7);
+  EXPECT_EQ(y.first_started_us, At(1) + 17);
+  EXPECT_EQ(y.last_ended_us, At(14) + 17 + 812'000);
+  // Six units from 08:01 to 08:14:00.812.
+  EXPECT_DOUBLE_EQ(*y.UnitsPerHour(), 6 * 3600e6 / static_cast<double>(13 * 60'000'000 + 812'000));
+  EXPECT_DOUBLE_EQ(*y.mean_duration_ms, 812);
+
+  // A unit belongs to the station of its first attempt: U2's pass at B
+  // counts at A, where it was first tried; U4's stop and U5's interruption
+  // where they ran.
+  EXPECT_EQ(CountsOf(records::Yields(*store, {}, YieldGrouping::Station)),
+            (std::vector<Counts>{{"A", 5, 6, 3, 5, 4, 9, 1, 0}, {"B", 1, 1, 0, 0, 1, 3, 0, 1}}));
+  EXPECT_EQ(
+      CountsOf(records::Yields(*store, {}, YieldGrouping::Target)),
+      (std::vector<Counts>{{"P", 5, 5, 2, 3, 3, 9, 1, 1}, {"nvram-test", 2, 2, 1, 2, 2, 3, 0, 0}}));
+  // The filter picks the runs first: at B alone, U2's pass there is its
+  // first attempt.
+  EXPECT_EQ(CountsOf(records::Yields(*store, {.station = "B"}, YieldGrouping::None)),
+            (std::vector<Counts>{{"", 2, 2, 1, 1, 2, 4, 0, 1}}));
+  EXPECT_EQ(CountsOf(records::Yields(*store, {.since_us = At(10), .until_us = At(13)},
+                                     YieldGrouping::None)),
+            (std::vector<Counts>{{"", 2, 2, 1, 1, 0, 3, 0, 0}}));
+  EXPECT_EQ(CountsOf(records::Yields(*store, {.unit = "U1", .target = "nvram-test"},
+                                     YieldGrouping::None)),
+            (std::vector<Counts>{{"", 1, 1, 1, 1, 1, 1, 0, 0}}));
+}
+
+TEST_P(YieldFigures, DaysAndHoursAreTheLinesOwn) {
+  Record late = Single("U1", 0, RecordOutcome::Passed);
+  late.started_us = *records::ParseUtcText("2026-12-16T22:30:00Z");
+  Record later = Single("U2", 0, RecordOutcome::Failed);
+  later.started_us = *records::ParseUtcText("2026-12-16T20:59:59.999999Z");
+  PutAll({late, later});
+  const auto groups = [&](YieldGrouping grouping, int64_t offset) {
+    std::vector<std::string> names;
+    for (const YieldRow& y : records::Yields(*store, {.utc_offset_s = offset}, grouping)) {
+      names.push_back(y.group + "=" + std::to_string(y.first_pass));
+    }
+    return names;
+  };
+  EXPECT_EQ(groups(YieldGrouping::Day, 0), (std::vector<std::string>{"2026-12-16=1"}));
+  EXPECT_EQ(groups(YieldGrouping::Day, 3 * 3600),
+            (std::vector<std::string>{"2026-12-16=0", "2026-12-17=1"}));
+  EXPECT_EQ(groups(YieldGrouping::Hour, 3 * 3600),
+            (std::vector<std::string>{"2026-12-16T23=0", "2026-12-17T01=1"}));
+  EXPECT_EQ(groups(YieldGrouping::Hour, -3600),
+            (std::vector<std::string>{"2026-12-16T19=0", "2026-12-16T21=1"}));
+}
+
+TEST_P(YieldFigures, TheImageIsTheFirmwareLastProgrammedBeforeTheFirstAttempt) {
+  Record old_image = SampleRecord("U1", 1, records::procedure::kProgram);
+  old_image.file->sha256 = std::string(64, '1');
+  Record new_image = SampleRecord("U1", 3, records::procedure::kProgram);
+  new_image.file->sha256 = std::string(64, '2');
+  Record failed_image = SampleRecord("U2", 1, records::procedure::kProgram, RecordOutcome::Failed);
+  failed_image.file->sha256 = std::string(64, '3');
+  PutAll({old_image, new_image, failed_image, Single("U1", 2, RecordOutcome::Passed),
+          Single("U1", 4, RecordOutcome::Passed), Single("U2", 2, RecordOutcome::Failed),
+          Single("", 5, RecordOutcome::Passed)});
+  std::vector<std::string> groups;
+  for (const YieldRow& y :
+       records::Yields(*store, {.target = "nvram-test"}, YieldGrouping::Image)) {
+    groups.push_back(y.group + "=" + std::to_string(y.first_runs));
+  }
+  // U1's first attempt ran on image 1; U2's programming failed, and the run
+  // without a label has no programming: both of no image.
+  EXPECT_EQ(groups, (std::vector<std::string>{"=2", std::string(64, '1') + "=1"}));
+}
+
+TEST_P(YieldFigures, TheParetosPutTheMostFailuresFirstAndTiesInNameOrder) {
+  PutAll(Morning());
+  EXPECT_EQ(records::FailuresByStep(*store, {}),
+            (std::vector<FailureCount>{{"keys", "", 2, 2},
+                                       {"nvram", "", 2, 2},
+                                       {"nvram-test", "", 1, 1},
+                                       {"version", "", 1, 1}}));
+  EXPECT_EQ(records::FailuresByMeasurement(*store, {}),
+            (std::vector<FailureCount>{{"keys", "pressed", 2, 2},
+                                       {"nvram", "errors", 2, 2},
+                                       {"keys", "held", 1, 1},
+                                       {"version", "text", 1, 1}}));
+  EXPECT_EQ(records::FailuresByStep(*store, {.station = "B"}),
+            (std::vector<FailureCount>{{"keys", "", 1, 1}, {"nvram", "", 1, 1}}));
+
+  // What a bar stands for: the failed attempts, oldest first.
+  std::vector<std::string> units;
+  for (const auto& a : records::FailedAttempts(*store, {}, "nvram")) {
+    units.push_back(a.unit + "@" + records::UtcText(a.started_us).substr(11, 5));
+  }
+  EXPECT_EQ(units, (std::vector<std::string>{"U2@08:02", "U3@08:05"}));
+  units.clear();
+  for (const auto& a : records::FailedAttempts(*store, {}, "keys", "held")) units.push_back(a.unit);
+  EXPECT_EQ(units, (std::vector<std::string>{"U4"}));
+  units.clear();
+  for (const auto& a : records::FailedAttempts(*store, {}, "nvram-test")) units.push_back(a.unit);
+  EXPECT_EQ(units, (std::vector<std::string>{"U7"}));
+}
+
+TEST_P(YieldFigures, ADistributionHasItsCpkOnlyWithTwoLimitsAndASpread) {
+  PutAll(Morning());
+  const auto all = records::MeasurementDistributions(*store, {});
+  std::vector<std::string> names;
+  for (const auto& d : all) names.push_back(d.step + "/" + d.measurement);
+  // "errors" and "held" are numbers of failed steps; "pressed" and "text"
+  // are texts, and "spare" was of an attempt that was retried.
+  ASSERT_EQ(names, (std::vector<std::string>{"keys/held", "nvram/errors", "version/current",
+                                             "version/id", "version/vcc"}));
+  // vcc: 5.0, 5.1, 4.9, 5.0, 5.2, 4.8, 5.0, 5.0, 5.0 (the stopped run's 9.9
+  // left out): mean 5, squares 0.1 over 8, Cpk 0.25 / (3 s).
+  const auto& vcc = all[4];
+  EXPECT_EQ(vcc.count, 9);
+  EXPECT_EQ(vcc.unit, "V");
+  EXPECT_NEAR(*vcc.mean, 5.0, 1e-14);
+  EXPECT_NEAR(*vcc.standard_deviation, std::sqrt(0.0125), 1e-14);
+  EXPECT_DOUBLE_EQ(*vcc.min, 4.8);
+  EXPECT_DOUBLE_EQ(*vcc.max, 5.2);
+  EXPECT_DOUBLE_EQ(*vcc.low, 4.75);
+  EXPECT_DOUBLE_EQ(*vcc.high, 5.25);
+  EXPECT_NEAR(*vcc.cpk, 0.25 / (3 * std::sqrt(0.0125)), 1e-12);
+  // current: below 0.5 alone (0.2 seven times, 0.3 twice): no Cpk.
+  const auto& current = all[2];
+  EXPECT_EQ(current.count, 9);
+  EXPECT_EQ(current.low, std::nullopt);
+  EXPECT_NEAR(*current.mean, (7 * 0.2 + 2 * 0.3) / 9, 1e-15);
+  // Seven and two values 0.1 apart: squares 7 * 2 * 0.01 / 9, over 8.
+  EXPECT_NEAR(*current.standard_deviation, std::sqrt(0.14 / 72), 1e-15);
+  EXPECT_EQ(current.cpk, std::nullopt);
+  // id: 3.3 every time: no spread, and no Cpk rather than an infinite one.
+  const auto& id = all[3];
+  EXPECT_EQ(id.count, 9);
+  EXPECT_EQ(id.mean, 3.3);
+  EXPECT_EQ(id.standard_deviation, 0.0);
+  EXPECT_EQ(id.cpk, std::nullopt);
+  // One value: a mean, no spread.
+  const auto& held = all[0];
+  EXPECT_EQ(held.count, 1);
+  EXPECT_EQ(held.mean, 0.0);
+  EXPECT_EQ(held.standard_deviation, std::nullopt);
+  EXPECT_EQ(held.cpk, std::nullopt);
+}
+
+TEST_P(YieldFigures, APeriodWithoutRunsHasNoRatios) {
+  PutAll(Morning());
+  const auto none = records::Yields(*store, {.since_us = At(100)}, YieldGrouping::None);
+  ASSERT_EQ(CountsOf(none), (std::vector<Counts>{{"", 0, 0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(none[0].FirstPassYield(), std::nullopt);
+  EXPECT_EQ(none[0].RetestsPerUnit(), std::nullopt);
+  EXPECT_EQ(none[0].UnitsPerHour(), std::nullopt);
+  EXPECT_EQ(none[0].mean_duration_ms, std::nullopt);
+  EXPECT_TRUE(records::Yields(*store, {.since_us = At(100)}, YieldGrouping::Station).empty());
+  EXPECT_TRUE(records::FailuresByStep(*store, {.since_us = At(100)}).empty());
+  EXPECT_TRUE(records::MeasurementDistributions(*store, {.since_us = At(100)}).empty());
+}
+
+TEST_P(YieldFigures, DamagedStepsAndMissingDurationsCountByTheOutcomeAlone) {
+  Record damaged = PlanRun("U1", 1, RecordOutcome::Failed, json::array());
+  damaged.plan->steps = "[{\"step\": \"nvram\", \"ran\": tru";
+  Record odd = PlanRun("U2", 2, RecordOutcome::Failed, json::array());
+  odd.plan->steps = R"([3, {"step": 4, "ran": true, "result": "failed",
+      "attempts": [{"measurements": [{"name": "v", "value": "x", "ok": false},
+                                     {"name": "w", "value": 1e300, "ok": true},
+                                     {"name": "u", "value": 2, "ok": true,
+                                      "validator": {"low": "0"}}]}]}, {"ran": "yes"}])";
+  Record endless = Single("U3", 3, RecordOutcome::Passed);
+  endless.duration_ms.reset();
+  endless.ended_us.reset();
+  PutAll({damaged, odd, endless});
+  EXPECT_EQ(CountsOf(records::Yields(*store, {}, YieldGrouping::None)),
+            (std::vector<Counts>{{"", 3, 3, 1, 1, 1, 3, 0, 0}}));
+  EXPECT_EQ(records::Yields(*store, {}, YieldGrouping::None)[0].mean_duration_ms, 812);
+  // The odd step has a name that is no text: counted under "". A value too
+  // large to square is no measurement.
+  EXPECT_EQ(records::FailuresByStep(*store, {}), (std::vector<FailureCount>{{"", "", 1, 1}}));
+  EXPECT_EQ(records::FailuresByMeasurement(*store, {}),
+            (std::vector<FailureCount>{{"", "v", 1, 1}}));
+  const auto distributions = records::MeasurementDistributions(*store, {});
+  ASSERT_EQ(distributions.size(), 1U);
+  EXPECT_EQ(distributions[0].measurement, "u");
+  EXPECT_EQ(distributions[0].low, std::nullopt);
+  EXPECT_EQ(distributions[0].mean, 2.0);
+}
+
+TEST_P(YieldFigures, AFinishedRecordReplacesTheChecksOfItsStart) {
+  Record started = AsStarted(PlanRun("U1", 1, RecordOutcome::Failed, json::array()));
+  store->Put(started);
+  Record ended = PlanRun("U1", 1, RecordOutcome::Failed,
+                         {Step("nvram", "failed", {Attempt("failed", json::array())})});
+  ended.uuid = started.uuid;
+  store->Put(ended);
+  store->Put(ended);
+  // A started record sent late changes nothing.
+  store->Put(started);
+  EXPECT_EQ(records::FailuresByStep(*store, {}), (std::vector<FailureCount>{{"nvram", "", 1, 1}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , YieldFigures,
+    ::testing::Values(StoreKind{"sqlite",
+                                [](const std::string& path,
+                                   const std::string&) -> std::unique_ptr<records::RecordStore> {
+                                  return std::make_unique<records::SqliteStore>(path);
+                                }},
+                      StoreKind{"postgresql",
+                                [](const std::string&, const std::string& name)
+                                    -> std::unique_ptr<records::RecordStore> {
+                                  if (!SharedServer().ok()) return nullptr;
+                                  return std::make_unique<records::PostgresStore>(
+                                      SharedServer().Url(name));
+                                }}),
+    [](const ::testing::TestParamInfo<StoreKind>& kind) { return kind.param.name; });
+
+}  // namespace
+}  // namespace volmar::testing
+
+namespace volmar::testing {
+namespace {
+
+const std::vector<FailureCount> kMorningSteps = {
+    {"keys", "", 2, 2}, {"nvram", "", 2, 2}, {"nvram-test", "", 1, 1}, {"version", "", 1, 1}};
+
+void Sql(const std::string& path, const char* sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+// A file of the schema before the checks were kept: today's file without
+// their table.
+TEST(YieldFiguresOfOlderFiles, AreReadFromTheRecordsAndTheFileUpgradedForWriting) {
+  ScratchFolder scratch;
+  const std::string path = scratch.Path("records.sqlite");
+  {
+    records::SqliteStore store(path);
+    for (const Record& r : Morning()) store.Put(r);
+  }
+  Sql(path, "DROP TABLE record_checks; PRAGMA user_version = 4; PRAGMA wal_checkpoint(TRUNCATE);");
+  const std::string before = FileBytes(path);
+  {
+    records::SqliteStore reading(path, records::SqliteStore::Access::Read);
+    EXPECT_EQ(records::FailuresByStep(reading, {}), kMorningSteps);
+  }
+  EXPECT_EQ(FileBytes(path), before);
+  records::SqliteStore writing(path);
+  EXPECT_EQ(records::FailuresByStep(writing, {}), kMorningSteps);
+  EXPECT_EQ(records::MeasurementDistributions(writing, {}).size(), 5U);
+}
+
+TEST(YieldFiguresOfOlderServers, AreReadOnceTheServerIsUpgraded) {
+  ASSERT_TRUE(SharedServer().ok());
+  const std::string url = SharedServer().Url("yield_schema4");
+  {
+    records::PostgresStore store(url);
+    for (const Record& r : Morning()) store.Put(r);
+  }
+  ASSERT_EQ(SharedServer().Query("yield_schema4",
+                                 "DROP TABLE record_checks; UPDATE schema_version SET version = 4;"
+                                 " SELECT 'older'"),
+            "older");
+  records::PostgresStore store(url);
+  EXPECT_EQ(records::FailuresByStep(store, {}), kMorningSteps);
+  EXPECT_EQ(records::MeasurementDistributions(store, {}).size(), 5U);
+}
+
+}  // namespace
+}  // namespace volmar::testing
