@@ -58,6 +58,7 @@ std::string Conditions(QueryText& q, const YieldFilter& f) {
   if (f.station) where += " AND r.station = " + q.Parameter(*f.station);
   if (f.unit) where += " AND r.unit = " + q.Parameter(*f.unit);
   if (f.target) where += std::string(" AND ") + kTarget + " = " + q.Parameter(*f.target);
+  if (f.slot) where += " AND r.slot_name = " + q.Parameter(*f.slot);
   return where;
 }
 
@@ -87,13 +88,14 @@ std::string GroupOf(QueryText& q, const YieldFilter& f, YieldGrouping grouping) 
   switch (grouping) {
     case YieldGrouping::Station:
       return "r.station";
+    case YieldGrouping::Slot:
+      return "r.slot_name";
     case YieldGrouping::Target:
       return kTarget;
     case YieldGrouping::Day:
       return StartBucket(q, f, false);
     case YieldGrouping::Hour:
       return StartBucket(q, f, true);
-    case YieldGrouping::Slot:
     case YieldGrouping::None:
     case YieldGrouping::Image:
       break;

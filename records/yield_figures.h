@@ -43,7 +43,7 @@ struct YieldFilter {
 enum class YieldGrouping : uint8_t {
   None,     // one row for the whole, its group ""
   Station,  // the station's name
-  Slot,     // the slot's name
+  Slot,     // the slot's name ("" for a run on no slot)
   Target,   // the plan's name, or the procedure's
   Image,    // the SHA-256 of the firmware the unit was last programmed with
             // before its first attempt ("" when never programmed here)

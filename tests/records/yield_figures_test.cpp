@@ -236,6 +236,22 @@ TEST_P(YieldFigures, DaysAndHoursAreTheLinesOwn) {
             (std::vector<std::string>{"2026-12-16T19=0", "2026-12-16T21=1"}));
 }
 
+TEST_P(YieldFigures, EachSlotHasTheUnitsFirstTriedOnIt) {
+  Record on_one = Single("U1", 1, RecordOutcome::Failed);
+  on_one.slot = records::SlotFacts{"jig 1", 1};
+  Record on_two = Single("U1", 2, RecordOutcome::Passed);
+  on_two.slot = records::SlotFacts{"jig 2", 2};
+  Record also_two = Single("U2", 3, RecordOutcome::Passed);
+  also_two.slot = on_two.slot;
+  PutAll({on_one, on_two, also_two, Single("U3", 4, RecordOutcome::Passed)});
+  EXPECT_EQ(CountsOf(records::Yields(*store, {}, YieldGrouping::Slot)),
+            (std::vector<Counts>{{"", 1, 1, 1, 1, 1, 1, 0, 0},
+                                 {"jig 1", 1, 1, 0, 1, 1, 2, 0, 0},
+                                 {"jig 2", 1, 1, 1, 1, 1, 1, 0, 0}}));
+  EXPECT_EQ(CountsOf(records::Yields(*store, {.slot = "jig 2"}, YieldGrouping::None)),
+            (std::vector<Counts>{{"", 2, 2, 2, 2, 2, 2, 0, 0}}));
+}
+
 TEST_P(YieldFigures, TheImageIsTheFirmwareLastProgrammedBeforeTheFirstAttempt) {
   Record old_image = SampleRecord("U1", 1, records::procedure::kProgram);
   old_image.file->sha256 = std::string(64, '1');
