@@ -151,6 +151,24 @@ CLI::Validator ServerUrlValidator() {
       "URL");
 }
 
+// The filters of where and when a run was, for `records` and `yield`.
+void AddPlaceAndTimeFilters(CLI::App& sub, records::RecordFilter& f) {
+  sub.add_option_function<std::string>(
+      "--station", [&f](const std::string& name) { f.station = name; },
+      _("Only the records of this station"));
+  sub.add_option_function<std::string>(
+      "--slot", [&f](const std::string& name) { f.slot = name; },
+      _("Only the records of this fixture of the station (its slot's name)"));
+  sub.add_option_function<std::string>(
+         "--since", [&f](const std::string& text) { f.since_us = records::ParseUtcText(text); },
+         _("Only runs started at or after this UTC time"))
+      ->check(UtcValidator());
+  sub.add_option_function<std::string>(
+         "--until", [&f](const std::string& text) { f.until_us = records::ParseUtcText(text); },
+         _("Only runs started before this UTC time"))
+      ->check(UtcValidator());
+}
+
 // `records`: its filters and output forms.
 void AddRecordsSubcommand(CLI::App& app, CliOptions& options) {
   CLI::App* sub = app.add_subcommand("records", _("List the records of the runs, oldest first"));
@@ -172,20 +190,7 @@ void AddRecordsSubcommand(CLI::App& app, CliOptions& options) {
          _("Only the records that ended so (passed, failed, no answer, file error, no file, "
            "stopped, interrupted)"))
       ->check(CLI::Validator(OutcomeProblem, "OUTCOME"));
-  sub->add_option_function<std::string>(
-      "--station", [&f](const std::string& name) { f.station = name; },
-      _("Only the records of this station"));
-  sub->add_option_function<std::string>(
-      "--slot", [&f](const std::string& name) { f.slot = name; },
-      _("Only the records of this fixture of the station (its slot's name)"));
-  sub->add_option_function<std::string>(
-         "--since", [&f](const std::string& text) { f.since_us = records::ParseUtcText(text); },
-         _("Only runs started at or after this UTC time"))
-      ->check(UtcValidator());
-  sub->add_option_function<std::string>(
-         "--until", [&f](const std::string& text) { f.until_us = records::ParseUtcText(text); },
-         _("Only runs started before this UTC time"))
-      ->check(UtcValidator());
+  AddPlaceAndTimeFilters(*sub, f);
   sub->add_option_function<std::string>(
          "--last", [&f](const std::string& text) { f.limit = RecordCount(text); },
          _("Only the newest N of the records the filters want"))
@@ -200,6 +205,53 @@ void AddRecordsSubcommand(CLI::App& app, CliOptions& options) {
   csv->excludes(sub->get_option("--json"));
   sub->add_flag("--pending", options.pending,
                 _("The records that wait to be forwarded to the server"));
+}
+
+// `yield --by`: the groups' names.
+constexpr std::pair<const char*, records::YieldGrouping> kGroupings[] = {
+    {"station", records::YieldGrouping::Station}, {"slot", records::YieldGrouping::Slot},
+    {"plan", records::YieldGrouping::Target},     {"image", records::YieldGrouping::Image},
+    {"day", records::YieldGrouping::Day},         {"hour", records::YieldGrouping::Hour},
+};
+
+std::optional<records::YieldGrouping> GroupingNamed(const std::string& name) {
+  for (const auto& [text, grouping] : kGroupings) {
+    if (name == text) return grouping;
+  }
+  return std::nullopt;
+}
+
+// `yield`: the figures of the runs the filters want.
+void AddYieldSubcommand(CLI::App& app, CliOptions& options) {
+  CLI::App* sub = app.add_subcommand(
+      "yield", _("The yield of the runs: first-, second- and last-pass, failures, measurements"));
+  sub->callback([&options] { options.yield = true; });
+  records::RecordFilter& f = options.filter;
+  sub->add_option_function<std::string>(
+      "--unit", [&f](const std::string& unit) { f.unit = unit; }, _("Only this unit's records"));
+  sub->add_option_function<std::string>(
+      "--plan", [&options](const std::string& name) { options.yield_plan = name; },
+      _("Only the runs of this plan, or of this procedure run on its own"));
+  AddPlaceAndTimeFilters(*sub, f);
+  sub->add_option_function<std::string>(
+         "--by",
+         [&options](const std::string& name) {
+           options.yield_by = GroupingNamed(name).value_or(records::YieldGrouping::None);
+         },
+         _("Share the yield out by station, slot, plan, image (the firmware's SHA-256), day or "
+           "hour"))
+      ->check(CLI::Validator(
+          [](const std::string& name) {
+            return GroupingNamed(name)
+                       ? std::string()
+                       : Fill(_("not a grouping: %1; one of %2"),
+                              {name, NameList(kGroupings, [](const auto& g) { return g.first; })});
+          },
+          "BY"));
+  sub->add_flag("--json", options.json, _("One JSON object"));
+  CLI::Option* csv =
+      sub->add_flag("--csv", options.csv, _("Comma-separated values: a table per figure"));
+  csv->excludes(sub->get_option("--json"));
 }
 
 void AddReportSubcommand(CLI::App& app, CliOptions& options) {
@@ -286,6 +338,7 @@ std::optional<ExitCode> ParseCommandLine(int argc, const char* const* argv, CliO
       ->callback([&options] { options.list_ports = true; });
   AddRecordsSubcommand(app, options);
   AddReportSubcommand(app, options);
+  AddYieldSubcommand(app, options);
   for (const StepRow& step : Steps()) {
     CLI::App* sub = app.add_subcommand(step.name, _(step.help));
     sub->group(_("Subcommands"));

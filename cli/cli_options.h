@@ -15,6 +15,7 @@
 #include "link/port/baud_items.h"
 #include "link/port/com_port.h"
 #include "records/record_store.h"
+#include "records/yield_figures.h"
 
 namespace volmar::cli {
 
@@ -73,6 +74,11 @@ struct CliOptions {
   // last programming.
   bool report = false;
   std::string report_unit;
+  // `yield`: the figures of the runs `filter` wants (its unit, station,
+  // slot and times), of one plan or procedure, shared out by `yield_by`.
+  bool yield = false;
+  std::optional<std::string> yield_plan;
+  records::YieldGrouping yield_by = records::YieldGrouping::None;
 
   // Recording was asked for by name, or by labels from the server: a run
   // that cannot record sends nothing.

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 
+#include "cli/records_source.h"
 #include "cli/terminal_text.h"
 #include "records/postgres_store.h"
 #include "records/record_columns.h"
@@ -35,21 +36,16 @@ const char* OutcomeText(records::RecordOutcome outcome) {
 // has none. What waits to be forwarded is the station's own, whatever
 // server is named.
 std::vector<Record> ReadRecords(const CliOptions& options, const records::RecordFilter& filter) {
-  if (!options.records_url.empty() && !options.pending) {
-    if (records::UrlHasPassword(options.records_url)) {
-      throw std::runtime_error(records::UrlForMessages(options.records_url) + ": " +
-                               _("the server URL carries a password; put it in ~/.pgpass"));
-    }
-    records::PostgresStore server(options.records_url);
-    return server.Find(filter);
+  if (options.pending) {
+    const std::string path = records::DefaultDatabasePath();
+    if (!std::filesystem::exists(path)) return {};
+    records::SqliteStore local(path, records::SqliteStore::Access::Read);
+    std::vector<Record> waiting;
+    for (auto& w : local.Pending(SIZE_MAX >> 1)) waiting.push_back(std::move(w.record));
+    return waiting;
   }
-  const std::string path = records::DefaultDatabasePath();
-  if (!std::filesystem::exists(path)) return {};
-  records::SqliteStore local(path, records::SqliteStore::Access::Read);
-  if (!options.pending) return local.Find(filter);
-  std::vector<Record> waiting;
-  for (auto& w : local.Pending(SIZE_MAX >> 1)) waiting.push_back(std::move(w.record));
-  return waiting;
+  const std::unique_ptr<records::RecordStore> store = OpenRecordsToRead(options);
+  return store ? store->Find(filter) : std::vector<Record>{};
 }
 
 // The file a record sent, as JSON: what was sent, and the file's own size.

@@ -20,6 +20,7 @@
 #include "cli/station_run.h"
 #include "cli/step_recording.h"
 #include "cli/step_runner.h"
+#include "cli/yield_command.h"
 #include "link/capture/capture_tap.h"
 #include "link/capture/pcapng_blocks.h"
 #include "link/link.h"
@@ -158,6 +159,7 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
   if (options.list_ports) return ListPorts(host, out, options.json);
   if (options.list_records) return ListRecords(options, out, err);
   if (options.report) return ReportUnit(options, out, err);
+  if (options.yield) return PrintYield(options, out, err);
   if (!CheckFile(options, err)) return ExitCode::kUsage;
   if (!options.slots.empty()) {
     return RunStation(options, options.slots, out, err, err_is_terminal, host);

@@ -83,4 +83,10 @@ std::string RecordCsvLine(const Record& record) {
   return line.End();
 }
 
+std::string CsvLineOf(const std::vector<std::string>& fields) {
+  CsvLine line;
+  for (const std::string& field : fields) line.Add(field);
+  return line.End();
+}
+
 }  // namespace volmar::records

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "records/record.h"
 
@@ -17,5 +19,9 @@ std::string RecordsCsvHeader();
 // field as a JSON array; the unit's label as ShownText has it, since an
 // older file may hold one that is not UTF-8 text.
 std::string RecordCsvLine(const Record& record);
+
+// One line of any table in the same form: fields quoted where they must be,
+// ending in CRLF.
+std::string CsvLineOf(const std::vector<std::string>& fields);
 
 }  // namespace volmar::records

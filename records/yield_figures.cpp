@@ -346,4 +346,14 @@ std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store
   return distributions;
 }
 
+YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping) {
+  YieldReport report;
+  report.whole = Yields(store, filter, YieldGrouping::None).at(0);
+  if (grouping != YieldGrouping::None) report.groups = Yields(store, filter, grouping);
+  report.failures_by_step = FailuresByStep(store, filter);
+  report.failures_by_measurement = FailuresByMeasurement(store, filter);
+  report.measurements = MeasurementDistributions(store, filter);
+  return report;
+}
+
 }  // namespace volmar::records

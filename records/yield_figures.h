@@ -131,4 +131,16 @@ struct MeasurementDistribution {
 std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store,
                                                               const YieldFilter& filter);
 
+// Every figure of a period, as `volmar50-cli yield` prints it and a report
+// draws it: the whole, its groups (none for YieldGrouping::None), both
+// Paretos and every measurement's distribution.
+struct YieldReport {
+  YieldRow whole;
+  std::vector<YieldRow> groups;
+  std::vector<FailureCount> failures_by_step;
+  std::vector<FailureCount> failures_by_measurement;
+  std::vector<MeasurementDistribution> measurements;
+};
+YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping);
+
 }  // namespace volmar::records
