@@ -231,9 +231,9 @@ void PrintTables(std::ostream& out, const YieldReport& report, YieldGrouping gro
   }
   rows.push_back(YieldCells(text, _("all"), report.whole));
   PrintTable(out,
-             {_(GroupingName(grouping)), _("units"), _("first pass"), _("second pass"),
-              _("last pass"), _("retests per unit"), _("stopped"), _("interrupted"),
-              _("units per hour"), _("mean duration (s)")},
+             {grouping == YieldGrouping::None ? "" : _(GroupingName(grouping)), _("units"),
+              _("first pass"), _("second pass"), _("last pass"), _("retests per unit"),
+              _("stopped"), _("interrupted"), _("units per hour"), _("mean duration (s)")},
              rows);
   PrintSection(out, _("Failures by step"),
                {_("step"), _("failures"), _("units"), _("share"), _("cumulative")},
@@ -313,7 +313,8 @@ void PrintJson(std::ostream& out, const YieldReport& report, YieldGrouping group
     measurements.push_back(DistributionJson(d));
   }
   const nlohmann::ordered_json object = {
-      {"by", grouping == YieldGrouping::None ? nullptr : GroupingName(grouping)},
+      {"by", grouping == YieldGrouping::None ? nlohmann::ordered_json()
+                                             : nlohmann::ordered_json(GroupingName(grouping))},
       {"whole", YieldJson(report.whole)},
       {"groups", groups},
       {"failures_by_step", ParetoJson(report.failures_by_step, false)},
