@@ -43,7 +43,8 @@ std::string CreateSql() {
          "CREATE INDEX records_by_unit ON records (unit, started_utc);"
          "CREATE INDEX records_by_address ON records (address, started_utc);"
          "CREATE INDEX records_by_started ON records (started_utc);" +
-         kSlotIndex + ";" + RecordChecksTableSql(SqlDialect::Postgres) + ";";
+         kSlotIndex + ";" + RecordChecksTableSql(SqlDialect::Postgres) + ";" +
+         RecordsForYieldIndexSql() + ";";
 }
 
 // The column's type as ALTER TABLE names it: without its constraints.
@@ -69,8 +70,8 @@ const std::vector<std::string>& Upgrades() {
       "ALTER TABLE records ADD COLUMN slot_name " + TypeOf("slot_name") +
           ", ADD COLUMN slot_index " + TypeOf("slot_index") + ";" + kSlotIndex,
       // 4 -> 5: the plan runs' steps and measurements as rows, filled from
-      // the records there are.
-      RecordChecksTableSql(SqlDialect::Postgres),
+      // the records there are, and the index the yield reads.
+      RecordChecksTableSql(SqlDialect::Postgres) + ";" + RecordsForYieldIndexSql(),
   };
   return upgrades;
 }

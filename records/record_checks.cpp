@@ -91,6 +91,11 @@ std::string RecordChecksTableSql(SqlDialect dialect, bool temporary) {
          (sqlite ? " WITHOUT ROWID" : "");
 }
 
+const char* RecordsForYieldIndexSql() {
+  return "CREATE INDEX records_for_yield ON records (unit, plan_name, procedure, started_utc,"
+         " outcome, ended_utc, duration_ms, station, slot_name, file_sha256, uuid)";
+}
+
 const char* RecordChecksColumns() {
   return "uuid, step_position, position, step, measurement, passed, value, low, high, unit";
 }

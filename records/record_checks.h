@@ -34,6 +34,9 @@ std::vector<RecordCheck> ChecksOf(const std::string& steps_json);
 // The table "record_checks" and its index in `dialect`: the record's UUID
 // and then RecordCheck's fields, in order.
 std::string RecordChecksTableSql(SqlDialect dialect, bool temporary = false);
+// The index of the records that the yield reads alone, in the order it
+// goes through a unit's runs; the same in both dialects.
+const char* RecordsForYieldIndexSql();
 // Its columns, separated by ", ".
 const char* RecordChecksColumns();
 

@@ -51,7 +51,7 @@ std::string CreateSql() {
     sql += std::string(" ") + column.name + " " + column.sqlite_type + ",";
   }
   return sql + kForwardingColumns + ");" + kIndexes + kSlotIndex + ";" +
-         RecordChecksTableSql(SqlDialect::Sqlite) + ";";
+         RecordChecksTableSql(SqlDialect::Sqlite) + ";" + RecordsForYieldIndexSql() + ";";
 }
 
 std::string AddColumnSql(const char* name) {
@@ -71,8 +71,8 @@ const std::vector<std::string>& Upgrades() {
       // 3 -> 4: the station's fixture a run was on.
       AddColumnSql("slot_name") + ";" + AddColumnSql("slot_index") + ";" + kSlotIndex,
       // 4 -> 5: the plan runs' steps and measurements as rows, filled by
-      // FillChecks from the records there are.
-      RecordChecksTableSql(SqlDialect::Sqlite),
+      // FillChecks from the records there are, and the index the yield reads.
+      RecordChecksTableSql(SqlDialect::Sqlite) + ";" + RecordsForYieldIndexSql(),
   };
   return upgrades;
 }

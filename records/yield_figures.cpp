@@ -51,14 +51,16 @@ class QueryText {
 
 // The conditions on a records row `r` that the filter asks for, each
 // beginning " AND ".
-std::string Conditions(QueryText& q, const YieldFilter& f) {
+std::string Conditions(QueryText& q, const YieldFilter& f, const std::string& r = "r") {
   std::string where;
-  if (f.since_us) where += " AND r.started_utc >= " + q.Parameter(UtcText(*f.since_us));
-  if (f.until_us) where += " AND r.started_utc < " + q.Parameter(UtcText(*f.until_us));
-  if (f.station) where += " AND r.station = " + q.Parameter(*f.station);
-  if (f.unit) where += " AND r.unit = " + q.Parameter(*f.unit);
-  if (f.target) where += std::string(" AND ") + kTarget + " = " + q.Parameter(*f.target);
-  if (f.slot) where += " AND r.slot_name = " + q.Parameter(*f.slot);
+  if (f.since_us) where += " AND " + r + ".started_utc >= " + q.Parameter(UtcText(*f.since_us));
+  if (f.until_us) where += " AND " + r + ".started_utc < " + q.Parameter(UtcText(*f.until_us));
+  if (f.station) where += " AND " + r + ".station = " + q.Parameter(*f.station);
+  if (f.unit) where += " AND " + r + ".unit = " + q.Parameter(*f.unit);
+  if (f.target) {
+    where += " AND COALESCE(" + r + ".plan_name, " + r + ".procedure) = " + q.Parameter(*f.target);
+  }
+  if (f.slot) where += " AND " + r + ".slot_name = " + q.Parameter(*f.slot);
   return where;
 }
 
@@ -75,11 +77,13 @@ std::string StartBucket(QueryText& q, const YieldFilter& f, bool hour) {
          (hour ? "YYYY-MM-DD\"T\"HH24" : "YYYY-MM-DD") + "')";
 }
 
-// The firmware last programmed into unit `unit` at or before `started`.
+// The firmware last programmed into unit `unit` at or before `started`,
+// found along records_for_yield.
 std::string ImageOf(const std::string& unit, const std::string& started) {
   return "(SELECT p.file_sha256 FROM records p WHERE p.unit = " + unit + " AND p.unit <> ''" +
-         " AND p.procedure = '" + procedure::kProgram + "' AND p.outcome = " + Passed() +
-         " AND p.started_utc <= " + started + " ORDER BY p.started_utc DESC LIMIT 1)";
+         " AND p.plan_name IS NULL AND p.procedure = '" + procedure::kProgram +
+         "' AND p.started_utc <= " + started + " AND p.outcome = " + Passed() +
+         " ORDER BY p.started_utc DESC LIMIT 1)";
 }
 
 // The group of a records row `r`; none for the image, which is looked up
@@ -109,44 +113,83 @@ std::string TimeOut(SqlDialect dialect, const std::string& expression) {
   return "CAST(EXTRACT(EPOCH FROM " + expression + ") * 1000000 AS BIGINT)";
 }
 
+// A run's start as text that sorts in time order, and its width: the
+// station's file keeps UtcText; the server's time becomes its microseconds.
+std::string TimeKey(SqlDialect dialect, const std::string& r) {
+  if (dialect == SqlDialect::Sqlite) return r + ".started_utc";
+  return "lpad(CAST(CAST(EXTRACT(EPOCH FROM " + r +
+         ".started_utc) * 1000000 AS BIGINT) AS TEXT), 17, '0')";
+}
+size_t TimeKeyWidth(SqlDialect dialect) {
+  return dialect == SqlDialect::Sqlite ? UtcText(0).size() : 17;
+}
+// Text compared byte by byte, whatever the server's collation.
+std::string Bytewise(SqlDialect dialect, const std::string& text) {
+  return dialect == SqlDialect::Sqlite ? text : "(" + text + ") COLLATE \"C\"";
+}
+
+// The yield in one pass over the runs in the order of the index
+// records_for_yield: each unit's attempts at a target are summed up by their
+// first and latest attempt, found as the least and greatest of a key made of
+// the start, the verdict ("1" passed) and, for the first, the run's group.
+// Only a unit whose first attempt failed looks up its second.
 FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f, YieldGrouping grouping) {
   QueryText q(dialect);
   const bool image = grouping == YieldGrouping::Image;
   const std::string group = GroupOf(q, f, grouping);
-  const std::string where = Conditions(q, f);
-  const std::string first_group = image ? ImageOf("unit_key", "first_started") : "grp";
-  const std::string unended_group = image ? ImageOf("unit_key", "started_utc") : "grp";
+  const std::string verdict = "CASE WHEN r.outcome = " + Passed() + " THEN '1' ELSE '0' END";
+  const std::string last_key = TimeKey(dialect, "r") + " || " + verdict;
+  const std::string first_key = last_key + " || COALESCE(" + group + ", '')";
+  const std::string width = std::to_string(TimeKeyWidth(dialect));
+  const std::string passed_at = "substr(%, " + std::to_string(TimeKeyWidth(dialect) + 1) + ", 1)";
+  const auto passed = [&passed_at](const char* key) {
+    std::string text = passed_at;
+    text.replace(text.find('%'), 1, key);
+    return "CASE WHEN " + text + " = '1' THEN 1 ELSE 0 END";
+  };
+  const std::string attempt = " r.outcome NOT IN " + Unended();
+  const std::string units_where = Conditions(q, f);
+  const std::string labelled =
+      "SELECT r.unit AS unit_key, r.plan_name, r.procedure, MIN(" + Bytewise(dialect, first_key) +
+      ") AS first_key, MAX(" + Bytewise(dialect, last_key) +
+      ") AS last_key, COUNT(*) AS attempts, MIN(r.started_utc) AS first_started,"
+      " MAX(r.ended_utc) AS last_ended, SUM(r.duration_ms) AS duration_sum,"
+      " COUNT(r.duration_ms) AS durations FROM records r WHERE" +
+      attempt + " AND r.unit <> ''" + units_where + " GROUP BY r.unit, r.plan_name, r.procedure";
+  // A run without a label is a unit of its own.
+  const std::string unlabelled =
+      "SELECT r.uuid, r.plan_name, r.procedure, " + first_key + ", " + last_key +
+      ", 1, r.started_utc, r.ended_utc, r.duration_ms,"
+      " CASE WHEN r.duration_ms IS NULL THEN 0 ELSE 1 END FROM records r WHERE" +
+      attempt + " AND r.unit = ''" + Conditions(q, f);
+  const std::string second =
+      "(SELECT CASE WHEN s.outcome = " + Passed() +
+      " THEN 1 ELSE 0 END FROM records s WHERE s.unit = units.unit_key"
+      " AND s.procedure = units.procedure AND s.plan_name IS NOT DISTINCT FROM units.plan_name"
+      " AND s.started_utc > units.first_started AND s.outcome NOT IN " +
+      Unended() + Conditions(q, f, "s") + " ORDER BY s.started_utc LIMIT 1)";
+  const std::string first_group =
+      image ? ImageOf("unit_key", "first_started") : "substr(first_key, " + width + " + 2)";
+  const std::string unended_group = image ? ImageOf("r.unit", "r.started_utc") : group;
+  const bool whole = grouping == YieldGrouping::None;
   return q.Finish(
-      "WITH runs AS (SELECT r.uuid, " + std::string(kUnitKey) + " AS unit_key, " + kTarget +
-      " AS target, r.outcome, r.started_utc, r.ended_utc, r.duration_ms, " + group +
-      " AS grp FROM records r WHERE 1 = 1" + where +
-      "), attempts AS (SELECT unit_key, target, outcome, started_utc, ended_utc, duration_ms, grp,"
-      " ROW_NUMBER() OVER (PARTITION BY unit_key, target ORDER BY started_utc, uuid) AS n,"
-      " COUNT(*) OVER (PARTITION BY unit_key, target) AS total"
-      " FROM runs WHERE outcome NOT IN " +
-      Unended() +
-      "), units AS (SELECT unit_key, MAX(CASE WHEN n = 1 THEN grp END) AS grp,"
-      " MAX(CASE WHEN n = 1 AND outcome = " +
-      Passed() +
-      " THEN 1 ELSE 0 END) AS first_pass, MAX(CASE WHEN n <= 2 AND outcome = " + Passed() +
-      " THEN 1 ELSE 0 END) AS second_pass, MAX(CASE WHEN n = total AND outcome = " + Passed() +
-      " THEN 1 ELSE 0 END) AS last_pass, COUNT(*) AS attempts,"
-      " MIN(started_utc) AS first_started, MAX(ended_utc) AS last_ended,"
-      " SUM(duration_ms) AS duration_sum, COUNT(duration_ms) AS durations"
-      " FROM attempts GROUP BY unit_key, target"
-      "), shares AS (SELECT " +
-      first_group +
-      " AS grp, unit_key, 1 AS first_runs, first_pass, second_pass, last_pass, attempts,"
-      " 0 AS stopped, 0 AS interrupted, first_started, last_ended, duration_sum, durations"
-      " FROM units UNION ALL SELECT " +
+      "WITH units AS (" + labelled + " UNION ALL " + unlabelled + "), shares AS (SELECT " +
+      first_group + " AS grp, unit_key, 1 AS first_runs, " + passed("first_key") +
+      " AS first_pass, CASE WHEN substr(first_key, " + width +
+      " + 1, 1) = '1' THEN 1 WHEN attempts < 2 THEN 0 ELSE COALESCE(" + second +
+      ", 0) END AS second_pass, " + passed("last_key") +
+      " AS last_pass, attempts, 0 AS stopped, 0 AS interrupted, first_started, last_ended,"
+      " duration_sum, durations FROM units UNION ALL SELECT " +
       unended_group +
-      ", NULL, 0, 0, 0, 0, 0, CASE WHEN outcome = " + Quoted(RecordOutcome::Stopped) +
-      " THEN 1 ELSE 0 END, CASE WHEN outcome = " + Quoted(RecordOutcome::Interrupted) +
-      " THEN 1 ELSE 0 END, NULL, NULL, NULL, 0 FROM runs WHERE outcome IN " + Unended() +
-      ") SELECT COALESCE(grp, ''), COUNT(DISTINCT unit_key), SUM(first_runs), SUM(first_pass),"
-      " SUM(second_pass), SUM(last_pass), SUM(attempts), SUM(stopped), SUM(interrupted), " +
+      ", NULL, 0, 0, 0, 0, 0, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Stopped) +
+      " THEN 1 ELSE 0 END, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Interrupted) +
+      " THEN 1 ELSE 0 END, NULL, NULL, NULL, 0 FROM records r WHERE r.outcome IN " + Unended() +
+      Conditions(q, f) + ") SELECT " + (whole ? "''" : "COALESCE(grp, '')") +
+      ", COUNT(DISTINCT unit_key), SUM(first_runs), SUM(first_pass), SUM(second_pass),"
+      " SUM(last_pass), SUM(attempts), SUM(stopped), SUM(interrupted), " +
       TimeOut(dialect, "MIN(first_started)") + ", " + TimeOut(dialect, "MAX(last_ended)") +
-      ", SUM(duration_sum), SUM(durations) FROM shares GROUP BY COALESCE(grp, '')");
+      ", SUM(duration_sum), SUM(durations) FROM shares" +
+      (whole ? "" : " GROUP BY COALESCE(grp, '')"));
 }
 
 // The attempts the filter picks that did not pass.

@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)" --target volmar50-bench volmar50-records-bench volmar50-line-bench volmar50-plan-bench volmar50-station-bench
+cmake --build build -j"$(nproc)" --target volmar50-bench volmar50-records-bench volmar50-line-bench volmar50-plan-bench volmar50-station-bench volmar50-yield-bench
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} build/bench/volmar50-bench "$@"
 build/bench/volmar50-records-bench
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} build/bench/volmar50-line-bench
 build/bench/volmar50-plan-bench
 build/bench/volmar50-station-bench
+build/bench/volmar50-yield-bench

@@ -186,7 +186,7 @@ TEST(CliUsageTest, RecordsRefusesAFilterNoRecordCanMatchAndNamesTheValidOnes) {
 
 TEST(CliUsageTest, AnUnknownSubcommandIsNamedWithTheOneMeantAndTheListAndExitsWith3) {
   const std::string list =
-      "Subcommands: ports, records, report, version, watch, nvram-test, flash-test, loop-test, "
+      "Subcommands: ports, records, report, yield, version, watch, nvram-test, flash-test, loop-test, "
       "keypad-test, "
       "program, "
       "eeprom, rs232, plan\n"

@@ -439,7 +439,9 @@ TEST(YieldFiguresOfOlderFiles, AreReadFromTheRecordsAndTheFileUpgradedForWriting
     records::SqliteStore store(path);
     for (const Record& r : Morning()) store.Put(r);
   }
-  Sql(path, "DROP TABLE record_checks; PRAGMA user_version = 4; PRAGMA wal_checkpoint(TRUNCATE);");
+  Sql(path,
+      "DROP TABLE record_checks; DROP INDEX records_for_yield; PRAGMA user_version = 4; PRAGMA "
+      "wal_checkpoint(TRUNCATE);");
   const std::string before = FileBytes(path);
   {
     records::SqliteStore reading(path, records::SqliteStore::Access::Read);
@@ -459,7 +461,8 @@ TEST(YieldFiguresOfOlderServers, AreReadOnceTheServerIsUpgraded) {
     for (const Record& r : Morning()) store.Put(r);
   }
   ASSERT_EQ(SharedServer().Query("yield_schema4",
-                                 "DROP TABLE record_checks; UPDATE schema_version SET version = 4;"
+                                 "DROP TABLE record_checks; DROP INDEX records_for_yield;"
+                                 " UPDATE schema_version SET version = 4;"
                                  " SELECT 'older'"),
             "older");
   records::PostgresStore store(url);
