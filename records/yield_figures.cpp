@@ -212,7 +212,7 @@ std::string Failures(bool measurements) {
                          " WHERE f.plan_name IS NULL)");
 }
 
-std::vector<FailureCount> Pareto(RecordStore& store, FigureQuery query) {
+std::vector<FailureCount> Pareto(RecordStore& store, const FigureQuery& query) {
   std::vector<FailureCount> bars;
   for (const FigureRow& row : store.Figures(query)) {
     if (row.size() < 4) continue;
