@@ -44,7 +44,7 @@ std::string CreateSql() {
          "CREATE INDEX records_by_address ON records (address, started_utc);"
          "CREATE INDEX records_by_started ON records (started_utc);" +
          kSlotIndex + ";" + RecordChecksTableSql(SqlDialect::Postgres) + ";" +
-         RecordsForYieldIndexSql() + ";";
+         RecordsForYieldIndexSql() + ";" + RecordValuesIndexSql() + ";";
 }
 
 // The column's type as ALTER TABLE names it: without its constraints.
@@ -71,7 +71,8 @@ const std::vector<std::string>& Upgrades() {
           ", ADD COLUMN slot_index " + TypeOf("slot_index") + ";" + kSlotIndex,
       // 4 -> 5: the plan runs' steps and measurements as rows, filled from
       // the records there are, and the index the yield reads.
-      RecordChecksTableSql(SqlDialect::Postgres) + ";" + RecordsForYieldIndexSql(),
+      RecordChecksTableSql(SqlDialect::Postgres) + ";" + RecordsForYieldIndexSql() + ";" +
+          RecordValuesIndexSql(),
   };
   return upgrades;
 }
@@ -142,9 +143,9 @@ std::string ServerText(const std::string& text) {
 
 // A record's checks as a JSON array of arrays, each in RecordChecksColumns'
 // order after the UUID, for the server to unpack in one statement.
-std::string ChecksJson(const std::string& steps) {
+std::string ChecksJson(const std::vector<RecordCheck>& checks) {
   nlohmann::json rows = nlohmann::json::array();
-  for (const RecordCheck& c : ChecksOf(steps)) {
+  for (const RecordCheck& c : checks) {
     rows.push_back({c.step_position, c.position, ServerText(c.step), ServerText(c.measurement),
                     c.passed ? 1 : 0, c.value ? nlohmann::json(*c.value) : nlohmann::json(),
                     c.low ? nlohmann::json(*c.low) : nlohmann::json(),
@@ -559,8 +560,7 @@ void PostgresStore::Put(const Record& record) {
   if (alone) ServerCall::Run(*this, "BEGIN", 0, nullptr);
   try {
     const Result put = ServerCall::RunPrepared(*this, "put", Values(record));
-    if (std::string_view(PQcmdTuples(put.get())) != "0")
-      WriteChecks(record.uuid, record.plan->steps);
+    if (std::string_view(PQcmdTuples(put.get())) != "0") WriteChecks(record.uuid, ChecksOf(record));
     if (alone) ServerCall::Run(*this, "COMMIT", 0, nullptr);
   } catch (...) {
     if (alone) ServerCall::RollBack(*this);
@@ -568,19 +568,22 @@ void PostgresStore::Put(const Record& record) {
   }
 }
 
-void PostgresStore::WriteChecks(const std::string& uuid, const std::string& steps) {
+void PostgresStore::WriteChecks(const std::string& uuid, const std::vector<RecordCheck>& rows) {
   const std::string shown = ServerText(uuid);
-  const std::string checks = ChecksJson(steps);
+  const std::string checks = ChecksJson(rows);
   const char* params[] = {shown.c_str(), checks.c_str()};
   ServerCall::Run(*this, "DELETE FROM record_checks WHERE uuid = $1::text", 1, params);
   ServerCall::Run(*this, InsertChecksSql().c_str(), 2, params);
 }
 
 void PostgresStore::FillChecks() {
-  const Result plans = ServerCall::Run(
-      *this, "SELECT uuid, plan_steps FROM records WHERE plan_steps IS NOT NULL", 0, nullptr);
+  const std::string sql =
+      "SELECT r.uuid, r.plan_steps FROM records r"
+      " WHERE r.plan_steps IS NOT NULL AND " +
+      AttemptCondition();
+  const Result plans = ServerCall::Run(*this, sql.c_str(), 0, nullptr);
   for (int row = 0; row < PQntuples(plans.get()); ++row) {
-    WriteChecks(PQgetvalue(plans.get(), row, 0), PQgetvalue(plans.get(), row, 1));
+    WriteChecks(PQgetvalue(plans.get(), row, 0), ChecksOf(PQgetvalue(plans.get(), row, 1)));
   }
 }
 

@@ -15,6 +15,8 @@ struct pg_conn;
 
 namespace volmar::records {
 
+struct RecordCheck;
+
 // `url` ("postgresql://user@host/db") without its password, for messages;
 // the password itself belongs in libpq's password file (~/.pgpass).
 std::string UrlForMessages(const std::string& url);
@@ -91,8 +93,8 @@ class PostgresStore final : public RecordStore {
 
  private:
   friend class ServerCall;
-  // Writes the checks of record `uuid` from its steps, in place of any it had.
-  void WriteChecks(const std::string& uuid, const std::string& steps);
+  // Writes the checks of record `uuid`, in place of any it had.
+  void WriteChecks(const std::string& uuid, const std::vector<RecordCheck>& checks);
   // The checks of every plan run the server holds, at the upgrade that
   // brought their table.
   void FillChecks();

@@ -77,6 +77,20 @@ std::vector<RecordCheck> ChecksOf(const std::string& steps_json) {
   return checks;
 }
 
+std::vector<RecordCheck> ChecksOf(const Record& record) {
+  if (!record.plan || !IsAttempt(record.outcome)) return {};
+  return ChecksOf(record.plan->steps);
+}
+
+bool IsAttempt(RecordOutcome outcome) {
+  return outcome != RecordOutcome::Stopped && outcome != RecordOutcome::Interrupted;
+}
+
+std::string AttemptCondition(const std::string& r) {
+  return r + ".outcome NOT IN ('" + RecordOutcomeName(RecordOutcome::Stopped) + "', '" +
+         RecordOutcomeName(RecordOutcome::Interrupted) + "')";
+}
+
 std::string RecordChecksTableSql(SqlDialect dialect, bool temporary) {
   const bool sqlite = dialect == SqlDialect::Sqlite;
   const std::string real = sqlite ? "REAL" : "DOUBLE PRECISION";
@@ -94,6 +108,11 @@ std::string RecordChecksTableSql(SqlDialect dialect, bool temporary) {
 const char* RecordsForYieldIndexSql() {
   return "CREATE INDEX records_for_yield ON records (unit, plan_name, procedure, started_utc,"
          " outcome, ended_utc, duration_ms, station, slot_name, file_sha256, uuid)";
+}
+
+const char* RecordValuesIndexSql() {
+  return "CREATE INDEX record_values ON record_checks (step, measurement, unit, low, high, value,"
+         " position) WHERE position > 0 AND value IS NOT NULL";
 }
 
 const char* RecordChecksColumns() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "records/figure_query.h"
+#include "records/record.h"
 
 namespace volmar::records {
 
@@ -30,6 +31,13 @@ struct RecordCheck {
 // not parse, or parts of it that are not what that writer writes, give no
 // rows: a damaged record is counted by its outcome alone.
 std::vector<RecordCheck> ChecksOf(const std::string& steps_json);
+// A record's rows: those of its steps when its run was an attempt (it
+// ended with a verdict); none for a single procedure's run, nor for one
+// stopped or interrupted, which the figures never count.
+std::vector<RecordCheck> ChecksOf(const Record& record);
+bool IsAttempt(RecordOutcome outcome);
+// The condition on a records row `r` that its run was an attempt.
+std::string AttemptCondition(const std::string& r = "r");
 
 // The table "record_checks" and its index in `dialect`: the record's UUID
 // and then RecordCheck's fields, in order.
@@ -37,6 +45,9 @@ std::string RecordChecksTableSql(SqlDialect dialect, bool temporary = false);
 // The index of the records that the yield reads alone, in the order it
 // goes through a unit's runs; the same in both dialects.
 const char* RecordsForYieldIndexSql();
+// The index of the measured numbers, in the order their distributions are
+// summed.
+const char* RecordValuesIndexSql();
 // Its columns, separated by ", ".
 const char* RecordChecksColumns();
 

@@ -51,7 +51,8 @@ std::string CreateSql() {
     sql += std::string(" ") + column.name + " " + column.sqlite_type + ",";
   }
   return sql + kForwardingColumns + ");" + kIndexes + kSlotIndex + ";" +
-         RecordChecksTableSql(SqlDialect::Sqlite) + ";" + RecordsForYieldIndexSql() + ";";
+         RecordChecksTableSql(SqlDialect::Sqlite) + ";" + RecordsForYieldIndexSql() + ";" +
+         RecordValuesIndexSql() + ";";
 }
 
 std::string AddColumnSql(const char* name) {
@@ -72,7 +73,8 @@ const std::vector<std::string>& Upgrades() {
       AddColumnSql("slot_name") + ";" + AddColumnSql("slot_index") + ";" + kSlotIndex,
       // 4 -> 5: the plan runs' steps and measurements as rows, filled by
       // FillChecks from the records there are, and the index the yield reads.
-      RecordChecksTableSql(SqlDialect::Sqlite) + ";" + RecordsForYieldIndexSql(),
+      RecordChecksTableSql(SqlDialect::Sqlite) + ";" + RecordsForYieldIndexSql() + ";" +
+          RecordValuesIndexSql(),
   };
   return upgrades;
 }
@@ -424,8 +426,8 @@ void BindReal(Use& use, int index, const std::optional<double>& value) {
 }
 
 void InsertChecks(Database& c, const Statement& insert, const std::string& uuid,
-                  const std::string& steps) {
-  for (const RecordCheck& check : ChecksOf(steps)) {
+                  const std::vector<RecordCheck>& checks) {
+  for (const RecordCheck& check : checks) {
     Use use(c, insert);
     use.Text(1, uuid);
     use.Int(2, check.step_position);
@@ -444,11 +446,14 @@ void InsertChecks(Database& c, const Statement& insert, const std::string& uuid,
 // The checks of every plan run the file holds, into the table of checks
 // that is there (the file's own, or a reader's temporary one).
 void FillChecks(Database& c) {
-  const Statement read(c, "SELECT uuid, plan_steps FROM main.records WHERE plan_steps IS NOT NULL");
+  const Statement read(c,
+                       "SELECT r.uuid, r.plan_steps FROM main.records r"
+                       " WHERE r.plan_steps IS NOT NULL AND " +
+                           AttemptCondition());
   const Statement insert(c, InsertCheckSql());
   Use rows(c, read);
   while (rows.Step()) {
-    InsertChecks(c, insert, ColumnText(rows.get(), 0), ColumnText(rows.get(), 1));
+    InsertChecks(c, insert, ColumnText(rows.get(), 0), ChecksOf(ColumnText(rows.get(), 1)));
   }
 }
 
@@ -770,7 +775,7 @@ bool SqliteStore::Write(const Record& record, Writing writing) {
         remove.Text(1, record.uuid);
         remove.Step();
       }
-      InsertChecks(c, s.insert_check, record.uuid, record.plan->steps);
+      InsertChecks(c, s.insert_check, record.uuid, ChecksOf(record));
     }
     return written;
   };

@@ -7,6 +7,7 @@
 
 #include "records/figure_query.h"
 #include "records/record.h"
+#include "records/record_checks.h"
 
 namespace volmar::records {
 
@@ -18,12 +19,6 @@ std::string Quoted(RecordOutcome outcome) {
 const std::string& Passed() {
   static const std::string passed = Quoted(RecordOutcome::Passed);
   return passed;
-}
-// Neither passes nor attempts.
-const std::string& Unended() {
-  static const std::string unended =
-      "(" + Quoted(RecordOutcome::Stopped) + ", " + Quoted(RecordOutcome::Interrupted) + ")";
-  return unended;
 }
 
 // What a run is of, and who: the columns of a records row `r`.
@@ -147,7 +142,7 @@ FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f, YieldGrouping g
     text.replace(text.find('%'), 1, key);
     return "CASE WHEN " + text + " = '1' THEN 1 ELSE 0 END";
   };
-  const std::string attempt = " r.outcome NOT IN " + Unended();
+  const std::string attempt = " " + AttemptCondition("r");
   const std::string units_where = Conditions(q, f);
   const std::string labelled =
       "SELECT r.unit AS unit_key, r.plan_name, r.procedure, MIN(" + Bytewise(dialect, first_key) +
@@ -166,8 +161,8 @@ FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f, YieldGrouping g
       "(SELECT CASE WHEN s.outcome = " + Passed() +
       " THEN 1 ELSE 0 END FROM records s WHERE s.unit = units.unit_key"
       " AND s.procedure = units.procedure AND s.plan_name IS NOT DISTINCT FROM units.plan_name"
-      " AND s.started_utc > units.first_started AND s.outcome NOT IN " +
-      Unended() + Conditions(q, f, "s") + " ORDER BY s.started_utc LIMIT 1)";
+      " AND s.started_utc > units.first_started AND " +
+      AttemptCondition("s") + Conditions(q, f, "s") + " ORDER BY s.started_utc LIMIT 1)";
   const std::string first_group =
       image ? ImageOf("unit_key", "first_started") : "substr(first_key, " + width + " + 2)";
   const std::string unended_group = image ? ImageOf("r.unit", "r.started_utc") : group;
@@ -183,8 +178,8 @@ FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f, YieldGrouping g
       unended_group +
       ", NULL, 0, 0, 0, 0, 0, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Stopped) +
       " THEN 1 ELSE 0 END, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Interrupted) +
-      " THEN 1 ELSE 0 END, NULL, NULL, NULL, 0 FROM records r WHERE r.outcome IN " + Unended() +
-      Conditions(q, f) + ") SELECT " + (whole ? "''" : "COALESCE(grp, '')") +
+      " THEN 1 ELSE 0 END, NULL, NULL, NULL, 0 FROM records r WHERE NOT (" + AttemptCondition("r") +
+      ")" + Conditions(q, f) + ") SELECT " + (whole ? "''" : "COALESCE(grp, '')") +
       ", COUNT(DISTINCT unit_key), SUM(first_runs), SUM(first_pass), SUM(second_pass),"
       " SUM(last_pass), SUM(attempts), SUM(stopped), SUM(interrupted), " +
       TimeOut(dialect, "MIN(first_started)") + ", " + TimeOut(dialect, "MAX(last_ended)") +
@@ -196,7 +191,7 @@ FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f, YieldGrouping g
 std::string FailedRuns(QueryText& q, const YieldFilter& f) {
   return "failed AS (SELECT r.uuid, r.unit, r.station, r.started_utc, " + std::string(kUnitKey) +
          " AS unit_key, r.procedure, r.plan_name FROM records r WHERE r.outcome <> " + Passed() +
-         " AND r.outcome NOT IN " + Unended() + Conditions(q, f) + ")";
+         " AND " + AttemptCondition("r") + Conditions(q, f) + ")";
 }
 
 // Each failure of the failed attempts: a plan's failed steps (position 0)
@@ -357,15 +352,16 @@ std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store
   const std::string where = Conditions(q, filter);
   // The sums are of each value's distance from a point inside the limits,
   // so that a large value with a small spread keeps its digits.
-  const std::string sql =
-      "WITH attempts AS (SELECT r.uuid FROM records r WHERE r.outcome NOT IN " + Unended() + where +
-      "), checks AS (SELECT c.step, c.measurement, c.unit, c.low, c.high, c.value, " +
-      ShiftOf("c.low", "c.high") +
-      " AS shift FROM attempts a JOIN record_checks c ON c.uuid = a.uuid"
-      " WHERE c.position > 0 AND c.value IS NOT NULL)"
-      " SELECT step, measurement, unit, low, high, COUNT(*), SUM(value - shift),"
-      " SUM((value - shift) * (value - shift)), MIN(value), MAX(value)"
-      " FROM checks GROUP BY step, measurement, unit, low, high";
+  // The checks are an attempt's alone: the records are read only when
+  // the filter asks which.
+  const std::string picked =
+      where.empty() ? "" : " AND c.uuid IN (SELECT r.uuid FROM records r WHERE 1 = 1" + where + ")";
+  const std::string shift = ShiftOf("low", "high");
+  const std::string sql = "SELECT step, measurement, unit, low, high, COUNT(*), SUM(value - " +
+                          shift + "), SUM((value - " + shift + ") * (value - " + shift +
+                          ")), MIN(value), MAX(value)" +
+                          " FROM record_checks c WHERE c.position > 0 AND c.value IS NOT NULL" +
+                          picked + " GROUP BY step, measurement, unit, low, high";
   std::vector<MeasurementDistribution> distributions;
   for (const FigureRow& row : store.Figures(q.Finish(sql))) {
     if (row.size() < 10) continue;
