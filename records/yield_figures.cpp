@@ -32,7 +32,9 @@ class QueryText {
   SqlDialect dialect() const { return dialect_; }
   std::string Parameter(FigureParameter value) {
     query_.parameters.push_back(std::move(value));
-    return "?" + std::to_string(query_.parameters.size());
+    std::string placeholder(1, '?');
+    placeholder += std::to_string(query_.parameters.size());
+    return placeholder;
   }
   FigureQuery Finish(std::string sql) {
     query_.sql = std::move(sql);

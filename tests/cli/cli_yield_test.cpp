@@ -43,7 +43,7 @@ class ScopedVariable {
   std::optional<std::string> before_;
 };
 
-Record Run(const std::string& unit, int minute, RecordOutcome outcome, const char* station,
+Record Run(const std::string& unit, int minute, RecordOutcome outcome, const std::string& station,
            const char* procedure = records::procedure::kNvramTest) {
   Record r = SampleRecord(unit, minute, procedure, outcome);
   r.station = station;

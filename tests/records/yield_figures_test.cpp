@@ -65,7 +65,7 @@ json VersionStep(double vcc, const char* result = "passed", json more = json::ar
 constexpr const char* kPlan = "P";
 
 Record PlanRun(const std::string& unit, int minute, RecordOutcome outcome, json steps,
-               const char* station = "A") {
+               const std::string& station = "A") {
   Record r = SampleRecord(unit, minute, records::procedure::kPlan, outcome);
   r.station = station;
   r.plan = records::PlanFacts{kPlan, "1", std::string(64, 'c'), steps.dump()};
@@ -73,7 +73,7 @@ Record PlanRun(const std::string& unit, int minute, RecordOutcome outcome, json 
 }
 
 Record Single(const std::string& unit, int minute, RecordOutcome outcome,
-              const char* station = "A") {
+              const std::string& station = "A") {
   Record r = SampleRecord(unit, minute, records::procedure::kNvramTest, outcome);
   r.station = station;
   return r;
