@@ -9,7 +9,8 @@
 // - an *attempt* is a run that ended with a verdict: stopped and interrupted
 //   runs are neither passes nor attempts, and are counted apart;
 // - the filter picks the runs; within them, each unit's attempts at a target
-//   are numbered in time order (by start, then UUID). A unit at a target
+//   are numbered in time order (by start; two started in the same
+//   microsecond are taken failure first). A unit at a target
 //   belongs to the group of its first attempt there, so that the groups
 //   share the units out and add up to the whole;
 // - first-pass yield: of the units whose first attempt lies in the runs, the
