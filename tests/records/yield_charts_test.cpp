@@ -232,7 +232,7 @@ TEST(HistogramChartTest, NothingOneValueAndBinsOfNoWidth) {
   const Case cases[] = {
       {"no values, no limits", Measurement({}, std::nullopt, std::nullopt), 0, true},
       {"no values, both limits", Measurement({0, 0}, 1.0, 2.0), 0, true},
-      {"all values alike", Measurement({7}, std::nullopt, 5.0, 5.0, 0.0), 1, false},
+      {"all values alike", Measurement({3, 4}, std::nullopt, 5.0, 5.0, 0.0), 1, false},
       {"not a number", Measurement({1}, std::nan(""), INFINITY, std::nan(""), NAN), 1, false},
       {"huge values", Measurement({1, 1}, -1e308, 1e308, -1e308, 1e308), 0, true},
       {"thousands of bins", Measurement(std::vector<uint64_t>(1000, 1), 0.0, 1000.0), 100, false},
