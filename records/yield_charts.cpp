@@ -14,7 +14,7 @@ namespace {
 // Every chart is drawn on the same page: its plot inside these margins.
 constexpr double kWidth = 800;
 constexpr double kHeight = 380;
-constexpr double kLeft = 70;
+constexpr double kLeft = 80;
 constexpr double kRight = kWidth - 70;
 constexpr double kTop = 56;
 constexpr double kBottom = kHeight - 110;
@@ -211,7 +211,7 @@ void CategoryLabels(Canvas& canvas, const std::vector<std::string>& labels) {
     const double x = kLeft + slot * (static_cast<double>(i) + 0.5);
     const std::string text = Shortened(labels[i], kMaxLabelCharacters);
     if (slanted) {
-      canvas.Text(x, kBottom + 14, text, {.anchor = "end", .rotate = -40, .cls = "label"});
+      canvas.Text(x, kBottom + 14, text, {.anchor = "end", .rotate = -50, .cls = "label"});
     } else {
       canvas.Text(x, kBottom + 18, text, {.anchor = "middle", .cls = "label"});
     }

@@ -78,7 +78,7 @@ inline constexpr size_t kMaxYieldPeriods = 60;
 // Causes shown at most: the largest ones.
 inline constexpr size_t kMaxParetoBars = 20;
 // Characters of a label at most, in a chart; the whole text is its title.
-inline constexpr size_t kMaxLabelCharacters = 24;
+inline constexpr size_t kMaxLabelCharacters = 18;
 
 // The causes in the Pareto's order: most failures first, ties by label.
 std::vector<ParetoCause> ParetoOrder(std::vector<ParetoCause> causes);

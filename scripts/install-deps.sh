@@ -7,12 +7,14 @@ packages=(g++ cmake make pkg-config libgtest-dev qt6-base-dev libgl-dev fonts-de
           xvfb x11-utils libx11-dev libxtst-dev lintian
           qt6-tools-dev qt6-l10n-tools qt6-translations-l10n gettext locales tshark
           libsqlite3-dev libpq-dev libssl-dev postgresql-15
-          libtomlplusplus-dev libre2-dev python3-junitparser)
+          libtomlplusplus-dev libre2-dev python3-junitparser qt6-svg-dev chromium)
 # postgresql-15: initdb and pg_ctl (in /usr/lib/postgresql/15/bin) for the
 # server the records' tests and benchmark start in a scratch folder of their
 # own; they never use a server of the machine.
 # libtomlplusplus-dev reads the test plans, libre2-dev runs their patterns;
 # python3-junitparser is the tests' own reader of the JUnit XML of a plan run.
+# qt6-svg-dev shows the yield's charts in the window; chromium is the
+# tests' headless browser for the yield report.
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,11 +2,12 @@
 // for, packet by packet, as tshark's JSON gives them.
 #pragma once
 
-#include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "tests/support/run_command.h"
 
 namespace volmar::testing {
 
@@ -21,27 +22,6 @@ struct TsharkRead {
   std::string errors;
   int exit_code = -1;
 };
-
-inline std::string RunCommand(const std::string& command, int* exit_code) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return out;
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
-  const int status = ::pclose(pipe);
-  *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return out;
-}
-
-inline std::string ReadWholeFile(const std::string& path) {
-  std::string text;
-  if (FILE* file = std::fopen(path.c_str(), "rb")) {
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, n);
-    std::fclose(file);
-  }
-  return text;
-}
 
 // `filter` selects packets (tshark's -Y); empty for all.
 inline TsharkRead Tshark(const std::string& capture, const std::vector<std::string>& fields,
