@@ -1,0 +1,193 @@
+#include "console/recording/yield_view.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <climits>
+
+#include "console/recording/svg_chart.h"
+#include "records/unit_label.h"
+#include "records/yield_charts.h"
+
+namespace volmar {
+namespace {
+
+// A stored or caller's text as a label shows it: plain, no byte a control.
+QString Shown(const std::string& text) {
+  return QString::fromStdString(records::ShownText(text));
+}
+
+QLabel* NewLabel(const QString& text, QWidget* parent, int point_delta = 0, bool bold = false) {
+  auto* label = new QLabel(text, parent);
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  if (point_delta != 0 || bold) {
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() + point_delta);
+    font.setBold(bold);
+    label->setFont(font);
+  }
+  return label;
+}
+
+// A table as tall as its rows, so that the page scrolls rather than it.
+QTableWidget* NewTable(const QStringList& headers, int rows, QWidget* parent) {
+  auto* table = new QTableWidget(rows, static_cast<int>(headers.size()), parent);
+  table->setHorizontalHeaderLabels(headers);
+  table->verticalHeader()->hide();
+  table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+  table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  table->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  return table;
+}
+
+// Rows shown at most in the list of a bar's units; it scrolls beyond.
+constexpr int kFailingUnitRows = 15;
+
+// As tall as the table's first `max_rows` rows.
+void FitHeight(QTableWidget* table, int max_rows = INT_MAX) {
+  int height = table->horizontalHeader()->sizeHint().height() + 2 * table->frameWidth();
+  const int rows = std::min(table->rowCount(), max_rows);
+  for (int row = 0; row < rows; ++row) height += table->rowHeight(row);
+  if (table->rowCount() > max_rows) table->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  table->setFixedHeight(height);
+}
+
+QTableWidget* FigureTableWidget(const records::FigureTable& figures, QWidget* parent) {
+  QStringList headers;
+  for (const std::string& header : figures.headers) headers << Shown(header);
+  auto* table = NewTable(headers, static_cast<int>(figures.rows.size()), parent);
+  for (size_t row = 0; row < figures.rows.size(); ++row) {
+    for (size_t column = 0; column < figures.rows[row].size(); ++column) {
+      auto* item = new QTableWidgetItem(Shown(figures.rows[row][column]));
+      if (column != 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      table->setItem(static_cast<int>(row), static_cast<int>(column), item);
+    }
+  }
+  FitHeight(table);
+  return table;
+}
+
+// The ids of the Pareto's bars that `svg` holds; none for another chart.
+QStringList ParetoBarIds(const SvgChart& chart) {
+  QStringList ids;
+  for (size_t i = 0; i < records::kMaxParetoBars; ++i) {
+    const QString id = QString::fromStdString(records::ParetoBarId(i));
+    if (!chart.ElementRect(id)) break;
+    ids << id;
+  }
+  return ids;
+}
+
+}  // namespace
+
+YieldView::YieldView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("yield_view"));
+  scroll_ = new QScrollArea(this);
+  scroll_->setWidgetResizable(true);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(scroll_);
+}
+
+QWidget* YieldView::NewPage() {
+  pareto_ = nullptr;
+  failing_units_ = nullptr;
+  failing_units_title_ = nullptr;
+  auto* page = new QWidget;
+  scroll_->setWidget(page);  // deletes the page shown before
+  return page;
+}
+
+void YieldView::ShowProblem(const QString& text) {
+  QWidget* page = NewPage();
+  auto* layout = new QVBoxLayout(page);
+  layout->addWidget(NewLabel(text, page));
+  layout->addStretch(1);
+}
+
+void YieldView::Show(const records::YieldReport& report) {
+  QWidget* page = NewPage();
+  auto* layout = new QVBoxLayout(page);
+  for (const std::string& fact : report.facts) layout->addWidget(NewLabel(Shown(fact), page));
+  if (!report.key_figures.empty()) {
+    auto* row = new QHBoxLayout;
+    for (const auto& [name, value] : report.key_figures) {
+      auto* box = new QFrame(page);
+      box->setFrameShape(QFrame::StyledPanel);
+      auto* inside = new QVBoxLayout(box);
+      inside->addWidget(NewLabel(Shown(name), box));
+      inside->addWidget(NewLabel(Shown(value), box, 4, true));
+      row->addWidget(box);
+    }
+    row->addStretch(1);
+    layout->addLayout(row);
+  }
+  for (const records::ReportSection& section : report.sections) AddSection(section, layout);
+  layout->addStretch(1);
+}
+
+void YieldView::AddSection(const records::ReportSection& section, QVBoxLayout* layout) {
+  QWidget* page = layout->parentWidget();
+  layout->addSpacing(12);
+  layout->addWidget(NewLabel(Shown(section.heading), page, 2, true));
+  for (const records::ReportFigure& figure : section.figures) {
+    auto* chart = new SvgChart(page);
+    chart->Show(figure.svg);
+    chart->setMaximumWidth(chart->sizeHint().width() * 3 / 2);
+    layout->addWidget(chart);
+    if (!figure.caption.empty()) layout->addWidget(NewLabel(Shown(figure.caption), page));
+    const QStringList bars = ParetoBarIds(*chart);
+    if (bars.isEmpty() || pareto_ != nullptr) continue;
+    // The units behind a bar, under the chart, once a bar is clicked.
+    chart->Show(figure.svg, bars);
+    chart->setObjectName(QStringLiteral("pareto"));
+    pareto_ = chart;
+    connect(chart, &SvgChart::Clicked, this, &YieldView::ParetoBarClicked);
+    failing_units_title_ = NewLabel(tr("Click a bar to list the units it failed on."), page);
+    failing_units_title_->setObjectName(QStringLiteral("failing_units_title"));
+    layout->addWidget(failing_units_title_);
+    failing_units_ = NewTable({tr("Unit"), tr("Station"), tr("Started")}, 0, page);
+    failing_units_->setObjectName(QStringLiteral("failing_units"));
+    failing_units_->hide();
+    layout->addWidget(failing_units_);
+  }
+  for (const records::FigureTable& table : section.tables) {
+    if (!table.caption.empty()) layout->addWidget(NewLabel(Shown(table.caption), page, 0, true));
+    if (table.rows.empty() && !table.empty_text.empty()) {
+      layout->addWidget(NewLabel(Shown(table.empty_text), page));
+    } else {
+      layout->addWidget(FigureTableWidget(table, page), 0, Qt::AlignLeft);
+    }
+  }
+  if (section.figures.empty() && section.tables.empty()) {
+    layout->addWidget(NewLabel(Shown(section.empty_text), page));
+  }
+}
+
+void YieldView::ShowFailingUnits(const QString& cause, const std::vector<FailingUnitRow>& rows) {
+  if (failing_units_ == nullptr) return;
+  failing_units_title_->setText(
+      tr("%n failed attempt(s) at %1:", nullptr, static_cast<int>(rows.size())).arg(cause));
+  failing_units_->setRowCount(static_cast<int>(rows.size()));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const QString texts[] = {rows[i].unit, rows[i].station, rows[i].started};
+    for (int column = 0; column < 3; ++column) {
+      failing_units_->setItem(static_cast<int>(i), column, new QTableWidgetItem(texts[column]));
+    }
+  }
+  failing_units_->show();
+  FitHeight(failing_units_, kFailingUnitRows);
+}
+
+}  // namespace volmar
