@@ -2,6 +2,16 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
+    <name>YieldReport</name>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>and %n more</numerusform>
+            <numerusform>and %n more</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>volmar::LineMonitorWindow</name>
     <message numerus="yes">
         <source>%n byte(s)</source>
@@ -32,6 +42,16 @@
         <translation>
             <numerusform>%n record exported to %1</numerusform>
             <numerusform>%n records exported to %1</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>volmar::YieldView</name>
+    <message numerus="yes">
+        <source>%n failed attempt(s) at %1:</source>
+        <translation>
+            <numerusform>%n failed attempt at %1:</numerusform>
+            <numerusform>%n failed attempts at %1:</numerusform>
         </translation>
     </message>
 </context>

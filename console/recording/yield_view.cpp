@@ -144,7 +144,7 @@ void YieldView::AddSection(const records::ReportSection& section, QVBoxLayout* l
   for (const records::ReportFigure& figure : section.figures) {
     auto* chart = new SvgChart(page);
     chart->Show(figure.svg);
-    chart->setMaximumWidth(chart->sizeHint().width() * 3 / 2);
+    chart->setMaximumWidth(chart->sizeHint().width());
     layout->addWidget(chart);
     if (!figure.caption.empty()) layout->addWidget(NewLabel(Shown(figure.caption), page));
     const QStringList bars = ParetoBarIds(*chart);

@@ -1,0 +1,119 @@
+#include "records/yield_pages.h"
+
+#include <algorithm>
+
+namespace volmar::records {
+
+namespace {
+
+std::string Share(const std::optional<double>& share, const YieldReportTexts& texts,
+                  const ChartLocale& locale) {
+  return share ? locale.percent(*share, 1) : texts.none;
+}
+
+std::string Real(const std::optional<double>& value, int decimals, const YieldReportTexts& texts,
+                 const ChartLocale& locale) {
+  return value ? locale.number(*value, decimals) : texts.none;
+}
+
+std::string Whole(int64_t value, const ChartLocale& locale) {
+  return locale.number(static_cast<double>(value), 0);
+}
+
+// The yields of each group as a table, its first column `name`.
+FigureTable GroupTable(const std::vector<YieldRow>& rows, const std::string& name,
+                       const YieldReportTexts& texts, const ChartLocale& locale) {
+  FigureTable table;
+  table.caption = name;
+  table.headers = {name,
+                   texts.units,
+                   texts.first_pass,
+                   texts.second_pass,
+                   texts.last_pass,
+                   texts.retests_per_unit,
+                   texts.stopped,
+                   texts.interrupted};
+  table.empty_text = texts.no_runs;
+  for (const YieldRow& row : rows) {
+    if (row.units == 0 && row.stopped == 0 && row.interrupted == 0) continue;
+    table.rows.push_back(
+        {row.group.empty() ? texts.none : row.group, Whole(row.units, locale),
+         Share(row.FirstPassYield(), texts, locale), Share(row.SecondPassYield(), texts, locale),
+         Share(row.LastPassYield(), texts, locale), Real(row.RetestsPerUnit(), 2, texts, locale),
+         Whole(row.stopped, locale), Whole(row.interrupted, locale)});
+  }
+  return table;
+}
+
+std::vector<ParetoCause> Causes(const std::vector<FailureCount>& failures, bool measurements) {
+  std::vector<ParetoCause> causes;
+  for (const FailureCount& failure : failures) {
+    causes.push_back({measurements ? failure.step + ": " + failure.measurement : failure.step,
+                      static_cast<uint64_t>(std::max<int64_t>(failure.failures, 0))});
+  }
+  return causes;
+}
+
+}  // namespace
+
+YieldPages BuildYieldPages(RecordStore& store, const YieldFilter& filter,
+                           const YieldReportTexts& texts, const ChartLocale& locale) {
+  YieldPages pages;
+  YieldReport& report = pages.report;
+  report.language = texts.language;
+  report.title = texts.title;
+  report.facts = texts.facts;
+
+  const YieldRow whole = Yields(store, filter, YieldGrouping::None).front();
+  report.key_figures = {
+      {texts.units, Whole(whole.units, locale)},
+      {texts.first_pass, Share(whole.FirstPassYield(), texts, locale)},
+      {texts.second_pass, Share(whole.SecondPassYield(), texts, locale)},
+      {texts.last_pass, Share(whole.LastPassYield(), texts, locale)},
+      {texts.retests_per_unit, Real(whole.RetestsPerUnit(), 2, texts, locale)},
+      {texts.units_per_hour, Real(whole.UnitsPerHour(), 1, texts, locale)},
+      {texts.stopped, Whole(whole.stopped, locale)},
+      {texts.interrupted, Whole(whole.interrupted, locale)},
+  };
+
+  // By hour when the runs fit in two days, else by day.
+  const bool hourly = whole.first_started_us && whole.last_ended_us &&
+                      *whole.last_ended_us - *whole.first_started_us <= kHourlyUpToUs;
+  YieldOverTimeChart over_time{
+      hourly ? texts.yield_by_hour : texts.yield_by_day, texts.first_pass, texts.last_pass, {}};
+  for (const YieldRow& row :
+       Yields(store, filter, hourly ? YieldGrouping::Hour : YieldGrouping::Day)) {
+    if (row.first_runs == 0) continue;
+    over_time.periods.push_back(
+        {texts.period(row.group, hourly), static_cast<uint64_t>(row.first_runs),
+         row.FirstPassYield().value_or(0), row.LastPassYield().value_or(0)});
+  }
+  report.sections.push_back(
+      {texts.over_time, {{YieldOverTimeSvg(over_time, locale), ""}}, {}, texts.no_runs});
+
+  const std::vector<ParetoCause> steps = ParetoOrder(Causes(FailuresByStep(store, filter), false));
+  for (size_t i = 0; i < steps.size() && i < kMaxParetoBars; ++i) {
+    if (steps[i].failures != 0) pages.pareto_steps.push_back(steps[i].label);
+  }
+  ReportSection failures{texts.failures, {}, {}, texts.no_failures};
+  failures.figures.push_back(
+      {ParetoSvg({texts.failures_by_step, texts.failures, texts.cumulative, steps}, locale), ""});
+  const std::vector<ParetoCause> measurements = Causes(FailuresByMeasurement(store, filter), true);
+  if (!measurements.empty()) {
+    failures.figures.push_back(
+        {ParetoSvg({texts.failures_by_measurement, texts.failures, texts.cumulative, measurements},
+                   locale),
+         ""});
+  }
+  report.sections.push_back(std::move(failures));
+
+  report.sections.push_back(
+      {texts.by_station_and_slot,
+       {},
+       {GroupTable(Yields(store, filter, YieldGrouping::Station), texts.station, texts, locale),
+        GroupTable(Yields(store, filter, YieldGrouping::Slot), texts.slot, texts, locale)},
+       texts.no_runs});
+  return pages;
+}
+
+}  // namespace volmar::records

@@ -1,0 +1,51 @@
+// The yield report filled from the figures (records/yield_figures.h): the
+// one place that says what the HTML page and the window's Yield tab show,
+// in the caller's words (gettext in volmar50-cli, tr() in the window).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "records/record_store.h"
+#include "records/yield_charts.h"
+#include "records/yield_figures.h"
+#include "records/yield_report.h"
+
+namespace volmar::records {
+
+// Every text of the report in one language.
+struct YieldReportTexts {
+  std::string language;  // "en", "tr"
+  std::string title;
+  std::vector<std::string> facts;  // what the caller says of the filter and the time
+  // Key figures and the tables' columns.
+  std::string units, first_pass, second_pass, last_pass, retests_per_unit, units_per_hour, attempts,
+      stopped, interrupted;
+  std::string none;  // a figure without a base: "–"
+  // Sections and charts.
+  std::string over_time, yield_by_day, yield_by_hour;
+  std::string failures, failures_by_step, failures_by_measurement, cumulative;
+  std::string by_station_and_slot, station, slot, no_runs;
+  std::string no_failures;
+  // A period of the figures ("2027-01-02", "2027-01-02T14") as the
+  // caller's locale writes it.
+  std::function<std::string(const std::string& period, bool hour)> period;
+};
+
+// Runs spanning at most this are shown by hour, longer ones by day.
+inline constexpr int64_t kHourlyUpToUs = 48LL * 3600 * 1'000'000;
+
+struct YieldPages {
+  YieldReport report;
+  // The steps of the failure Pareto's bars, from the left: what a click on
+  // bar i stands for.
+  std::vector<std::string> pareto_steps;
+};
+
+// Runs the figures' queries on `store` for `filter`. Throws what the store
+// throws.
+YieldPages BuildYieldPages(RecordStore& store, const YieldFilter& filter,
+                           const YieldReportTexts& texts, const ChartLocale& locale);
+
+}  // namespace volmar::records
