@@ -1,9 +1,8 @@
 #include "cli/junit_report.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <sstream>
 
+#include "cli/whole_file.h"
 #include "plans/measured_value.h"
 #include "plans/plan_json.h"
 
@@ -144,26 +143,11 @@ std::string JUnitSuite(const plans::Plan& plan, const plans::PlanRun& run, const
 
 int WriteJUnitFile(const std::string& path, const plans::Plan& plan,
                    const std::vector<std::string>& suites) {
-  const std::string partial = path + ".partial";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) return errno;
   std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<testsuites name=\"" +
                      XmlEscaped(plan.name) + "\">\n";
   for (const std::string& suite : suites) text += suite;
   text += "</testsuites>\n";
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  const int write_error = written ? 0 : errno;
-  if (std::fclose(file) != 0 || !written) {
-    const int error = write_error != 0 ? write_error : errno;
-    std::remove(partial.c_str());
-    return error != 0 ? error : EIO;
-  }
-  if (std::rename(partial.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    std::remove(partial.c_str());
-    return error;
-  }
-  return 0;
+  return WriteWholeFile(path, text);
 }
 
 }  // namespace volmar::cli
