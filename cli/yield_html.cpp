@@ -11,10 +11,10 @@
 #include "cli/messages.h"
 #include "cli/whole_file.h"
 #include "records/record.h"
+#include "records/report_page.h"
 #include "records/unit_label.h"
 #include "records/yield_charts.h"
-#include "records/yield_pages.h"
-#include "records/yield_report.h"
+#include "records/yield_page.h"
 
 namespace volmar::cli {
 namespace {
@@ -119,9 +119,9 @@ std::string FilterText(const records::YieldFilter& filter) {
   return picked.empty() ? _("Every recorded run.") : Fill(_("Runs of %1."), {picked});
 }
 
-records::YieldReportTexts CliYieldTexts(const records::RecordStore& store,
-                                        const records::YieldFilter& filter) {
-  records::YieldReportTexts texts;
+records::YieldPageTexts CliYieldTexts(const records::RecordStore& store,
+                                      const records::YieldFilter& filter) {
+  records::YieldPageTexts texts;
   // The catalogue names its own language; English is the source.
   texts.language = _("en");
   texts.title = _("Yield");
@@ -157,9 +157,8 @@ records::YieldReportTexts CliYieldTexts(const records::RecordStore& store,
 }  // namespace
 
 std::string YieldHtml(records::RecordStore& store, const records::YieldFilter& filter) {
-  return records::YieldReportHtml(
-      records::BuildYieldPages(store, filter, CliYieldTexts(store, filter), CliChartLocale())
-          .report);
+  return records::ReportPageHtml(
+      records::BuildYieldPage(store, filter, CliYieldTexts(store, filter), CliChartLocale()).page);
 }
 
 int WriteYieldHtml(records::RecordStore& store, const records::YieldFilter& filter,

@@ -4,12 +4,12 @@
 
 #include "records/yield_charts.h"
 #include "records/yield_figures.h"
-#include "records/yield_pages.h"
+#include "records/yield_page.h"
 
 namespace volmar {
 
 // The texts of the report of `filter`; its facts say what the filter picks.
-records::YieldReportTexts YieldTexts(const records::YieldFilter& filter);
+records::YieldPageTexts YieldTexts(const records::YieldFilter& filter);
 records::ChartLocale YieldChartLocale();
 
 }  // namespace volmar

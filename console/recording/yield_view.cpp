@@ -116,7 +116,7 @@ void YieldView::ShowProblem(const QString& text) {
   layout->addStretch(1);
 }
 
-void YieldView::Show(const records::YieldReport& report) {
+void YieldView::Show(const records::ReportPage& report) {
   QWidget* page = NewPage();
   auto* layout = new QVBoxLayout(page);
   for (const std::string& fact : report.facts) layout->addWidget(NewLabel(Shown(fact), page));
@@ -126,8 +126,12 @@ void YieldView::Show(const records::YieldReport& report) {
       auto* box = new QFrame(page);
       box->setFrameShape(QFrame::StyledPanel);
       auto* inside = new QVBoxLayout(box);
-      inside->addWidget(NewLabel(Shown(name), box));
-      inside->addWidget(NewLabel(Shown(value), box, 4, true));
+      QLabel* name_label = NewLabel(Shown(name), box);
+      name_label->setObjectName(QStringLiteral("key_figure_name"));
+      QLabel* value_label = NewLabel(Shown(value), box, 4, true);
+      value_label->setObjectName(QStringLiteral("key_figure_value"));
+      inside->addWidget(name_label);
+      inside->addWidget(value_label);
       row->addWidget(box);
     }
     row->addStretch(1);

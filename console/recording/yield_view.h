@@ -1,12 +1,12 @@
 // The Records window's "Yield" tab: the same report as volmar50-cli's HTML
-// page (records/yield_report.h), its charts drawn from the same SVG. A click
+// page (records/report_page.h), its charts drawn from the same SVG. A click
 // on a bar of the failure Pareto lists the units it failed on.
 #pragma once
 
 #include <QWidget>
 #include <vector>
 
-#include "records/yield_report.h"
+#include "records/report_page.h"
 
 class QLabel;
 class QScrollArea;
@@ -31,7 +31,7 @@ class YieldView final : public QWidget {
   explicit YieldView(QWidget* parent = nullptr);
 
   // Shows `report` in place of what was shown.
-  void Show(const records::YieldReport& report);
+  void Show(const records::ReportPage& report);
   // Shows `text` alone, as when the figures cannot be read.
   void ShowProblem(const QString& text);
   // Lists the units of the Pareto bar `cause` (its label) under the chart.

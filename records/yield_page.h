@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "records/record_store.h"
+#include "records/report_page.h"
 #include "records/yield_charts.h"
 #include "records/yield_figures.h"
-#include "records/yield_report.h"
 
 namespace volmar::records {
 
 // Every text of the report in one language.
-struct YieldReportTexts {
+struct YieldPageTexts {
   std::string language;  // "en", "tr"
   std::string title;
   std::vector<std::string> facts;  // what the caller says of the filter and the time
@@ -36,8 +36,8 @@ struct YieldReportTexts {
 // Runs spanning at most this are shown by hour, longer ones by day.
 inline constexpr int64_t kHourlyUpToUs = 48LL * 3600 * 1'000'000;
 
-struct YieldPages {
-  YieldReport report;
+struct YieldPage {
+  ReportPage page;
   // The steps of the failure Pareto's bars, from the left: what a click on
   // bar i stands for.
   std::vector<std::string> pareto_steps;
@@ -45,7 +45,7 @@ struct YieldPages {
 
 // Runs the figures' queries on `store` for `filter`. Throws what the store
 // throws.
-YieldPages BuildYieldPages(RecordStore& store, const YieldFilter& filter,
-                           const YieldReportTexts& texts, const ChartLocale& locale);
+YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const YieldPageTexts& texts,
+                         const ChartLocale& locale);
 
 }  // namespace volmar::records

@@ -32,7 +32,7 @@ struct ReportSection {
   std::string empty_text;  // shown when the section has neither
 };
 
-struct YieldReport {
+struct ReportPage {
   std::string language;  // the page's language, "en" or "tr"
   std::string title;
   std::vector<std::string> facts;  // lines under the title: what, when, which filter
@@ -41,6 +41,6 @@ struct YieldReport {
   std::vector<ReportSection> sections;
 };
 
-std::string YieldReportHtml(const YieldReport& report);
+std::string ReportPageHtml(const ReportPage& report);
 
 }  // namespace volmar::records

@@ -1,4 +1,4 @@
-#include "records/yield_report.h"
+#include "records/report_page.h"
 
 #include "records/svg_text.h"
 
@@ -56,7 +56,7 @@ void AppendTable(const FigureTable& table, std::string& out) {
 
 }  // namespace
 
-std::string YieldReportHtml(const YieldReport& report) {
+std::string ReportPageHtml(const ReportPage& report) {
   std::string out;
   out += "<!DOCTYPE html>\n<html lang=\"" + XmlEscaped(report.language) + "\">\n<head>\n";
   out += "<meta charset=\"utf-8\">\n";

@@ -1,7 +1,7 @@
 // The yield report opened in a real headless browser: its charts are SVG in
 // the page, stored texts stay text, nothing is fetched, and it prints with a
 // page for each section.
-#include "records/yield_report.h"
+#include "records/report_page.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,9 @@ size_t Occurrences(const std::string& text, const std::string& pattern) {
   return count;
 }
 
-YieldReport SampleReport() {
+ReportPage SampleReport() {
   const ChartLocale locale = PlainChartLocale();
-  YieldReport report;
+  ReportPage report;
   report.language = "en";
   report.title = "Yield " + kHostile;
   report.facts = {"Runs from 2027-01-01 to 2027-01-02", "Station: " + kHostile};
@@ -63,7 +63,7 @@ YieldReport SampleReport() {
   return report;
 }
 
-class YieldReportTest : public ::testing::Test {
+class ReportPageTest : public ::testing::Test {
  protected:
   std::string WritePage(const std::string& html) {
     const std::string path = scratch_.Path("yield.html");
@@ -74,8 +74,8 @@ class YieldReportTest : public ::testing::Test {
   testing::HeadlessBrowser browser_;
 };
 
-TEST_F(YieldReportTest, TheBrowserFindsEveryChartAndTableAndRunsNothing) {
-  const std::string html = YieldReportHtml(SampleReport());
+TEST_F(ReportPageTest, TheBrowserFindsEveryChartAndTableAndRunsNothing) {
+  const std::string html = ReportPageHtml(SampleReport());
   const std::string dom = browser_.DumpDom(WritePage(html));
   ASSERT_FALSE(dom.empty()) << "chromium did not run";
   EXPECT_EQ(Occurrences(dom, "<svg "), 4u);
@@ -100,8 +100,8 @@ TEST_F(YieldReportTest, TheBrowserFindsEveryChartAndTableAndRunsNothing) {
             Occurrences(html, "example.invalid"));
 }
 
-TEST_F(YieldReportTest, PrintsASectionAPage) {
-  const std::string page = WritePage(YieldReportHtml(SampleReport()));
+TEST_F(ReportPageTest, PrintsASectionAPage) {
+  const std::string page = WritePage(ReportPageHtml(SampleReport()));
   const std::string pdf = scratch_.Path("yield.pdf");
   ASSERT_TRUE(browser_.PrintToPdf(page, pdf));
   const std::string bytes = testing::ReadWholeFile(pdf);

@@ -1,4 +1,4 @@
-#include "records/yield_pages.h"
+#include "records/yield_page.h"
 
 #include <algorithm>
 
@@ -6,12 +6,12 @@ namespace volmar::records {
 
 namespace {
 
-std::string Share(const std::optional<double>& share, const YieldReportTexts& texts,
+std::string Share(const std::optional<double>& share, const YieldPageTexts& texts,
                   const ChartLocale& locale) {
   return share ? locale.percent(*share, 1) : texts.none;
 }
 
-std::string Real(const std::optional<double>& value, int decimals, const YieldReportTexts& texts,
+std::string Real(const std::optional<double>& value, int decimals, const YieldPageTexts& texts,
                  const ChartLocale& locale) {
   return value ? locale.number(*value, decimals) : texts.none;
 }
@@ -22,7 +22,7 @@ std::string Whole(int64_t value, const ChartLocale& locale) {
 
 // The yields of each group as a table, its first column `name`.
 FigureTable GroupTable(const std::vector<YieldRow>& rows, const std::string& name,
-                       const YieldReportTexts& texts, const ChartLocale& locale) {
+                       const YieldPageTexts& texts, const ChartLocale& locale) {
   FigureTable table;
   table.caption = name;
   table.headers = {name,
@@ -56,10 +56,10 @@ std::vector<ParetoCause> Causes(const std::vector<FailureCount>& failures, bool 
 
 }  // namespace
 
-YieldPages BuildYieldPages(RecordStore& store, const YieldFilter& filter,
-                           const YieldReportTexts& texts, const ChartLocale& locale) {
-  YieldPages pages;
-  YieldReport& report = pages.report;
+YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const YieldPageTexts& texts,
+                         const ChartLocale& locale) {
+  YieldPage yield;
+  ReportPage& report = yield.page;
   report.language = texts.language;
   report.title = texts.title;
   report.facts = texts.facts;
@@ -93,7 +93,7 @@ YieldPages BuildYieldPages(RecordStore& store, const YieldFilter& filter,
 
   const std::vector<ParetoCause> steps = ParetoOrder(Causes(FailuresByStep(store, filter), false));
   for (size_t i = 0; i < steps.size() && i < kMaxParetoBars; ++i) {
-    if (steps[i].failures != 0) pages.pareto_steps.push_back(steps[i].label);
+    if (steps[i].failures != 0) yield.pareto_steps.push_back(steps[i].label);
   }
   ReportSection failures{texts.failures, {}, {}, texts.no_failures};
   failures.figures.push_back(
@@ -113,7 +113,7 @@ YieldPages BuildYieldPages(RecordStore& store, const YieldFilter& filter,
        {GroupTable(Yields(store, filter, YieldGrouping::Station), texts.station, texts, locale),
         GroupTable(Yields(store, filter, YieldGrouping::Slot), texts.slot, texts, locale)},
        texts.no_runs});
-  return pages;
+  return yield;
 }
 
 }  // namespace volmar::records
