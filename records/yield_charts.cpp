@@ -20,6 +20,8 @@ constexpr double kTop = 56;
 constexpr double kBottom = kHeight - 110;
 constexpr double kPlotWidth = kRight - kLeft;
 constexpr double kPlotHeight = kBottom - kTop;
+// A bar or a pair of bars is no wider than this, however few there are.
+constexpr double kMaxBarWidth = 80;
 // X labels written at most; the others are left out, every k-th kept.
 constexpr size_t kMaxXLabels = 20;
 // Histogram bars at most: finer bins are merged by whole multiples.
@@ -272,11 +274,11 @@ std::string YieldOverTimeSvg(const YieldOverTimeChart& chart, const ChartLocale&
     return canvas.Close();
   }
   const double slot = kPlotWidth / static_cast<double>(shown.size());
-  const double bar = slot * 0.4;
+  const double bar = std::min(slot * 0.4, kMaxBarWidth / 2);
   std::vector<std::string> labels;
   for (size_t i = 0; i < shown.size(); ++i) {
     const YieldPeriod& period = shown[i];
-    const double x = kLeft + slot * static_cast<double>(i) + slot * 0.1;
+    const double x = kLeft + slot * static_cast<double>(i) + slot / 2 - bar;
     const std::string tip = period.label + ": " + chart.first_pass_name + " " +
                             locale.percent(Share(period.first_pass), 1) + ", " +
                             chart.last_pass_name + " " +
@@ -328,8 +330,9 @@ std::string ParetoSvg(const ParetoChart& chart, const ChartLocale& locale) {
     const double share = cumulative / total;
     const std::string tip = cause.label + ": " + locale.number(failures, 0) + " (" +
                             locale.percent(failures / total, 1) + ")";
-    canvas.Rect({x + slot * 0.1, kBottom - height, slot * 0.8, height}, "bar cause", kCauseColour,
-                tip, ParetoBarId(i));
+    const double width = std::min(slot * 0.8, kMaxBarWidth);
+    canvas.Rect({x + (slot - width) / 2, kBottom - height, width, height}, "bar cause",
+                kCauseColour, tip, ParetoBarId(i));
     line.emplace_back(x + slot / 2, kBottom - share * kPlotHeight);
     labels.push_back(cause.label);
   }

@@ -127,6 +127,21 @@ TEST(ParetoChartTest, HostileLabelsStayTextAndLongOnesAreShortened) {
   EXPECT_EQ(titled.elements.front().attributes.at("aria-label"), "<b>\"&");
 }
 
+TEST(ParetoChartTest, OneCauseIsABarOfReadableWidthInTheMiddle) {
+  const ParsedSvg svg = WellFormed(ParetoSvg(Pareto({{"nvram", 4}}), PlainChartLocale()));
+  const SvgElement bar = svg.WithClass("cause").at(0);
+  const SvgElement point = svg.WithClass("cumulative-point").at(0);
+  double left = 1e9;
+  double right = -1e9;
+  for (const SvgElement& line : svg.WithClass("axis")) {
+    left = std::min(left, line.Number("x1"));
+    right = std::max(right, line.Number("x2"));
+  }
+  EXPECT_EQ(bar.Number("width"), 80);
+  EXPECT_NEAR(bar.Number("x") + 40, (left + right) / 2, 0.01);
+  EXPECT_NEAR(point.Number("cx"), (left + right) / 2, 0.01);
+}
+
 TEST(YieldOverTimeChartTest, SharesStandOnThePercentAxisAndOutOfRangeIsClamped) {
   const YieldOverTimeChart chart{"Yield",
                                  "first pass",
