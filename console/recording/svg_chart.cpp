@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <vector>
 
 namespace volmar {
 
@@ -56,12 +58,20 @@ void SvgChart::paintEvent(QPaintEvent*) {
 
 void SvgChart::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  // A bar of a few pixels is hard to hit: its whole column answers.
+  // A bar of a few pixels is hard to hit: its column answers, from the
+  // tallest bar's top down to the axis.
   const QPointF at = event->position();
-  for (int i = 0; i < clickable_ids_.size(); ++i) {
-    const std::optional<QRectF> rect = ElementRect(clickable_ids_[i]);
-    if (rect && at.x() >= rect->left() && at.x() < rect->right() && at.y() <= rect->bottom()) {
-      emit Clicked(i);
+  std::vector<QRectF> bars;
+  double top = height();
+  for (const QString& id : clickable_ids_) {
+    bars.push_back(ElementRect(id).value_or(QRectF()));
+    if (!bars.back().isEmpty()) top = std::min(top, bars.back().top());
+  }
+  for (size_t i = 0; i < bars.size(); ++i) {
+    const QRectF& bar = bars[i];
+    if (!bar.isEmpty() && at.x() >= bar.left() && at.x() < bar.right() && at.y() >= top &&
+        at.y() <= bar.bottom()) {
+      emit Clicked(static_cast<int>(i));
       return;
     }
   }

@@ -59,7 +59,7 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # One package name a line, without its version.
 depended=$(tr ',' '\n' <<<"$depends" | awk '{print $1}')
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins \
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6svg6 qt6-qpa-plugins \
     libsqlite3-0 libpq5 libssl3; do
   grep -qxF "$package" <<<"$depended" || fail "$package is not among the dependencies"
 done
@@ -75,7 +75,7 @@ done
 # The header-only libraries compiled into volmar50-cli, and the Qt headers'
 # templates compiled into the windowed programs, each with its license.
 copyright=$work/root/usr/share/doc/volmar50/copyright
-for paragraph in "Files: CLI/*" "Files: nlohmann/*" "Files: QtCore/* QtGui/* QtWidgets/*" \
+for paragraph in "Files: CLI/*" "Files: nlohmann/*" "Files: QtCore/* QtGui/* QtSvg/* QtWidgets/*" \
     "License: LicenseRef-proprietary" "License: BSD-3-Clause" "License: MIT" "License: LGPL-3"; do
   grep -qxF "$paragraph" "$copyright" || fail "no \"$paragraph\" in the copyright file"
 done
