@@ -387,6 +387,56 @@ std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store
   return distributions;
 }
 
+std::vector<MeasurementHistogram> MeasurementHistograms(RecordStore& store,
+                                                        const YieldFilter& filter, int bins) {
+  if (bins <= 0) return {};
+  QueryText q(store.Dialect());
+  const std::string where = Conditions(q, filter);
+  const std::string count = "CAST(" + q.Parameter(int64_t{bins}) + " AS DOUBLE PRECISION)";
+  // The bin's number: its distance from the least value in bins, rounded
+  // down (a cast to a whole number truncates in SQLite, rounds in
+  // PostgreSQL); a value on an edge (5.1 of 4.8 to 5.2 in fourths, 2.9999...
+  // in binary) is the upper bin's, as it reads.
+  const std::string distance =
+      "((value - least_value) * " + count + " / (most_value - least_value) + 1e-9)";
+  const std::string bin = q.dialect() == SqlDialect::Sqlite
+                              ? "CAST(" + distance + " AS INTEGER)"
+                              : "CAST(FLOOR(" + distance + ") AS BIGINT)";
+  // The checks are an attempt's alone, as for the distributions.
+  const std::string picked =
+      where.empty() ? "" : " AND c.uuid IN (SELECT r.uuid FROM records r WHERE 1 = 1" + where + ")";
+  const std::string sql =
+      "WITH checks AS (SELECT c.step, c.measurement, c.unit, c.low, c.high, c.value"
+      " FROM record_checks c WHERE c.position > 0 AND c.value IS NOT NULL" +
+      picked +
+      "), ranged AS (SELECT checks.*,"
+      " MIN(value) OVER w AS least_value, MAX(value) OVER w AS most_value FROM checks"
+      " WINDOW w AS (PARTITION BY step, measurement, unit, low, high))"
+      " SELECT step, measurement, unit, low, high, CASE WHEN most_value > least_value THEN " +
+      bin +
+      " ELSE 0 END AS bin, COUNT(*) FROM ranged GROUP BY step, measurement, unit, low, high, bin";
+  std::vector<MeasurementHistogram> histograms;
+  for (const FigureRow& row : store.Figures(q.Finish(sql))) {
+    if (row.size() < 7) continue;
+    MeasurementHistogram key{FigureText(row[0]), FigureText(row[1]), FigureText(row[2]),
+                             FigureReal(row[3]), FigureReal(row[4]), {}};
+    auto it =
+        std::find_if(histograms.begin(), histograms.end(), [&](const MeasurementHistogram& h) {
+          return std::tie(h.step, h.measurement, h.unit, h.low, h.high) ==
+                 std::tie(key.step, key.measurement, key.unit, key.low, key.high);
+        });
+    if (it == histograms.end()) {
+      key.counts.assign(static_cast<size_t>(bins), 0);
+      histograms.push_back(std::move(key));
+      it = histograms.end() - 1;
+    }
+    // The greatest value is the last bin's.
+    const int64_t index = std::clamp<int64_t>(FigureInteger(row[5]).value_or(0), 0, bins - 1);
+    it->counts[static_cast<size_t>(index)] += FigureInteger(row[6]).value_or(0);
+  }
+  return histograms;
+}
+
 YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping) {
   YieldReport report;
   report.whole = Yields(store, filter, YieldGrouping::None).at(0);

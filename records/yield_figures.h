@@ -132,6 +132,21 @@ struct MeasurementDistribution {
 std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store,
                                                               const YieldFilter& filter);
 
+// A measurement's values counted in `bins` equal bins from its least value
+// to its greatest (which falls in the last), for each distribution of
+// MeasurementDistributions by the same key; values all alike fall in the
+// first. What a histogram of the measurement draws.
+struct MeasurementHistogram {
+  std::string step;
+  std::string measurement;
+  std::string unit;
+  std::optional<double> low;
+  std::optional<double> high;
+  std::vector<int64_t> counts;  // `bins` of them
+};
+std::vector<MeasurementHistogram> MeasurementHistograms(RecordStore& store,
+                                                        const YieldFilter& filter, int bins);
+
 // Every figure of a period, as `volmar50-cli yield` prints it and a report
 // draws it: the whole, its groups (none for YieldGrouping::None), both
 // Paretos and every measurement's distribution.

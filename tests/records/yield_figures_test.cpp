@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -342,6 +343,36 @@ TEST_P(YieldFigures, ADistributionHasItsCpkOnlyWithTwoLimitsAndASpread) {
   EXPECT_EQ(held.mean, 0.0);
   EXPECT_EQ(held.standard_deviation, std::nullopt);
   EXPECT_EQ(held.cpk, std::nullopt);
+}
+
+// The histograms' bins from each measurement's least value to its
+// greatest, which is the last bin's; values on an edge in the upper bin.
+TEST_P(YieldFigures, HistogramsCountEachValueInItsBin) {
+  PutAll(Morning());
+  const auto counts_of = [](const std::vector<records::MeasurementHistogram>& histograms) {
+    std::map<std::string, std::vector<int64_t>> counts;
+    for (const auto& h : histograms) counts[h.step + "/" + h.measurement] = h.counts;
+    return counts;
+  };
+  const auto histograms = records::MeasurementHistograms(*store, {}, 4);
+  auto counts = counts_of(histograms);
+  // vcc 4.8 to 5.2 in tenths: 4.8 | 4.9 | 5.0 five times | 5.1, 5.2.
+  EXPECT_EQ(counts["version/vcc"], (std::vector<int64_t>{1, 1, 5, 2}));
+  // current 0.2 to 0.3: 0.2 seven times, 0.3 twice at the end.
+  EXPECT_EQ(counts["version/current"], (std::vector<int64_t>{7, 0, 0, 2}));
+  // id 3.3 every time, and held's one value: the first bin.
+  EXPECT_EQ(counts["version/id"], (std::vector<int64_t>{9, 0, 0, 0}));
+  EXPECT_EQ(counts["keys/held"], (std::vector<int64_t>{1, 0, 0, 0}));
+  EXPECT_EQ(histograms.size(), records::MeasurementDistributions(*store, {}).size());
+  const auto vcc = std::find_if(histograms.begin(), histograms.end(),
+                                [](const auto& h) { return h.measurement == "vcc"; });
+  ASSERT_NE(vcc, histograms.end());
+  EXPECT_EQ(vcc->low, 4.75);
+  EXPECT_EQ(vcc->high, 5.25);
+  EXPECT_EQ(vcc->unit, "V");
+  // The filter's runs alone: U1's first, its vcc 5.0.
+  counts = counts_of(records::MeasurementHistograms(*store, {.until_us = At(2)}, 4));
+  EXPECT_EQ(counts["version/vcc"], (std::vector<int64_t>{1, 0, 0, 0}));
 }
 
 TEST_P(YieldFigures, APeriodWithoutRunsHasNoRatios) {
