@@ -50,15 +50,16 @@ double Share(double share) {
 // One SVG document, element by element.
 class Canvas {
  public:
-  explicit Canvas(const std::string& title) {
+  // `height`: the page's, or less for a chart without slanted labels.
+  explicit Canvas(const std::string& title, double height = kHeight) : height_(height) {
     out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" viewBox=\"0 0 " +
-            SvgNumber(kWidth) + " " + SvgNumber(kHeight) + "\"" + Attribute("width", kWidth) +
-            Attribute("height", kHeight) +
+            SvgNumber(kWidth) + " " + SvgNumber(height) + "\"" + Attribute("width", kWidth) +
+            Attribute("height", height) +
             " font-family=\"DejaVu Sans, Verdana, sans-serif\" font-size=\"12\" role=\"img\" "
             "aria-label=\"" +
             XmlEscaped(title) + "\">\n<title>" + XmlEscaped(title) + "</title>\n";
     out_ += "<rect class=\"background\" x=\"0\" y=\"0\"" + Attribute("width", kWidth) +
-            Attribute("height", kHeight) + " fill=\"#ffffff\"/>\n";
+            Attribute("height", height) + " fill=\"#ffffff\"/>\n";
     Text(kWidth / 2, 24, title, {.anchor = "middle", .size = 16, .bold = true});
   }
 
@@ -137,7 +138,7 @@ class Canvas {
   }
 
   void Note(const std::string& text) {
-    Text(kRight, kHeight - 8, text, {.anchor = "end", .colour = "#555555", .cls = "more"});
+    Text(kRight, height_ - 8, text, {.anchor = "end", .colour = "#555555", .cls = "more"});
   }
 
   std::string Close() {
@@ -146,6 +147,7 @@ class Canvas {
   }
 
  private:
+  double height_;
   std::string out_;
 };
 
@@ -349,7 +351,8 @@ std::string ParetoSvg(const ParetoChart& chart, const ChartLocale& locale) {
 }
 
 std::string HistogramSvg(const Histogram& histogram, const ChartLocale& locale) {
-  Canvas canvas(histogram.title);
+  // Its labels stand upright: room for one line of them.
+  Canvas canvas(histogram.title, kBottom + 40);
   // Merge fine bins by whole multiples, so that no value changes its bar's side.
   std::vector<uint64_t> counts;
   const size_t merge = std::max<size_t>(1, (histogram.counts.size() + kMaxBins - 1) / kMaxBins);
