@@ -150,6 +150,20 @@ records::YieldPageTexts CliYieldTexts(const records::RecordStore& store,
   texts.slot = _("Slot");
   texts.no_runs = _("No runs.");
   texts.no_failures = _("No failures.");
+  texts.measurements = _("Measurements");
+  texts.values = _("Values");
+  texts.low_limit = _("Low limit");
+  texts.high_limit = _("High limit");
+  texts.step = _("Step");
+  texts.measurement = _("Measurement");
+  texts.unit = _("Unit");
+  texts.count = _("n");
+  texts.mean = _("Mean");
+  texts.standard_deviation = _("s");
+  texts.min = _("Min");
+  texts.max = _("Max");
+  texts.cpk = _("Cpk");
+  texts.no_measurements = _("No measurements.");
   texts.period = PeriodText;
   return texts;
 }

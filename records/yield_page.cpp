@@ -54,6 +54,70 @@ std::vector<ParetoCause> Causes(const std::vector<FailureCount>& failures, bool 
   return causes;
 }
 
+std::string Optional(const std::optional<double>& value, const YieldPageTexts& texts,
+                     const ChartLocale& locale) {
+  return value ? locale.number(*value, 3) : texts.none;
+}
+
+bool SameKey(const MeasurementDistribution& d, const MeasurementHistogram& h) {
+  return d.step == h.step && d.measurement == h.measurement && d.unit == h.unit &&
+         d.low == h.low && d.high == h.high;
+}
+
+// Every distribution in a table; the first ones drawn as histograms with
+// their limits.
+ReportSection Measurements(RecordStore& store, const YieldFilter& filter,
+                           const YieldPageTexts& texts, const ChartLocale& locale) {
+  ReportSection section{texts.measurements, {}, {}, texts.no_measurements};
+  const std::vector<MeasurementDistribution> distributions =
+      MeasurementDistributions(store, filter);
+  if (distributions.empty()) return section;
+  const std::vector<MeasurementHistogram> histograms =
+      MeasurementHistograms(store, filter, kHistogramBins);
+  FigureTable table{"",
+                    {texts.step, texts.measurement, texts.unit, texts.low_limit, texts.high_limit,
+                     texts.count, texts.mean, texts.standard_deviation, texts.min, texts.max,
+                     texts.cpk},
+                    {},
+                    ""};
+  for (const MeasurementDistribution& d : distributions) {
+    table.rows.push_back({d.step, d.measurement, d.unit, Optional(d.low, texts, locale),
+                          Optional(d.high, texts, locale), Whole(d.count, locale),
+                          Optional(d.mean, texts, locale),
+                          Optional(d.standard_deviation, texts, locale),
+                          Optional(d.min, texts, locale), Optional(d.max, texts, locale),
+                          Real(d.cpk, 2, texts, locale)});
+    if (section.figures.size() == kMaxHistograms || d.count == 0 || !d.min || !d.max) continue;
+    const auto counts = std::find_if(histograms.begin(), histograms.end(),
+                                     [&](const MeasurementHistogram& h) { return SameKey(d, h); });
+    if (counts == histograms.end()) continue;
+    Histogram histogram{d.step + ": " + d.measurement + (d.unit.empty() ? "" : " (" + d.unit + ")"),
+                        texts.values,
+                        texts.low_limit,
+                        texts.high_limit,
+                        *d.min,
+                        (*d.max - *d.min) / kHistogramBins,
+                        {},
+                        d.low,
+                        d.high};
+    for (const int64_t count : counts->counts) {
+      histogram.counts.push_back(static_cast<uint64_t>(std::max<int64_t>(count, 0)));
+    }
+    const std::string caption = texts.count + " " + Whole(d.count, locale) + " \xC2\xB7 " +
+                                texts.mean + " " + Optional(d.mean, texts, locale) +
+                                " \xC2\xB7 " + texts.standard_deviation + " " +
+                                Optional(d.standard_deviation, texts, locale) + " \xC2\xB7 " +
+                                texts.cpk + " " + Real(d.cpk, 2, texts, locale);
+    section.figures.push_back({HistogramSvg(histogram, locale), caption});
+  }
+  if (distributions.size() > section.figures.size() && section.figures.size() == kMaxHistograms) {
+    section.tables.push_back(
+        {"", {}, {}, locale.and_more(distributions.size() - section.figures.size())});
+  }
+  section.tables.push_back(std::move(table));
+  return section;
+}
+
 }  // namespace
 
 YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const YieldPageTexts& texts,
@@ -113,6 +177,7 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
        {GroupTable(Yields(store, filter, YieldGrouping::Station), texts.station, texts, locale),
         GroupTable(Yields(store, filter, YieldGrouping::Slot), texts.slot, texts, locale)},
        texts.no_runs});
+  report.sections.push_back(Measurements(store, filter, texts, locale));
   return yield;
 }
 

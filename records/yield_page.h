@@ -28,10 +28,19 @@ struct YieldPageTexts {
   std::string failures, failures_by_step, failures_by_measurement, cumulative;
   std::string by_station_and_slot, station, slot, no_runs;
   std::string no_failures;
+  // The measurements' section: its histograms' axis and limits, and the
+  // table of every distribution.
+  std::string measurements, values, low_limit, high_limit, step, measurement, unit, count, mean,
+      standard_deviation, min, max, cpk, no_measurements;
   // A period of the figures ("2027-01-02", "2027-01-02T14") as the
   // caller's locale writes it.
   std::function<std::string(const std::string& period, bool hour)> period;
 };
+
+// Histograms drawn at most (the table lists every measurement), and the
+// bins of each.
+inline constexpr size_t kMaxHistograms = 40;
+inline constexpr int kHistogramBins = 20;
 
 // Runs spanning at most this are shown by hour, longer ones by day.
 inline constexpr int64_t kHourlyUpToUs = 48LL * 3600 * 1'000'000;
