@@ -252,6 +252,11 @@ void AddYieldSubcommand(CLI::App& app, CliOptions& options) {
   CLI::Option* csv =
       sub->add_flag("--csv", options.csv, _("Comma-separated values: a table per figure"));
   csv->excludes(sub->get_option("--json"));
+  sub->add_option("--html", options.yield_html,
+                  _("Write the yield with its charts to FILE as one page for a browser"))
+      ->type_name("FILE")
+      ->excludes(sub->get_option("--json"))
+      ->excludes(csv);
 }
 
 void AddReportSubcommand(CLI::App& app, CliOptions& options) {

@@ -79,6 +79,8 @@ struct CliOptions {
   bool yield = false;
   std::optional<std::string> yield_plan;
   records::YieldGrouping yield_by = records::YieldGrouping::None;
+  // `yield --html`: the page to write the yield to, in place of the tables.
+  std::string yield_html;
 
   // Recording was asked for by name, or by labels from the server: a run
   // that cannot record sends nothing.

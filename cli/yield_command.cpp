@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <ctime>
 #include <iomanip>
 #include <locale>
@@ -15,8 +16,10 @@
 
 #include "cli/records_source.h"
 #include "cli/terminal_text.h"
+#include "cli/yield_html.h"
 #include "records/record.h"
 #include "records/records_csv.h"
+#include "records/sqlite_store.h"
 #include "records/unit_label.h"
 
 namespace volmar::cli {
@@ -385,6 +388,22 @@ ExitCode PrintYield(const CliOptions& options, std::ostream& out, std::ostream& 
   YieldReport report;
   try {
     const std::unique_ptr<records::RecordStore> store = OpenRecordsToRead(options);
+    if (!store && !options.yield_html.empty()) {
+      err << "volmar50-cli: "
+          << Fill(_("no records yet, no page written: %1"), {records::DefaultDatabasePath()})
+          << '\n';
+      return ExitCode::kUsage;
+    }
+    if (store && !options.yield_html.empty()) {
+      if (const int error = WriteYieldHtml(*store, FilterOf(options), options.yield_html)) {
+        err << "volmar50-cli: "
+            << Fill(_("the page %1 cannot be written: %2"),
+                    {options.yield_html, std::strerror(error)})
+            << '\n';
+        return ExitCode::kUsage;
+      }
+      return ExitCode::kPassed;
+    }
     if (store) report = records::ReadYieldReport(*store, FilterOf(options), options.yield_by);
   } catch (const std::exception& error) {
     err << "volmar50-cli: " << Fill(_("the records cannot be read: %1"), {error.what()}) << '\n';

@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <regex>
 
 #include "records/sqlite_store.h"
+#include "tests/support/cli_process.h"
 #include "tests/support/headless_browser.h"
 #include "tests/support/sample_record.h"
 #include "tests/support/scratch_folder.h"
@@ -59,8 +63,26 @@ class YieldHtmlTest : public ::testing::Test {
     return browser_.DumpDom(path);
   }
 
+  // volmar50-cli's own run, under LC_ALL=`locale`.
+  testing::CliRun Cli(const std::vector<std::string>& args, const char* locale) {
+    setenv("XDG_DATA_HOME", scratch_.Path("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", scratch_.Path("config").c_str(), 1);
+    const char* before = std::getenv("LC_ALL");
+    const std::string kept = before == nullptr ? "" : before;
+    setenv("LC_ALL", locale, 1);
+    testing::CliRun run = testing::RunCli(args);
+    if (before == nullptr) {
+      unsetenv("LC_ALL");
+    } else {
+      setenv("LC_ALL", kept.c_str(), 1);
+    }
+    return run;
+  }
+
   testing::ScratchFolder scratch_;
-  records::SqliteStore store_{scratch_.Path("records.sqlite")};
+  // Where volmar50-cli finds the station's records.
+  const bool folder_ = std::filesystem::create_directories(scratch_.Path("data/volmar50"));
+  records::SqliteStore store_{scratch_.Path("data/volmar50/records.sqlite")};
   testing::HeadlessBrowser browser_;
 };
 
@@ -88,6 +110,49 @@ TEST_F(YieldHtmlTest, TheBrowserShowsTheFiguresChartsAndStations) {
   }
   EXPECT_EQ(stations, (std::vector<std::string>{"&lt;b&gt;&amp;amp;", "jig1", "jig2", "–"}));
   EXPECT_EQ(Occurrences(dom, "<b>"), 0u);
+}
+
+// The command line's page in Turkish: its words, numbers and days.
+TEST_F(YieldHtmlTest, YieldHtmlWritesThePageInTheOperatorsLanguage) {
+  const std::string path = scratch_.Path("verim.html");
+  const testing::CliRun run = Cli({"yield", "--html", path}, "tr_TR.UTF-8");
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  const std::string dom = browser_.DumpDom(path);
+  ASSERT_FALSE(dom.empty()) << "chromium did not run";
+  EXPECT_NE(dom.find("<html lang=\"tr\">"), std::string::npos);
+  EXPECT_NE(dom.find("<div class=\"name\">İlk geçiş verimi</div><div class=\"value\">%50,0</div>"),
+            std::string::npos)
+      << dom;
+  EXPECT_NE(dom.find("<h2>İstasyona ve yuvaya göre</h2>"), std::string::npos);
+  EXPECT_NE(dom.find(">Adıma göre hatalar</text>"), std::string::npos);
+  EXPECT_NE(dom.find(">%100</text>"), std::string::npos);  // the share axis
+  EXPECT_EQ(Occurrences(dom, "<svg "), 2u);
+  // The hour of the runs, as the Turkish locale writes a day.
+  EXPECT_NE(dom.find("16-12-2026 "), std::string::npos);
+}
+
+TEST_F(YieldHtmlTest, APageThatCannotBeWrittenSaysSoAndLeavesNoPart) {
+  const struct {
+    const char* name;
+    std::string path;
+    const char* reason;
+  } cases[] = {
+      {"no such folder", scratch_.Path("no/such/folder/yield.html"), "No such file or directory"},
+      // Written beside it, then refused its place.
+      {"a folder in the way", scratch_.Path("data"), "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::CliRun run = Cli({"yield", "--html", c.path}, "C.UTF-8");
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.err,
+              "volmar50-cli: the page " + c.path + " cannot be written: " + c.reason + "\n");
+    EXPECT_FALSE(std::filesystem::exists(c.path + ".partial"));
+  }
+  // --html is a form of its own: not with --json.
+  EXPECT_NE(Cli({"yield", "--html", scratch_.Path("yield.html"), "--json"}, "C.UTF-8").exit_code,
+            0);
 }
 
 }  // namespace
