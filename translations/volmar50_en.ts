@@ -2,7 +2,7 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US">
 <context>
-    <name>YieldReport</name>
+    <name>YieldPage</name>
     <message numerus="yes">
         <source>and %n more</source>
         <translation>

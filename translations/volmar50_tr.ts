@@ -1141,6 +1141,14 @@ sudo systemctl stop ModemManager</translation>
             <source>(no label) %1</source>
             <translation>(etiketsiz) %1</translation>
         </message>
+        <message>
+            <source>Reading the figures…</source>
+            <translation>Rakamlar okunuyor…</translation>
+        </message>
+        <message>
+            <source>The yield is of every address, outcome and plan: those filters of the list do not apply.</source>
+            <translation>Verim her adresin, sonucun ve planın verimidir: listenin bu süzgeçleri uygulanmaz.</translation>
+        </message>
     </context>
     <context>
         <name>volmar::SlotTile</name>
@@ -1582,6 +1590,62 @@ sudo systemctl stop ModemManager</translation>
                 <numerusform>ve %n tane daha</numerusform>
             </translation>
         </message>
+        <message>
+            <source>Measurements</source>
+            <translation>Ölçümler</translation>
+        </message>
+        <message>
+            <source>Values</source>
+            <translation>Değerler</translation>
+        </message>
+        <message>
+            <source>Low limit</source>
+            <translation>Alt sınır</translation>
+        </message>
+        <message>
+            <source>High limit</source>
+            <translation>Üst sınır</translation>
+        </message>
+        <message>
+            <source>Step</source>
+            <translation>Adım</translation>
+        </message>
+        <message>
+            <source>Measurement</source>
+            <translation>Ölçüm</translation>
+        </message>
+        <message>
+            <source>Unit</source>
+            <translation>Birim</translation>
+        </message>
+        <message>
+            <source>n</source>
+            <translation>n</translation>
+        </message>
+        <message>
+            <source>Mean</source>
+            <translation>Ortalama</translation>
+        </message>
+        <message>
+            <source>s</source>
+            <translation>s</translation>
+        </message>
+        <message>
+            <source>Min</source>
+            <translation>En küçük</translation>
+        </message>
+        <message>
+            <source>Max</source>
+            <translation>En büyük</translation>
+        </message>
+        <message>
+            <source>Cpk</source>
+            <translation>Cpk</translation>
+        </message>
+        <message>
+            <source>No measurements.</source>
+            <translation>Ölçüm yok.</translation>
+        </message>
     </context>
     <context>
         <name>volmar::YieldView</name>
@@ -1605,6 +1669,140 @@ sudo systemctl stop ModemManager</translation>
             <source>%n failed attempt(s) at %1:</source>
             <translation>
                 <numerusform>%1 adımında %n hatalı deneme:</numerusform>
+            </translation>
+        </message>
+    </context>
+    <context>
+        <name>YieldPage</name>
+        <message>
+            <source>%1%</source>
+            <comment>a percentage</comment>
+            <translation>%%1</translation>
+        </message>
+        <message>
+            <source>No data</source>
+            <translation>Veri yok</translation>
+        </message>
+        <message>
+            <source>Yield</source>
+            <translation>Verim</translation>
+        </message>
+        <message>
+            <source>unit %1</source>
+            <translation>birim %1</translation>
+        </message>
+        <message>
+            <source>station %1</source>
+            <translation>istasyon %1</translation>
+        </message>
+        <message>
+            <source>test %1</source>
+            <translation>test %1</translation>
+        </message>
+        <message>
+            <source>since %1</source>
+            <translation>%1 sonrası</translation>
+        </message>
+        <message>
+            <source>until %1</source>
+            <translation>%1 öncesi</translation>
+        </message>
+        <message>
+            <source>Every recorded run.</source>
+            <translation>Kaydedilen bütün çalıştırmalar.</translation>
+        </message>
+        <message>
+            <source>Runs of %1.</source>
+            <translation>Çalıştırmalar: %1.</translation>
+        </message>
+        <message>
+            <source>Units</source>
+            <translation>Birimler</translation>
+        </message>
+        <message>
+            <source>First-pass yield</source>
+            <translation>İlk geçiş verimi</translation>
+        </message>
+        <message>
+            <source>Second-pass yield</source>
+            <translation>İkinci geçiş verimi</translation>
+        </message>
+        <message>
+            <source>Last-pass yield</source>
+            <translation>Son geçiş verimi</translation>
+        </message>
+        <message>
+            <source>Retests per unit</source>
+            <translation>Birim başına yeniden test</translation>
+        </message>
+        <message>
+            <source>Units per hour</source>
+            <translation>Saatte birim</translation>
+        </message>
+        <message>
+            <source>Attempts</source>
+            <translation>Denemeler</translation>
+        </message>
+        <message>
+            <source>Stopped</source>
+            <translation>Durdurulan</translation>
+        </message>
+        <message>
+            <source>Interrupted</source>
+            <translation>Yarıda kalan</translation>
+        </message>
+        <message>
+            <source>Yield over time</source>
+            <translation>Zamana göre verim</translation>
+        </message>
+        <message>
+            <source>Yield by day</source>
+            <translation>Günlük verim</translation>
+        </message>
+        <message>
+            <source>Yield by hour</source>
+            <translation>Saatlik verim</translation>
+        </message>
+        <message>
+            <source>Failures</source>
+            <translation>Hatalar</translation>
+        </message>
+        <message>
+            <source>Failures by step</source>
+            <translation>Adıma göre hatalar</translation>
+        </message>
+        <message>
+            <source>Failures by measurement</source>
+            <translation>Ölçüme göre hatalar</translation>
+        </message>
+        <message>
+            <source>Cumulative share</source>
+            <translation>Birikimli pay</translation>
+        </message>
+        <message>
+            <source>By station and slot</source>
+            <translation>İstasyona ve yuvaya göre</translation>
+        </message>
+        <message>
+            <source>Station</source>
+            <translation>İstasyon</translation>
+        </message>
+        <message>
+            <source>Slot</source>
+            <translation>Yuva</translation>
+        </message>
+        <message>
+            <source>No runs.</source>
+            <translation>Çalıştırma yok.</translation>
+        </message>
+        <message>
+            <source>No failures.</source>
+            <translation>Hata yok.</translation>
+        </message>
+        <message numerus="yes">
+            <source>and %n more</source>
+            <translation>
+                <numerusform>ve %n tane daha</numerusform>
             </translation>
         </message>
     </context>

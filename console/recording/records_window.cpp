@@ -14,7 +14,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QTabWidget>
 #include <QTableView>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
@@ -22,8 +24,11 @@
 #include "console/documents_folder.h"
 #include "console/recording/record_pager.h"
 #include "console/recording/window_recording.h"
+#include "console/recording/yield_texts.h"
+#include "console/recording/yield_view.h"
 #include "console/row_table_view.h"
 #include "records/records_csv.h"
+#include "records/yield_page.h"
 
 namespace volmar {
 namespace {
@@ -88,7 +93,13 @@ RecordsWindow::RecordsWindow(WindowRecording& recording, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(label_row);
   layout->addLayout(filters);
-  layout->addWidget(view, 1);
+  // The list and the yield share the filter above them.
+  yield = new YieldView(this);
+  tabs = new QTabWidget(this);
+  tabs->setObjectName(QStringLiteral("records_tabs"));
+  tabs->addTab(view, tr("List"));
+  tabs->addTab(yield, tr("Yield"));
+  layout->addWidget(tabs, 1);
   layout->addLayout(buttons);
   layout->addWidget(result);
   const int digit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
@@ -114,6 +125,10 @@ RecordsWindow::RecordsWindow(WindowRecording& recording, QWidget* parent)
   connect(export_csv, &QPushButton::clicked, this, &RecordsWindow::ChooseFileAndExport);
   connect(view, &QTableView::doubleClicked, this,
           [this](const QModelIndex& index) { ShowRecord(index.row()); });
+  connect(tabs, &QTabWidget::currentChanged, this, [this] {
+    if (tabs->currentWidget() == yield && yield_stale_) ShowYield();
+  });
+  connect(yield, &YieldView::ParetoBarClicked, this, &RecordsWindow::ListFailingUnits);
   ShowUnitInForce();
   unit_label->setFocus();
 }
@@ -203,6 +218,103 @@ void RecordsWindow::ApplyFilter() {
   stale_ = false;
   // The run under way as the window's own recording knows it now.
   model_.Show(Store(), Filter(), recording_.running());
+  // The yield's queries run when it is looked at.
+  yield_stale_ = true;
+  if (tabs->currentWidget() == yield) ShowYield();
+}
+
+records::YieldFilter RecordsWindow::YieldFilterOf() const {
+  const records::RecordFilter list = Filter();
+  records::YieldFilter filter;
+  filter.unit = list.unit;
+  filter.station = list.station;
+  filter.since_us = list.since_us;
+  filter.until_us = list.until_us;
+  if (list.procedure && *list.procedure != records::procedure::kPlan)
+    filter.target = list.procedure;
+  // Days and hours of the station's own clock.
+  filter.utc_offset_s = QDateTime::currentDateTime().offsetFromUtc();
+  return filter;
+}
+
+void RecordsWindow::ShowYield() {
+  yield_stale_ = false;
+  if (yield_reading_) {
+    yield_again_ = true;
+    return;
+  }
+  yield_reading_ = true;
+  yield->ShowProblem(tr("Reading the figures…"));
+  const records::YieldFilter filter = YieldFilterOf();
+  const std::string path = recording_.DatabasePath();
+  const QPointer<RecordsWindow> window(this);
+  // A yield is of every outcome, address and plan: what the list's filter
+  // asks beyond that is said, not silently left out.
+  const records::RecordFilter list = Filter();
+  const QString unapplied =
+      list.address || list.outcome || (list.procedure && !filter.target)
+          ? tr("The yield is of every address, outcome and plan: those filters of the list do "
+               "not apply.")
+          : QString();
+  // The pool's threads are waited for when the program ends.
+  QThreadPool::globalInstance()->start([window, filter, path, unapplied] {
+    auto page = std::make_shared<records::YieldPage>();
+    QString problem;
+    try {
+      records::SqliteStore store(path, records::SqliteStore::Access::Read);
+      records::YieldPageTexts texts = YieldTexts(filter);
+      if (!unapplied.isEmpty()) texts.facts.push_back(unapplied.toStdString());
+      *page = records::BuildYieldPage(store, filter, texts, YieldChartLocale());
+    } catch (const std::exception& failure) {
+      problem = QString::fromUtf8(failure.what());
+    }
+    QMetaObject::invokeMethod(
+        qApp,
+        [window, page, problem] {
+          if (window) window->TakeYield(page, problem);
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void RecordsWindow::TakeYield(const std::shared_ptr<records::YieldPage>& page,
+                              const QString& problem) {
+  yield_reading_ = false;
+  if (yield_again_) {
+    yield_again_ = false;
+    ShowYield();
+    return;
+  }
+  pareto_steps_.clear();
+  if (!problem.isEmpty()) {
+    yield->ShowProblem(tr("The records cannot be read: %1").arg(problem));
+    return;
+  }
+  pareto_steps_ = std::move(page->pareto_steps);
+  yield->Show(page->page);
+}
+
+void RecordsWindow::ListFailingUnits(int index) {
+  records::RecordStore* store = Store();
+  if (store == nullptr || index < 0 || static_cast<size_t>(index) >= pareto_steps_.size()) return;
+  const std::string& step = pareto_steps_[static_cast<size_t>(index)];
+  std::vector<FailingUnitRow> rows;
+  try {
+    for (const records::FailedAttempt& attempt :
+         records::FailedAttempts(*store, YieldFilterOf(), step)) {
+      // A run without a label is a unit of its own: its record names it.
+      rows.push_back({attempt.unit.empty()
+                          ? tr("(no label) %1").arg(QString::fromStdString(attempt.uuid))
+                          : QString::fromStdString(records::ShownText(attempt.unit)),
+                      QString::fromStdString(records::ShownText(attempt.station)),
+                      QLocale().toString(QDateTime::fromMSecsSinceEpoch(attempt.started_us / 1000),
+                                         QLocale::ShortFormat)});
+    }
+  } catch (const std::exception& failure) {
+    yield->ShowProblem(tr("The records cannot be read: %1").arg(QString::fromUtf8(failure.what())));
+    return;
+  }
+  yield->ShowFailingUnits(QString::fromStdString(records::ShownText(step)), rows);
 }
 
 void RecordsWindow::TakeUnitLabel() {

@@ -13,6 +13,8 @@
 #include "console/recording/records_model.h"
 #include "records/record_store.h"
 #include "records/sqlite_store.h"
+#include "records/yield_figures.h"
+#include "records/yield_page.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,11 +24,13 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTabWidget;
 class QTableView;
 
 namespace volmar {
 
 class WindowRecording;
+class YieldView;
 
 class RecordsWindow final : public QWidget {
   Q_OBJECT
@@ -43,6 +47,17 @@ class RecordsWindow final : public QWidget {
   records::RecordFilter Filter() const;
   // Shows the records the fields' filter wants, from the newest.
   void ApplyFilter();
+  // The yield figures of the fields' filter: unit, station, times and a
+  // single procedure (a plan's runs are of their plans' names).
+  records::YieldFilter YieldFilterOf() const;
+  // Shows the yield of the fields' filter in the Yield tab. The figures'
+  // queries run on a thread of their own, with a connection of their own;
+  // the tab says so meanwhile, and a filter changed meanwhile is read next.
+  void ShowYield();
+  // Whether the figures are being read.
+  bool yield_reading() const { return yield_reading_; }
+  // Lists the units that bar `index` of the failure Pareto failed on.
+  void ListFailingUnits(int index);
   // Writes every record the filter wants to `path` as CSV. False, with the
   // reason shown in the window, when it cannot.
   bool ExportCsv(const QString& path);
@@ -58,7 +73,9 @@ class RecordsWindow final : public QWidget {
   QDateTimeEdit* since = nullptr;
   QCheckBox* until_on = nullptr;
   QDateTimeEdit* until = nullptr;
+  QTabWidget* tabs = nullptr;
   QTableView* view = nullptr;
+  YieldView* yield = nullptr;
   QPushButton* export_csv = nullptr;
   QLabel* counts = nullptr;
   QLabel* result = nullptr;
@@ -77,6 +94,7 @@ class RecordsWindow final : public QWidget {
   void ShowUnitInForce();
   void ShowCounts();
   void ChooseFileAndExport();
+  void TakeYield(const std::shared_ptr<records::YieldPage>& page, const QString& problem);
   records::RecordStore* Store();
 
   WindowRecording& recording_;
@@ -86,6 +104,13 @@ class RecordsWindow final : public QWidget {
   RecordsModel model_;
   // Records were added while the window was hidden: read again when shown.
   bool stale_ = true;
+  // The yield shown is not of the filter or the records as they are now.
+  bool yield_stale_ = true;
+  // The figures are being read; and a newer filter waits for them.
+  bool yield_reading_ = false;
+  bool yield_again_ = false;
+  // The steps of the Pareto's bars shown, from the left.
+  std::vector<std::string> pareto_steps_;
   // Why the last scan was not taken; empty when it was.
   QString refusal_;
 };

@@ -119,7 +119,11 @@ void YieldView::ShowProblem(const QString& text) {
 void YieldView::Show(const records::ReportPage& report) {
   QWidget* page = NewPage();
   auto* layout = new QVBoxLayout(page);
-  for (const std::string& fact : report.facts) layout->addWidget(NewLabel(Shown(fact), page));
+  for (const std::string& fact : report.facts) {
+    QLabel* label = NewLabel(Shown(fact), page);
+    label->setObjectName(QStringLiteral("fact"));
+    layout->addWidget(label);
+  }
   if (!report.key_figures.empty()) {
     auto* row = new QHBoxLayout;
     for (const auto& [name, value] : report.key_figures) {

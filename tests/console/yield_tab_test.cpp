@@ -1,0 +1,146 @@
+// The Records window's Yield tab on a real SQLite file: the key figures,
+// the Pareto's bars and the table by station follow the window's filter,
+// read on a thread of their own while the window goes on.
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <map>
+
+#include "console/recording/records_window.h"
+#include "console/recording/svg_chart.h"
+#include "console/recording/window_recording.h"
+#include "console/recording/yield_view.h"
+#include "records/sqlite_store.h"
+#include "records/yield_charts.h"
+#include "tests/support/records_fixture.h"
+
+namespace volmar::testing {
+namespace {
+
+using records::RecordOutcome;
+namespace procedure = records::procedure;
+
+constexpr int64_t kNoonUs = 1'800'000'000'000'000;
+
+class YieldTabTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // jig1: U1 fails nvram-test, then passes; U2 passes. jig2: U3 fails
+    // flash-test; U4's run was stopped.
+    records::SqliteStore store(home.DatabasePath());
+    const struct {
+      const char* unit;
+      const char* procedure;
+      RecordOutcome outcome;
+      const char* station;
+    } runs[] = {
+        {"U1", procedure::kNvramTest, RecordOutcome::Failed, "jig1"},
+        {"U2", procedure::kNvramTest, RecordOutcome::Passed, "jig1"},
+        {"U3", procedure::kFlashTest, RecordOutcome::Failed, "jig2"},
+        {"U1", procedure::kNvramTest, RecordOutcome::Passed, "jig1"},
+        {"U4", procedure::kNvramTest, RecordOutcome::Stopped, "jig2"},
+    };
+    int minute = 0;
+    for (const auto& run : runs) {
+      store.Put(MakeRecord(records::NewUuid(), kNoonUs + int64_t{minute++} * 60'000'000, run.unit,
+                           1, run.procedure, run.outcome, run.station));
+    }
+  }
+
+  // The key figures shown, by name, once the figures are read.
+  static std::map<QString, QString> KeyFigures(RecordsWindow& window) {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window.yield_reading(); }, 10000));
+    const QList<QLabel*> names =
+        window.yield->findChildren<QLabel*>(QStringLiteral("key_figure_name"));
+    const QList<QLabel*> values =
+        window.yield->findChildren<QLabel*>(QStringLiteral("key_figure_value"));
+    std::map<QString, QString> figures;
+    for (qsizetype i = 0; i < names.size() && i < values.size(); ++i) {
+      figures[names[i]->text()] = values[i]->text();
+    }
+    return figures;
+  }
+
+  static std::vector<QString> Stations(RecordsWindow& window) {
+    std::vector<QString> stations;
+    for (const QTableWidget* table : window.yield->findChildren<QTableWidget*>()) {
+      if (table->horizontalHeaderItem(0)->text() != "Station") continue;
+      for (int row = 0; row < table->rowCount(); ++row)
+        stations.push_back(table->item(row, 0)->text());
+    }
+    return stations;
+  }
+
+  // The lines above the key figures.
+  static std::vector<QString> Facts(RecordsWindow& window) {
+    std::vector<QString> facts;
+    for (const QLabel* label : window.yield->findChildren<QLabel*>(QStringLiteral("fact"))) {
+      facts.push_back(label->text());
+    }
+    return facts;
+  }
+
+  static size_t ParetoBars(RecordsWindow& window) {
+    size_t bars = 0;
+    while (window.yield->pareto() != nullptr &&
+           window.yield->pareto()->ElementRect(QString::fromStdString(records::ParetoBarId(bars))))
+      ++bars;
+    return bars;
+  }
+
+  ScratchDataHome home;
+};
+
+TEST_F(YieldTabTest, TheFiguresFollowTheFilter) {
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+  window.tabs->setCurrentWidget(window.yield);
+  std::map<QString, QString> figures = KeyFigures(window);
+  EXPECT_EQ(figures["Units"], "3");
+  EXPECT_EQ(figures["First-pass yield"], "33.3%");
+  EXPECT_EQ(figures["Last-pass yield"], "66.7%");
+  EXPECT_EQ(figures["Retests per unit"], "0.33");
+  EXPECT_EQ(figures["Stopped"], "1");
+  EXPECT_EQ(ParetoBars(window), 2u);
+  EXPECT_EQ(Stations(window), (std::vector<QString>{"jig1", "jig2"}));
+
+  window.station->setText("jig2");
+  window.ApplyFilter();
+  figures = KeyFigures(window);
+  EXPECT_EQ(figures["Units"], "1");
+  EXPECT_EQ(figures["First-pass yield"], "0.0%");
+  EXPECT_EQ(figures["Retests per unit"], "0.00");
+  EXPECT_EQ(ParetoBars(window), 1u);
+  EXPECT_EQ(Stations(window), (std::vector<QString>{"jig2"}));
+  EXPECT_EQ(Facts(window), (std::vector<QString>{"Runs of station jig2."}));
+
+  // The list's outcome filter is no filter of a yield: said, not applied.
+  window.outcome->setCurrentText("failed");
+  figures = KeyFigures(window);
+  EXPECT_EQ(figures["Units"], "1");
+  EXPECT_EQ(Facts(window),
+            (std::vector<QString>{"Runs of station jig2.",
+                                  "The yield is of every address, outcome and plan: those filters "
+                                  "of the list do not apply."}));
+}
+
+// A filter changed while the figures are read is read next, not lost.
+TEST_F(YieldTabTest, AFilterChangedWhileReadingIsReadNext) {
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+  window.tabs->setCurrentWidget(window.yield);
+  ASSERT_TRUE(window.yield_reading());
+  window.station->setText("jig1");
+  window.ApplyFilter();
+  std::map<QString, QString> figures = KeyFigures(window);
+  EXPECT_EQ(figures["Units"], "2");
+  EXPECT_EQ(figures["First-pass yield"], "50.0%");
+}
+
+}  // namespace
+}  // namespace volmar::testing
