@@ -1,6 +1,7 @@
 // Measures the window's records against a database of a million records:
 // how long the Records window takes to open and to read on, the process's
-// memory while it shows them, and what recording adds to a procedure run.
+// memory while it shows them, its Yield tab and the yield report's HTML, and
+// what recording adds to a procedure run.
 // The database is filled by a child process first, so that the figures are
 // those of a console that starts on a full file.
 //
@@ -12,21 +13,27 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "console/recording/records_window.h"
 #include "console/recording/window_recording.h"
+#include "console/recording/yield_texts.h"
+#include "console/recording/yield_view.h"
 #include "link/clock.h"
 #include "link/link.h"
 #include "procedures/operator.h"
 #include "records/record_columns.h"
+#include "records/report_page.h"
 #include "records/sqlite_store.h"
+#include "records/yield_page.h"
 #include "sim/in_memory_ports.h"
 #include "sim/simulated_line.h"
 
@@ -182,6 +189,39 @@ int main(int argc, char** argv) {
   QCoreApplication::processEvents();
   const double peak_mb = PeakMegabytes();
 
+  // The yield of every record: the tab's figures drawn, then the report.
+  window.unit->clear();
+  window.ApplyFilter();
+  start = Clock::now();
+  window.tabs->setCurrentWidget(window.yield);
+  const bool yield_shown = QTest::qWaitFor([&] { return !window.yield_reading(); }, 10 * 60 * 1000);
+  window.repaint();
+  const double yield_tab_ms = MsSince(start);
+  const double yield_peak_mb = PeakMegabytes();
+  start = Clock::now();
+  bool report_written = false;
+  volmar::records::YieldPage yield;
+  {
+    volmar::records::SqliteStore reading(path, volmar::records::SqliteStore::Access::Read);
+    const volmar::records::YieldFilter everything;
+    yield = volmar::records::BuildYieldPage(reading, everything, volmar::YieldTexts(everything),
+                                            volmar::YieldChartLocale());
+    const std::string html = volmar::records::ReportPageHtml(yield.page);
+    const std::string report = path + ".yield.html";
+    report_written = static_cast<bool>(std::ofstream(report, std::ios::binary) << html);
+    std::filesystem::remove(report);
+  }
+  const double report_ms = MsSince(start);
+  // The tab's drawing alone, from figures read: its widgets and charts.
+  std::vector<double> draw_ms;
+  for (int round = 0; round < 20; ++round) {
+    start = Clock::now();
+    window.yield->Show(yield.page);
+    window.repaint();
+    draw_ms.push_back(MsSince(start));
+  }
+  std::sort(draw_ms.begin(), draw_ms.end());
+
   // What recording adds to a run: a procedure that ends at once, recorded.
   volmar::VirtualClock time;
   volmar::sim::SimulatedLine line;
@@ -206,6 +246,14 @@ int main(int argc, char** argv) {
   std::printf("%-52s %10.1f %10s  (%d rows)\n", "filter by unit (ms)", unit_filter_ms, "",
               unit_rows);
   std::printf("%-52s %10.1f %10s\n", "peak memory of the process (MB)", peak_mb, "< 100");
+  std::printf("%-52s %10.1f %10s  (%s)\n", "show the Yield tab of every record (ms)", yield_tab_ms,
+              "< 500", yield_shown ? "shown" : "NOT shown");
+  std::printf("%-52s %10.1f\n", "draw the Yield tab from its figures, median (ms)",
+              draw_ms[draw_ms.size() / 2]);
+  std::printf("%-52s %10.1f %10s\n", "peak memory with the Yield tab shown (MB)", yield_peak_mb,
+              "< 150");
+  std::printf("%-52s %10.1f %10s  (%s)\n", "write the yield report of every record (ms)", report_ms,
+              "< 2000", report_written ? "written" : "NOT written");
   std::printf("%-52s %10.2f %10s\n", "recording a run, median (ms)", run_ms[run_ms.size() / 2],
               "< 2");
   std::printf("%-52s %10.2f\n", "recording a run, 95th percentile (ms)",
