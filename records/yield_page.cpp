@@ -1,6 +1,7 @@
 #include "records/yield_page.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace volmar::records {
 
@@ -47,10 +48,12 @@ FigureTable GroupTable(const std::vector<YieldRow>& rows, const std::string& nam
 
 std::vector<ParetoCause> Causes(const std::vector<FailureCount>& failures, bool measurements) {
   std::vector<ParetoCause> causes;
-  for (const FailureCount& failure : failures) {
-    causes.push_back({measurements ? failure.step + ": " + failure.measurement : failure.step,
-                      static_cast<uint64_t>(std::max<int64_t>(failure.failures, 0))});
-  }
+  std::transform(failures.begin(), failures.end(), std::back_inserter(causes),
+                 [measurements](const FailureCount& failure) {
+                   return ParetoCause{
+                       measurements ? failure.step + ": " + failure.measurement : failure.step,
+                       static_cast<uint64_t>(std::max<int64_t>(failure.failures, 0))};
+                 });
   return causes;
 }
 
@@ -60,8 +63,8 @@ std::string Optional(const std::optional<double>& value, const YieldPageTexts& t
 }
 
 bool SameKey(const MeasurementDistribution& d, const MeasurementHistogram& h) {
-  return d.step == h.step && d.measurement == h.measurement && d.unit == h.unit &&
-         d.low == h.low && d.high == h.high;
+  return d.step == h.step && d.measurement == h.measurement && d.unit == h.unit && d.low == h.low &&
+         d.high == h.high;
 }
 
 // Every distribution in a table; the first ones drawn as histograms with
@@ -74,19 +77,18 @@ ReportSection Measurements(RecordStore& store, const YieldFilter& filter,
   if (distributions.empty()) return section;
   const std::vector<MeasurementHistogram> histograms =
       MeasurementHistograms(store, filter, kHistogramBins);
-  FigureTable table{"",
-                    {texts.step, texts.measurement, texts.unit, texts.low_limit, texts.high_limit,
-                     texts.count, texts.mean, texts.standard_deviation, texts.min, texts.max,
-                     texts.cpk},
-                    {},
-                    ""};
+  FigureTable table{
+      "",
+      {texts.step, texts.measurement, texts.unit, texts.low_limit, texts.high_limit, texts.count,
+       texts.mean, texts.standard_deviation, texts.min, texts.max, texts.cpk},
+      {},
+      ""};
   for (const MeasurementDistribution& d : distributions) {
-    table.rows.push_back({d.step, d.measurement, d.unit, Optional(d.low, texts, locale),
-                          Optional(d.high, texts, locale), Whole(d.count, locale),
-                          Optional(d.mean, texts, locale),
-                          Optional(d.standard_deviation, texts, locale),
-                          Optional(d.min, texts, locale), Optional(d.max, texts, locale),
-                          Real(d.cpk, 2, texts, locale)});
+    table.rows.push_back(
+        {d.step, d.measurement, d.unit, Optional(d.low, texts, locale),
+         Optional(d.high, texts, locale), Whole(d.count, locale), Optional(d.mean, texts, locale),
+         Optional(d.standard_deviation, texts, locale), Optional(d.min, texts, locale),
+         Optional(d.max, texts, locale), Real(d.cpk, 2, texts, locale)});
     if (section.figures.size() == kMaxHistograms || d.count == 0 || !d.min || !d.max) continue;
     const auto counts = std::find_if(histograms.begin(), histograms.end(),
                                      [&](const MeasurementHistogram& h) { return SameKey(d, h); });
@@ -104,8 +106,8 @@ ReportSection Measurements(RecordStore& store, const YieldFilter& filter,
       histogram.counts.push_back(static_cast<uint64_t>(std::max<int64_t>(count, 0)));
     }
     const std::string caption = texts.count + " " + Whole(d.count, locale) + " \xC2\xB7 " +
-                                texts.mean + " " + Optional(d.mean, texts, locale) +
-                                " \xC2\xB7 " + texts.standard_deviation + " " +
+                                texts.mean + " " + Optional(d.mean, texts, locale) + " \xC2\xB7 " +
+                                texts.standard_deviation + " " +
                                 Optional(d.standard_deviation, texts, locale) + " \xC2\xB7 " +
                                 texts.cpk + " " + Real(d.cpk, 2, texts, locale);
     section.figures.push_back({HistogramSvg(histogram, locale), caption});

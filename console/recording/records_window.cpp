@@ -19,7 +19,9 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "console/documents_folder.h"
 #include "console/recording/record_pager.h"
@@ -300,16 +302,19 @@ void RecordsWindow::ListFailingUnits(int index) {
   const std::string& step = pareto_steps_[static_cast<size_t>(index)];
   std::vector<FailingUnitRow> rows;
   try {
-    for (const records::FailedAttempt& attempt :
-         records::FailedAttempts(*store, YieldFilterOf(), step)) {
-      // A run without a label is a unit of its own: its record names it.
-      rows.push_back({attempt.unit.empty()
-                          ? tr("(no label) %1").arg(QString::fromStdString(attempt.uuid))
-                          : QString::fromStdString(records::ShownText(attempt.unit)),
-                      QString::fromStdString(records::ShownText(attempt.station)),
-                      QLocale().toString(QDateTime::fromMSecsSinceEpoch(attempt.started_us / 1000),
-                                         QLocale::ShortFormat)});
-    }
+    const std::vector<records::FailedAttempt> attempts =
+        records::FailedAttempts(*store, YieldFilterOf(), step);
+    std::transform(
+        attempts.begin(), attempts.end(), std::back_inserter(rows),
+        [](const records::FailedAttempt& attempt) {
+          // A run without a label is a unit of its own: its record names it.
+          return FailingUnitRow{
+              attempt.unit.empty() ? tr("(no label) %1").arg(QString::fromStdString(attempt.uuid))
+                                   : QString::fromStdString(records::ShownText(attempt.unit)),
+              QString::fromStdString(records::ShownText(attempt.station)),
+              QLocale().toString(QDateTime::fromMSecsSinceEpoch(attempt.started_us / 1000),
+                                 QLocale::ShortFormat)};
+        });
   } catch (const std::exception& failure) {
     yield->ShowProblem(tr("The records cannot be read: %1").arg(QString::fromUtf8(failure.what())));
     return;
