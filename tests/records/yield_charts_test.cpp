@@ -175,7 +175,9 @@ TEST(YieldOverTimeChartTest, SharesStandOnThePercentAxisAndOutOfRangeIsClamped) 
 TEST(YieldOverTimeChartTest, ManyPeriodsShowTheLatestWithEveryFewLabelled) {
   YieldOverTimeChart chart{"Yield", "first pass", "last pass", {}};
   for (int hour = 0; hour < 500; ++hour) {
-    chart.periods.push_back({"h" + std::to_string(hour), 1, 1, 1});
+    std::string label = "h";
+    label += std::to_string(hour);
+    chart.periods.push_back({label, 1, 1, 1});
   }
   const ParsedSvg svg = WellFormed(YieldOverTimeSvg(chart, PlainChartLocale()));
   const std::vector<SvgElement> first = svg.WithClass("first-pass");
