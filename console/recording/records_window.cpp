@@ -272,15 +272,15 @@ void RecordsWindow::ShowYield() {
     }
     QMetaObject::invokeMethod(
         qApp,
-        [window, page, problem] {
-          if (window) window->TakeYield(page, problem);
+        [window, page, problem, filter] {
+          if (window) window->TakeYield(page, problem, filter);
         },
         Qt::QueuedConnection);
   });
 }
 
 void RecordsWindow::TakeYield(const std::shared_ptr<records::YieldPage>& page,
-                              const QString& problem) {
+                              const QString& problem, const records::YieldFilter& filter) {
   yield_reading_ = false;
   if (yield_again_) {
     yield_again_ = false;
@@ -293,6 +293,7 @@ void RecordsWindow::TakeYield(const std::shared_ptr<records::YieldPage>& page,
     return;
   }
   pareto_steps_ = std::move(page->pareto_steps);
+  shown_filter_ = filter;
   yield->Show(page->page);
 }
 
@@ -303,7 +304,7 @@ void RecordsWindow::ListFailingUnits(int index) {
   std::vector<FailingUnitRow> rows;
   try {
     const std::vector<records::FailedAttempt> attempts =
-        records::FailedAttempts(*store, YieldFilterOf(), step);
+        records::FailedAttempts(*store, shown_filter_, step);
     std::transform(
         attempts.begin(), attempts.end(), std::back_inserter(rows),
         [](const records::FailedAttempt& attempt) {

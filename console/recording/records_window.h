@@ -94,7 +94,8 @@ class RecordsWindow final : public QWidget {
   void ShowUnitInForce();
   void ShowCounts();
   void ChooseFileAndExport();
-  void TakeYield(const std::shared_ptr<records::YieldPage>& page, const QString& problem);
+  void TakeYield(const std::shared_ptr<records::YieldPage>& page, const QString& problem,
+                 const records::YieldFilter& filter);
   records::RecordStore* Store();
 
   WindowRecording& recording_;
@@ -109,8 +110,10 @@ class RecordsWindow final : public QWidget {
   // The figures are being read; and a newer filter waits for them.
   bool yield_reading_ = false;
   bool yield_again_ = false;
-  // The steps of the Pareto's bars shown, from the left.
+  // The steps of the Pareto's bars shown, from the left, and the filter
+  // they are of (the fields may have changed since).
   std::vector<std::string> pareto_steps_;
+  records::YieldFilter shown_filter_;
   // Why the last scan was not taken; empty when it was.
   QString refusal_;
 };

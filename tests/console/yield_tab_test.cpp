@@ -128,6 +128,26 @@ TEST_F(YieldTabTest, TheFiguresFollowTheFilter) {
                                   "of the list do not apply."}));
 }
 
+// A bar's units are those of the figures shown, though the fields have
+// changed since without being applied.
+TEST_F(YieldTabTest, ABarListsTheUnitsOfTheFiguresShown) {
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+  window.station->setText("jig2");
+  window.ApplyFilter();
+  window.tabs->setCurrentWidget(window.yield);
+  KeyFigures(window);
+  ASSERT_EQ(ParetoBars(window), 1u);  // flash-test, on U3
+  window.station->setText("jig1");
+  window.ListFailingUnits(0);
+  const QTableWidget* units = window.yield->failing_units();
+  ASSERT_EQ(units->rowCount(), 1);
+  EXPECT_EQ(units->item(0, 0)->text(), "U3");
+  EXPECT_EQ(units->item(0, 1)->text(), "jig2");
+  EXPECT_EQ(window.yield->failing_units_title()->text(), "1 failed attempt at flash-test:");
+}
+
 // A filter changed while the figures are read is read next, not lost.
 TEST_F(YieldTabTest, AFilterChangedWhileReadingIsReadNext) {
   WindowRecording recording({});
