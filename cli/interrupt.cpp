@@ -17,15 +17,23 @@ void OnInterrupt(int /*signal*/) {
   interrupted.store(true, std::memory_order_relaxed);
   errno = saved;
 }
-}  // namespace
 
-void CatchInterrupt() {
+void Catch(int signal) {
   struct sigaction action {};
   action.sa_handler = OnInterrupt;
   sigemptyset(&action.sa_mask);
   // Restarted calls: a write to the port or a sleep goes on to its end.
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
+  sigaction(signal, &action, nullptr);
+}
+}  // namespace
+
+void CatchInterrupt() {
+  Catch(SIGINT);
+}
+
+void CatchTermination() {
+  Catch(SIGTERM);
 }
 
 bool Interrupted() {

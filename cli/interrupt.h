@@ -6,6 +6,8 @@ namespace volmar::cli {
 
 // Installs the SIGINT handler; a second Ctrl+C is taken like the first.
 void CatchInterrupt();
+// Takes SIGTERM as Ctrl+C too (Wireshark stops its extcap programs so).
+void CatchTermination();
 bool Interrupted();
 
 }  // namespace volmar::cli

@@ -1,6 +1,8 @@
 #include "cli/run.h"
 #include "cli/messages.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -24,9 +26,11 @@
 #include "link/capture/capture_tap.h"
 #include "link/capture/pcapng_blocks.h"
 #include "link/link.h"
+#include "link/monitor/tee_tap.h"
 #include "link/port/host_port_provider.h"
 #include "link/port/port_advice.h"
 #include "link/port/port_error.h"
+#include "link/tap/line_tap_server.h"
 #include "procedures/data_file.h"
 #include "procedures/pattern_random.h"
 #include "records/port_identity.h"
@@ -89,13 +93,22 @@ void ReportPortFailure(std::ostream& err, const std::string& name, const PortSet
   }
 }
 
+// The port as the line's readers see it: as the command line named it, its
+// device and adapter.
+tap::ServedLine Served(tap::ServedPort port, const std::string& name,
+                       const PortSetupResult& setup) {
+  return {port, name, setup.device,
+          setup.facts ? records::AdapterIdentity(*setup.facts) : std::string()};
+}
+
 bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err, const SerialHost& host,
-               StepRecording* recording) {
+               StepRecording* recording, tap::LineTapServer* server) {
   const PortSetupResult main = link.SetupMainPort(ComPort::Com1, options.baud);
   if (!main.ok()) {
     ReportPortFailure(err, options.port, main, host);
     return false;
   }
+  if (server != nullptr) server->Serve(Served(tap::ServedPort::Line, options.port, main));
   if (recording != nullptr) {
     recording->SetPort(main.device, main.facts ? records::AdapterIdentity(*main.facts) : "");
   }
@@ -107,6 +120,7 @@ bool SetUpLine(Link& link, const CliOptions& options, std::ostream& err, const S
       ReportPortFailure(err, options.aux, aux, host);
       return false;
     }
+    if (server != nullptr) server->Serve(Served(tap::ServedPort::Aux, options.aux, aux));
   }
   return true;
 }
@@ -195,12 +209,21 @@ ExitCode Run(const CliOptions& options, std::ostream& out, std::ostream& err, bo
         << '\n';
     return ExitCode::kUsage;
   }
-  link.set_tap(capture.get());
+  // The line is served to Wireshark's interface while the run goes on.
+  std::string serve_error;
+  const std::unique_ptr<tap::LineTapServer> server = tap::ServeThisProcess(
+      clock, "cli", "volmar50-cli, process " + std::to_string(::getpid()), &serve_error);
+  std::ostream* notes = options.quiet ? nullptr : &err;
+  if (!server && notes != nullptr) {
+    *notes << "volmar50-cli: " << Fill(_("the line is not served to Wireshark: %1"), {serve_error})
+           << '\n';
+  }
+  TeeTap taps(capture.get(), server.get());
+  link.set_tap(&taps);
   // With the capture on stdout, what the step prints goes to stderr.
   std::ostream& shown = options.capture == "-" ? err : out;
-  if (!SetUpLine(link, options, err, host, recording.get())) return ExitCode::kUsage;
+  if (!SetUpLine(link, options, err, host, recording.get(), server.get())) return ExitCode::kUsage;
 
-  std::ostream* notes = options.quiet ? nullptr : &err;
   watcher.set_notes(notes);
   ProgressMeter progress(notes, err_is_terminal, clock);
   CliOperator op(notes, progress);

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "console/event_loop_clock.h"
+#include "console/line_serving.h"
 #include "console/recording/window_recording.h"
 #include "console/station/plan_slot.h"
 #include "console/station/slot_entry_text.h"
@@ -36,6 +37,7 @@ int main(int argc, char* argv[]) {
   }
   station.make_slot = volmar::PlanSlots(std::move(slot_setup));
   form.AttachStation(std::move(station));
+  volmar::ServeLineToReaders(form, clock, "window", "volmar50");
   dialogs.set_parent(&form);
   form.show();
   return QApplication::exec();

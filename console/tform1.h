@@ -24,7 +24,9 @@
 #include "link/link.h"
 #include "link/link_listener.h"
 #include "link/monitor/line_log.h"
+#include "link/monitor/tee_tap.h"
 #include "link/port/baud_items.h"
+#include "link/tap/line_tap_server.h"
 #include "procedures/operator.h"
 #include "procedures/pattern_random.h"
 #include "procedures/procedure_result.h"
@@ -62,6 +64,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   volmar::LineLog& line_log() { return line_log_; }
   // The program's version, the Qt version and the licences.
   void ShowAbout();
+  // Serves the line to readers (the Wireshark interface) through `server`
+  // from "Kosulla" on, and the auxiliary port from "INIRS232" on.
+  void ServeLine(std::unique_ptr<volmar::tap::LineTapServer> server);
 
   // Records every service procedure run from now on through `recording`
   // (tform1_records.cpp), which outlives the window; Ctrl+R opens its
@@ -187,9 +192,14 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   void ShowRecordingStatus();
   // The line's device and baud rate go into the records of the runs on it.
   void NoteLineForRecords(const volmar::PortSetupResult& setup, uint32_t baud);
+  // A port that was set up is served from now on.
+  void ServeSetUpPort(volmar::tap::ServedPort port, const volmar::PortSetupResult& setup);
 
   volmar::Link link_;
   volmar::LineLog line_log_;
+  // Served to readers when a server is given; the ring is kept either way.
+  std::unique_ptr<volmar::tap::LineTapServer> line_server_;
+  volmar::TeeTap line_taps_{&line_log_, nullptr};
   volmar::PortProvider& ports_;
   OperatorDialogs& dialogs_;
   EventGate gate_;

@@ -11,6 +11,7 @@
 #include "console/failure_details.h"
 #include "console/port_details.h"
 #include "console/tform1.h"
+#include "records/port_identity.h"
 
 namespace volmar {
 
@@ -99,11 +100,13 @@ void TForm1::pr2Click() {
 void TForm1::cominiClick() {
   const uint32_t baud = MarkedBaud();
   // The line is recorded from here on, line monitor open or not.
-  link_.set_tap(&line_log_);
+  link_.set_tap(&line_taps_);
   const volmar::PortSetupResult result = link_.SetupMainPort(MarkedPort(), baud);
   // A port that opened but refused its settings is held all the same.
-  if (result.ok() || result.status.error == PortError::SettingsRefused) main_device_ = result.device;
+  if (result.ok() || result.status.error == PortError::SettingsRefused)
+    main_device_ = result.device;
   NoteLineForRecords(result, baud);
+  ServeSetUpPort(tap::ServedPort::Line, result);
   ShowSetupMessage(result, baud);
   // Whatever the outcome: port and baud rate stay as they are for this run.
   ui.COM->menuAction()->setEnabled(false);
@@ -116,9 +119,21 @@ void TForm1::cominiClick() {
   link_.UseBaudReplyWait();
 }
 
+void TForm1::ServeLine(std::unique_ptr<tap::LineTapServer> server) {
+  line_server_ = std::move(server);
+  line_taps_.set_second(line_server_.get());
+}
+
+void TForm1::ServeSetUpPort(tap::ServedPort port, const PortSetupResult& setup) {
+  if (!line_server_ || !setup.ok()) return;
+  line_server_->Serve({port, setup.port_name, setup.device,
+                       setup.facts ? records::AdapterIdentity(*setup.facts) : std::string()});
+}
+
 void TForm1::INIRS232Click() {
   const volmar::PortSetupResult result = link_.SetupAuxPort(MarkedPort());
   if (result.ok() || result.status.error == PortError::SettingsRefused) aux_device_ = result.device;
+  ServeSetUpPort(tap::ServedPort::Aux, result);
   ShowSetupMessage(result, Link::kAuxBaud);
   ui.INIRS232->setEnabled(false);
   ui.RS232T->setEnabled(true);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "console/event_loop_clock.h"
+#include "console/line_serving.h"
 #include "console/recording/window_recording.h"
 #include "console/station/plan_slot.h"
 #include "console/tform1.h"
@@ -69,6 +70,7 @@ int main(int argc, char* argv[]) {
       {.records = recording.options(), .recorded = [&recording] { recording.SlotRecorded(); }});
   fixtures.plan = ExamplePlan();
   form.AttachStation(std::move(fixtures));
+  volmar::ServeLineToReaders(form, clock, "demo", "volmar50-demo");
   dialogs.set_parent(&form);
 
   volmar::TerminalWindow terminal(wiring.Access());

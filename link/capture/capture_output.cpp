@@ -43,7 +43,14 @@ void CaptureOutput::Open() {
   }
   own_fd_ = true;
   written_ = 0;
-  WriteAll(file_start_);
+  // A named pipe (Wireshark's for its interfaces) is a pipe like standard
+  // output: never rotated, and written without blocking.
+  struct stat info {};
+  pipe_ = ::fstat(fd_, &info) == 0 && S_ISFIFO(info.st_mode);
+  if (WriteAll(file_start_) && pipe_) {
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0) ::fcntl(fd_, F_SETFL, flags | O_NONBLOCK);
+  }
 }
 
 void CaptureOutput::Rotate() {
@@ -63,7 +70,7 @@ void CaptureOutput::Rotate() {
 
 void CaptureOutput::Write(std::span<const uint8_t> block) {
   if (!ok() || block.empty()) return;
-  if (rotation_.limit_bytes > 0 && written_ > file_start_.size() &&
+  if (rotation_.limit_bytes > 0 && !pipe_ && written_ > file_start_.size() &&
       written_ + block.size() > rotation_.limit_bytes) {
     Rotate();
     if (!ok()) return;

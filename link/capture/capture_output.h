@@ -1,13 +1,13 @@
 // Where a capture's bytes go: a file that starts again under its own name
 // when it reaches its size limit (the older ones move to NAME.1, NAME.2, ...
 // and the oldest is deleted), or standard output for a reader such as
-// Wireshark (`--capture -`). Each file starts with the same section header
+// Wireshark (`--capture -`, or a named pipe). Each file starts with the same section header
 // and interfaces. Standard output is a stream, not a file: it is never
-// rotated, closed or replaced. A pipe is written without blocking: a packet
-// that finds the pipe full is dropped and counted, so a slow reader never
-// holds up an exchange (a packet is far below PIPE_BUF, so it goes whole or
-// not at all). After a failed write (the reader went away: EPIPE, with
-// SIGPIPE ignored) the output stops, keeps the reason and tells it once.
+// rotated, closed or replaced, nor is a named pipe rotated. A pipe is written without blocking: a
+// packet that finds the pipe full is dropped and counted, so a slow reader never holds up an
+// exchange (a packet is far below PIPE_BUF, so it goes whole or not at all). After a failed write
+// (the reader went away: EPIPE, with SIGPIPE ignored) the output stops, keeps the reason and tells
+// it once.
 #pragma once
 
 #include <cstddef>

@@ -18,6 +18,7 @@ constexpr uint16_t kShbUserApplication = 4;
 constexpr uint16_t kIfName = 2;
 constexpr uint16_t kIfDescription = 3;
 constexpr uint16_t kEpbFlags = 2;
+constexpr uint16_t kEpbDropCount = 4;
 // epb_flags bits 0-1: 1 inbound, 2 outbound.
 constexpr uint32_t kInbound = 1;
 constexpr uint32_t kOutbound = 2;
@@ -121,7 +122,8 @@ std::vector<uint8_t> FileStart(std::string_view application, std::string_view li
   return start;
 }
 
-size_t WritePacket(std::span<uint8_t> out, const LineRow& row, uint64_t epoch_us) {
+size_t WritePacket(std::span<uint8_t> out, const LineRow& row, uint64_t epoch_us,
+                   uint64_t lost_before) {
   const bool reply = row.kind == LineRowKind::Reply;
   const uint8_t header[kHeaderLength] = {
       kHeaderVersion,
@@ -149,6 +151,7 @@ size_t WritePacket(std::span<uint8_t> out, const LineRow& row, uint64_t epoch_us
   w.Bytes(row.bytes.data(), row.bytes.size());
   w.Pad();
   w.Option(kEpbFlags, &flags, sizeof flags);
+  if (lost_before > 0) w.Option(kEpbDropCount, &lost_before, sizeof lost_before);
   w.U16(kEndOfOptions);
   w.U16(0);
   w.Close();
