@@ -143,6 +143,12 @@ TEST_F(LineTapServerTest, ADescriptionNamesTheProgramAndTheLinesServed) {
   ASSERT_EQ(description->lines.size(), 2u);
   EXPECT_EQ(description->lines[1].port, ServedPort::Aux);
   EXPECT_EQ(description->lines[1].com_port, "com2:");
+  // A port set up again is described as it is now.
+  server_->Serve({ServedPort::Line, "com1:", "/dev/ttyUSB1", ""});
+  description = tap::Describe(server_->path(), &error);
+  ASSERT_TRUE(description) << error;
+  ASSERT_EQ(description->lines.size(), 2u);
+  EXPECT_EQ(description->lines[1].device, "/dev/ttyUSB1");
 }
 
 TEST_F(LineTapServerTest, AReaderGetsTheLinesPacketsAndNotTheAuxiliaryPorts) {

@@ -33,6 +33,7 @@ fi
 [ "$(dpkg-deb -f "$deb" Package)" = volmar50 ] || fail "package name"
 contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
 dissector=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/wireshark/plugins/volmar50.lua
+extcap=./usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)/wireshark/extcap/volmar50-extcap
 for path in \
     ./usr/bin/volmar50 \
     ./usr/bin/volmar50-demo \
@@ -51,7 +52,8 @@ for path in \
     ./usr/share/applications/volmar50-demo.desktop \
     ./usr/share/icons/hicolor/scalable/apps/volmar50.svg \
     ./usr/share/metainfo/tr.com.tavik.volmar50.metainfo.xml \
-    "$dissector"; do
+    "$dissector" \
+    "$extcap"; do
   grep -qxF "$path" <<<"$contents" || fail "$path is not in the package"
 done
 
@@ -97,6 +99,14 @@ if grep -qv '^volmar50.lua: dissecting with ' <<<"$said" ||
   [ "$(tail -n 1 <<<"$said")" != "volmar50.lua: dissecting with $checkout in place of $work/root/$dissector" ]; then
   fail "the installed dissector and the checkout's, loaded together, say: $said"
 fi
+
+# The extcap program where Wireshark looks for every user's, answering
+# Wireshark's questions from the package's copy.
+extcaps=$(tshark -G folders 2>/dev/null | awk -F'\t' '/^Extcap path:/ {print $2}')
+[ "$extcaps" = "$(dirname "${extcap#.}")" ] ||
+  fail "Wireshark runs its extcap programs from $extcaps, not $(dirname "${extcap#.}")"
+"$work/root/$extcap" --extcap-interfaces | head -n 1 | grep -q '^extcap {version=' ||
+  fail "the extcap program does not answer --extcap-interfaces"
 
 appstreamcli validate --no-net "$work/root/usr/share/metainfo/tr.com.tavik.volmar50.metainfo.xml" ||
   fail "the AppStream metainfo does not validate"
