@@ -18,8 +18,8 @@
 #include "cli/cli_options.h"
 #include "cli/interrupt.h"
 #include "cli/messages.h"
-#include "cli/run.h"
 #include "extcap/interface_list.h"
+#include "extcap/port_capture.h"
 #include "extcap/relay.h"
 #include "link/capture/capture_format.h"
 #include "link/port/baud_items.h"
@@ -139,41 +139,6 @@ int CaptureConsole(const Interface& interface, const std::string& fifo) {
   return 1;
 }
 
-int CapturePort(const Interface& interface, const Arguments& arguments) {
-  std::string device;
-  for (const Interface& free : FreePorts(SerialHost{}))
-    if (free.value == interface.value) device = free.device;
-  if (device.empty()) {
-    return Fail(cli::Fill(_("%1 is no free serial port now"), {interface.value}));
-  }
-  cli::CliOptions options;
-  options.port = device;
-  if (!arguments.baud.empty()) {
-    const std::optional<uint32_t> rate = cli::ParseNumber(arguments.baud, 115200);
-    if (!rate || FindBaudItem(*rate) == nullptr) {
-      return Fail(cli::Fill(_("%1 is no baud rate of the console"), {arguments.baud}));
-    }
-    options.baud = *rate;
-  }
-  if (!arguments.address.empty()) {
-    const std::optional<uint32_t> address = cli::ParseNumber(arguments.address, 255);
-    if (!address || *address == 0) {
-      return Fail(cli::Fill(_("%1 is no terminal's address"), {arguments.address}));
-    }
-    options.addresses = {static_cast<uint8_t>(*address), static_cast<uint8_t>(*address)};
-  }
-  options.step = cli::FindStep("watch");
-  options.capture = arguments.fifo;
-  options.capture_size_mb = 0;
-  options.record = false;
-  options.quiet = true;
-  // The cycles' lines are the command line's; Wireshark shows the packets.
-  std::ostringstream cycles;
-  cycles.setstate(std::ios::badbit);
-  cli::Run(options, cycles, std::cerr, false);
-  return 0;
-}
-
 int Main(int argc, char* argv[]) {
   const Arguments arguments = Parse(argc, argv);
   if (arguments.interfaces) {
@@ -195,7 +160,8 @@ int Main(int argc, char* argv[]) {
   if (arguments.fifo.empty()) return Fail(_("a capture needs Wireshark's --fifo"));
   if (interface->kind == Interface::Kind::Console)
     return CaptureConsole(*interface, arguments.fifo);
-  return CapturePort(*interface, arguments);
+  return CapturePort(*interface, {arguments.baud, arguments.address, arguments.fifo}, SerialHost{},
+                     std::cerr);
 }
 
 }  // namespace
