@@ -37,7 +37,7 @@ std::vector<std::string> SocketStems(const std::string& folder) {
 std::string LineDisplay(const tap::Description& description, const tap::ServedLine& line) {
   std::string display = description.program + ": " + line.com_port;
   if (line.port == tap::ServedPort::Aux) display += " auxiliary port";
-  display += ' ' + line.device;
+  if (!line.device.empty()) display += ' ' + line.device;
   if (!line.adapter.empty()) display += " (" + line.adapter + ')';
   return display;
 }

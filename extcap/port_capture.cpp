@@ -24,7 +24,8 @@ namespace {
 // of the pipe's own, which reports an error once no reader is left.
 class ReaderWatch {
  public:
-  explicit ReaderWatch(std::string fifo) : fifo_(std::move(fifo)), done_(::eventfd(0, EFD_CLOEXEC)) {
+  explicit ReaderWatch(std::string fifo)
+      : fifo_(std::move(fifo)), done_(::eventfd(0, EFD_CLOEXEC)) {
     if (done_ >= 0) thread_ = std::thread([this] { Run(); });
   }
   ~ReaderWatch() {
@@ -82,8 +83,8 @@ int CapturePort(const Interface& interface, const PortCaptureOptions& options,
   if (!options.address.empty()) {
     const std::optional<uint32_t> address = cli::ParseNumber(options.address, 255);
     if (!address || *address == 0) {
-      err << "volmar50-extcap: "
-          << cli::Fill(_("%1 is no terminal's address"), {options.address}) << '\n';
+      err << "volmar50-extcap: " << cli::Fill(_("%1 is no terminal's address"), {options.address})
+          << '\n';
       return 1;
     }
     run.addresses = {static_cast<uint8_t>(*address), static_cast<uint8_t>(*address)};

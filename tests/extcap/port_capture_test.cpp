@@ -41,7 +41,7 @@ class ExtcapPortCapture : public CliFixture {
     *code = extcap::CapturePort(*extcap::ParseValue("volmar50-port-ttyUSB0"), with_fifo,
                                 tree_.Host(), err_);
     // A capture that never opened the pipe leaves the reader waiting.
-    if (*code != 0) ::close(::open(fifo_.c_str(), O_WRONLY));
+    if (*code != 0) ::close(::open(fifo_.c_str(), O_RDWR));
     reader.join();
     return bytes;
   }
@@ -62,7 +62,8 @@ TEST_F(ExtcapPortCapture, WatchesTheTerminalAtTheBaudRateAndAddressChosen) {
   for (const sim::Request& request : heard) EXPECT_EQ(request.address, 3) << request.payload.size();
   const std::string path = ScratchPath("port.pcapng");
   std::ofstream(path, std::ios::binary) << bytes;
-  const TsharkRead read = Tshark(path, {"volmar.kind", "volmar.exchange.address", "volmar.verdict"});
+  const TsharkRead read =
+      Tshark(path, {"volmar.kind", "volmar.exchange.address", "volmar.verdict"});
   ASSERT_EQ(read.exit_code, 0) << read.errors;
   // Each request of the cycles and its reply, accepted.
   ASSERT_EQ(read.packets.size(), 2 * heard.size());
@@ -83,7 +84,9 @@ TEST_F(ExtcapPortCapture, APortHeldOrAnOptionOutOfRangeIsTold) {
   for (const Case& c : std::vector<Case>{
            {{"9601", "3", "", 1}, false, "volmar50-extcap: 9601 is no baud rate of the console\n"},
            {{"9600", "0", "", 1}, false, "volmar50-extcap: 0 is no terminal's address\n"},
-           {{"9600", "3", "", 1}, true, "volmar50-extcap: volmar50-port-ttyUSB0 is no free serial port now\n"},
+           {{"9600", "3", "", 1},
+            true,
+            "volmar50-extcap: volmar50-port-ttyUSB0 is no free serial port now\n"},
        }) {
     if (c.held) tree_.Hold(4321, "ttyUSB0");
     err_.str("");

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +41,13 @@ using OutputWatch = std::function<void(pid_t, const CliRun&)>;
 // The child keeps its records where the test says, or else in a folder of
 // the test program's own, removed when it ends: never in the user's folders.
 inline void KeepRecordsAwayFromTheUser() {
-  if (getenv("XDG_DATA_HOME") != nullptr && getenv("XDG_CONFIG_HOME") != nullptr) return;
   static const ScratchFolder folder;
+  // The socket that serves its line, too.
+  if (getenv("XDG_RUNTIME_DIR") == nullptr) {
+    mkdir(folder.Path("runtime").c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", folder.Path("runtime").c_str(), 1);
+  }
+  if (getenv("XDG_DATA_HOME") != nullptr && getenv("XDG_CONFIG_HOME") != nullptr) return;
   setenv("XDG_DATA_HOME", folder.Path("data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", folder.Path("config").c_str(), 1);
 }
