@@ -2,7 +2,11 @@
 // exchange time against its reply wait and line time, firmware programming
 // and EEPROM download against their lower bounds, the processor used while
 // monitoring and the peak memory. Prints one table.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QAction>
@@ -15,11 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/capture_reader.h"
 #include "bench/terminal_process.h"
 #include "console/event_loop_clock.h"
 #include "console/line_monitor/line_monitor_window.h"
@@ -32,9 +38,12 @@
 #include "link/protocol/crc16.h"
 #include "link/protocol/frame_codec.h"
 #include "link/protocol/requests.h"
+#include "link/tap/line_tap_server.h"
 #include "procedures/eeprom_download.h"
 #include "procedures/firmware_programming.h"
 #include "procedures/operator.h"
+
+extern char** environ;
 
 namespace {
 
@@ -327,6 +336,161 @@ void MeasureMonitorCost(const std::string& main_path, uint32_t baud, uint16_t re
                   std::abs(open_ratio / closed_ratio - 1) * 100, 1.0, true, detail});
 }
 
+// A window set up by "Kosulla" at `baud`, serving its line in `folder`.
+struct ServingWindow {
+  ServingWindow(const std::string& main_path, const std::string& folder, QAction* (*baud)(TForm1&))
+      : ports({{"com1:", main_path}}, clock), window(clock, ports, dialogs) {
+    std::string error;
+    auto server = volmar::tap::LineTapServer::Start(clock, folder, "window-bench",
+                                                    "volmar50 benchmark", &error);
+    if (!server) {
+      std::fprintf(stderr, "cannot serve the line: %s\n", error.c_str());
+      std::exit(1);
+    }
+    socket = server->path();
+    window.ServeLine(std::move(server));
+    window.show();
+    baud(window)->trigger();
+    window.ui.comini->trigger();
+  }
+  EventLoopClock clock;
+  volmar::PosixPortProvider ports;
+  SilentDialogs dialogs;
+  TForm1 window;
+  std::string socket;
+};
+
+QAction* Baud9600(TForm1& window) {
+  return window.ui.br0;
+}
+
+std::string ScratchFolder() {
+  std::string folder = "/tmp/volmar50-bench-XXXXXX";
+  if (::mkdtemp(folder.data()) == nullptr) std::exit(1);
+  return folder;
+}
+
+// Exchange times through a window serving its line at 9600 baud, with a
+// reader capturing it and with none, in alternating rounds.
+void MeasureCaptureCost(const std::string& main_path) {
+  const std::string folder = ScratchFolder();
+  const int rounds = 4;
+  const int count = 25;
+  std::vector<double> alone;
+  std::vector<double> captured;
+  for (int round = 0; round < 2 * rounds; ++round) {
+    ServingWindow serving(main_path, folder, Baud9600);
+    volmar::Link& link = serving.window.link();
+    const uint16_t reply_wait = link.ReplyWait;
+    std::unique_ptr<CaptureReader> reader;
+    if (round % 2 == 1) {
+      reader = std::make_unique<CaptureReader>(serving.socket);
+      if (!reader->ok()) {
+        std::fprintf(stderr, "cannot capture: %s\n", reader->error().c_str());
+        std::exit(1);
+      }
+    }
+    auto poll = [&] {
+      link.RequestBuffer[0] = 70;
+      link.TransactWithReplyWait(1, 1, reply_wait);
+    };
+    for (int i = 0; i < 5; ++i) poll();
+    const double bound = reply_wait / 1000.0 + FrameLineTime({70}, 9600);
+    for (int i = 0; i < count; ++i) {
+      const double start = WallNow();
+      poll();
+      (reader ? captured : alone).push_back((WallNow() - start) / bound);
+    }
+  }
+  ::rmdir(folder.c_str());
+  const double alone_ratio = Median(alone);
+  const double captured_ratio = Median(captured);
+  char detail[160];
+  std::snprintf(detail, sizeof detail,
+                "median exchange ratio %.4f with a capture attached, %.4f without", captured_ratio,
+                alone_ratio);
+  rows.push_back({"capture attached: exchange ratio change % at 9600",
+                  std::abs(captured_ratio / alone_ratio - 1) * 100, 1.0, true, detail});
+}
+
+// A 10-second capture of a window monitoring with "Tara" at 9600 baud: the
+// polls the reader got, against those the window sent.
+void MeasureCapturedMonitoring(const std::string& main_path) {
+  const std::string folder = ScratchFolder();
+  ServingWindow serving(main_path, folder, Baud9600);
+  CaptureReader reader(serving.socket);
+  if (!reader.ok()) {
+    std::fprintf(stderr, "cannot capture: %s\n", reader.error().c_str());
+    std::exit(1);
+  }
+  const volmar::LineLog& log = serving.window.line_log();
+  const uint64_t first = log.end();
+  serving.window.ui.sioqtn->setChecked(true);
+  QTimer::singleShot(10'000, qApp, &QCoreApplication::quit);
+  QApplication::exec();
+  serving.window.ui.sioqtn->setChecked(false);
+  const uint64_t end = log.end();
+  reader.Stop();
+  int sent = 0;
+  for (uint64_t row = first; row < end; ++row) {
+    const auto taken = log.Row(row);
+    sent += taken && taken->kind == volmar::LineRowKind::Request && taken->command == 70;
+  }
+  ::rmdir(folder.c_str());
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%d polls sent, %d captured, %llu packets lost", sent,
+                reader.Polls(), static_cast<unsigned long long>(reader.Lost()));
+  rows.push_back({"window monitoring at 9600: polls captured / sent in 10 s",
+                  sent == 0 ? 0.0 : static_cast<double>(reader.Polls()) / sent, 1.0, false,
+                  detail});
+}
+
+// A 10-second capture of `volmar50-cli watch` at 9600 baud, the line's
+// monitoring cycle every 400 ms: the polls the reader got.
+void MeasureCapturedWatch(const std::string& main_path) {
+  const std::string folder = ScratchFolder();
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  std::vector<std::string> args = {VOLMAR_CLI_PATH, "--no-record", "--port", main_path,
+                                   "--baud",        "9600",        "watch"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t cli = 0;
+  if (posix_spawn(&cli, VOLMAR_CLI_PATH, &actions, nullptr, argv.data(), environ) != 0) {
+    std::fprintf(stderr, "cannot start %s\n", VOLMAR_CLI_PATH);
+    std::exit(1);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  const std::string socket = folder + "/volmar50/cli-" + std::to_string(cli) + ".sock";
+  for (int i = 0; i < 500 && ::access(socket.c_str(), F_OK) != 0; ++i) ::usleep(10'000);
+  // Its line is set up and served a moment after the socket is made.
+  ::usleep(300'000);
+  int polls = 0;
+  uint64_t lost = 0;
+  {
+    CaptureReader reader(socket);
+    if (!reader.ok()) {
+      std::fprintf(stderr, "cannot capture: %s\n", reader.error().c_str());
+      std::exit(1);
+    }
+    ::usleep(10'000'000);
+    reader.Stop();
+    polls = reader.Polls();
+    lost = reader.Lost();
+  }
+  ::kill(cli, SIGINT);
+  ::waitpid(cli, nullptr, 0);
+  std::filesystem::remove_all(folder);
+  char detail[160];
+  std::snprintf(detail, sizeof detail, "%llu packets lost", static_cast<unsigned long long>(lost));
+  rows.push_back({"volmar50-cli watch at 9600: polls in a 10 s capture", static_cast<double>(polls),
+                  24, false, detail});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -342,7 +506,7 @@ int main(int argc, char** argv) {
   std::printf("simulated terminal on %s\n", terminals.MainPath().c_str());
 
   // Named figures only, when named (firmware, eeprom, exchanges, monitoring,
-  // monitor, crc): one figure run again and again is steadier on a busy machine.
+  // monitor, capture, crc): one figure run again and again is steadier on a busy machine.
   auto wanted = [argc, argv](const char* name) {
     if (argc < 2) return true;
     for (int i = 1; i < argc; ++i)
@@ -360,6 +524,11 @@ int main(int argc, char** argv) {
     MeasureMonitorCost(terminals.MainPath(), 9600, 100);
     MeasureMonitorCost(terminals.MainPath(), 115200, 50);
     MeasureMonitorCost(terminals.MainPath(), 115200, 25);
+  }
+  if (wanted("capture")) {
+    MeasureCaptureCost(terminals.MainPath());
+    MeasureCapturedMonitoring(terminals.MainPath());
+    MeasureCapturedWatch(terminals.MainPath());
   }
   if (wanted("firmware")) MeasureFirmware(terminals.MainPath());
   if (wanted("eeprom")) MeasureEepromDownload(terminals.MainPath());

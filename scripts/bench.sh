@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the console and measures it against a simulated terminal over
 # pseudo-terminals (takes about ten minutes, eight of them the test plan's
-# rounds). Names given (firmware, eeprom, exchanges, monitoring, monitor, crc)
+# rounds). Names given (firmware, eeprom, exchanges, monitoring, monitor, capture, crc)
 # measure those figures of the console alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -73,9 +73,9 @@ class ExtcapCapture : public CliFixture {
   }
 
   // volmar50-cli watching the terminal until stopped, and serving its line.
-  void StartWatch() {
+  void StartWatch(std::vector<std::string> args = {"watch"}) {
     cli_ = std::thread(
-        [this] { run_ = Cli({"watch"}, [this](pid_t pid, const CliRun&) { cli_pid_ = pid; }); });
+        [this, args] { run_ = Cli(args, [this](pid_t pid, const CliRun&) { cli_pid_ = pid; }); });
     for (int i = 0; i < 500 && !fs::exists(Socket()); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(Socket()));
@@ -113,8 +113,8 @@ TEST_F(ExtcapCapture, TsharkListsTheConsolesLineWithItsDevice) {
       << list;
 }
 
-TEST_F(ExtcapCapture, TenSecondsHoldEveryPollAndReplyDissected) {
-  StartWatch();
+TEST_F(ExtcapCapture, TenSecondsAt9600HoldEveryPollAndReplyDissected) {
+  StartWatch({"--baud", "9600", "watch"});
   const std::string capture = ScratchPath("line.pcapng");
   int code = -1;
   const std::string said =
@@ -130,8 +130,9 @@ TEST_F(ExtcapCapture, TenSecondsHoldEveryPollAndReplyDissected) {
     EXPECT_TRUE(packet.at("frame.drop_count").empty()) << i;
     EXPECT_TRUE(packet.at("volmar.malformed").empty()) << i;
     if (packet.at("volmar.kind") != std::vector<std::string>{"0"}) continue;
-    // Each request is followed by its reply, accepted.
-    ASSERT_LT(i + 1, read.packets.size());
+    // Each request is followed by its reply, accepted; the capture may
+    // have ended between the last request and its reply.
+    if (i + 1 == read.packets.size()) break;
     EXPECT_EQ(read.packets[i + 1].at("volmar.kind"), std::vector<std::string>{"1"}) << i;
     EXPECT_EQ(read.packets[i + 1].at("volmar.verdict"), std::vector<std::string>{"0"}) << i;
     polls += packet.at("volmar.command") == std::vector<std::string>{"70"};
