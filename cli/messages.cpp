@@ -7,6 +7,10 @@
 namespace volmar::cli {
 
 void SetUpMessages() {
+  SetUpMessages(VOLMAR_LOCALE_FROM_PROGRAM);
+}
+
+void SetUpMessages(const char* locale_from_program) {
   // The messages' language and their characters (the system's own texts,
   // such as why a file cannot be read, come in the locale's character set);
   // numbers stay those of the C locale, so that nothing printed for a
@@ -16,7 +20,7 @@ void SetUpMessages() {
   std::error_code error;
   const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
   const std::filesystem::path folder = error ? std::filesystem::path(VOLMAR_LOCALE_DIR)
-                                             : program.parent_path() / VOLMAR_LOCALE_FROM_PROGRAM;
+                                             : program.parent_path() / locale_from_program;
   ::bindtextdomain(VOLMAR_TEXT_DOMAIN, folder.c_str());
   ::bind_textdomain_codeset(VOLMAR_TEXT_DOMAIN, "UTF-8");
   ::textdomain(VOLMAR_TEXT_DOMAIN);

@@ -21,6 +21,9 @@ namespace volmar::cli {
 // the catalogue in ../share/locale from the program's folder: where
 // `cmake --install` and the package put it, and where the build puts it.
 void SetUpMessages();
+// The same for a program installed elsewhere (the extcap program, in
+// Wireshark's folder): the catalogue is at `locale_from_program` from its folder.
+void SetUpMessages(const char* locale_from_program);
 
 // `pattern` with %1, %2, ... replaced by the arguments in that order, so that
 // a translation may put them where its language wants them.

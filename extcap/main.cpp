@@ -169,7 +169,7 @@ int Main(int argc, char* argv[]) {
 
 int main(int argc, char* argv[]) {
   try {
-    volmar::cli::SetUpMessages();
+    volmar::cli::SetUpMessages(VOLMAR_LOCALE_FROM_EXTCAP);
     // Wireshark stops a capture with SIGTERM: the watch of a free port ends
     // between exchanges, as after Ctrl+C; a reader gone fails a write instead.
     volmar::cli::CatchInterrupt();

@@ -18,9 +18,9 @@ lupdate=${LUPDATE:-$(qtpaths6 --query QT_HOST_BINS)/lupdate}
 # refused (marked with VOLMAR_TRANSLATABLE).
 qt_sources=(console demo link/protocol/command_codes.h link/port/port_error.cpp plans/plan_file.cpp
             plans/pinned_files.cpp)
-# Where volmar50-cli's texts are: its own, the port layer's reasons and why
-# a test plan is refused.
-cli_sources=(cli/*.cpp cli/*.h link/port/port_error.cpp link/port/serial_port_facts.cpp
+# Where volmar50-cli's texts are: its own and the extcap program's, the port
+# layer's reasons and why a test plan is refused.
+cli_sources=(cli/*.cpp cli/*.h extcap/*.cpp link/port/port_error.cpp link/port/serial_port_facts.cpp
              plans/*.cpp)
 
 out=translations

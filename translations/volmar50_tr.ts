@@ -393,6 +393,13 @@ sudo systemctl stop ModemManager</translation>
     </message>
 </context>
 <context>
+    <name>LineServing</name>
+    <message>
+        <source>the line is not served to Wireshark: %1</source>
+        <translation>hat Wireshark'a sunulmuyor: %1</translation>
+    </message>
+</context>
+<context>
     <name>Plan</name>
     <message>
         <source>not a key this plan knows here</source>
