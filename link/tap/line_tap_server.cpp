@@ -1,5 +1,6 @@
 #include "link/tap/line_tap_server.h"
 
+#include <dirent.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -368,6 +369,30 @@ void LineTapServer::Flush(Reader& reader) {
   reader.sent = 0;
 }
 
+namespace {
+
+// Sockets in `folder` that nobody listens on any more: their console was
+// killed before it could remove them.
+void RemoveStaleSockets(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!StemOf(entry->d_name)) continue;
+    const std::string path = folder + '/' + entry->d_name;
+    sockaddr_un address{};
+    if (!SetAddress(address, path)) continue;
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) continue;
+    if (::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+        errno == ECONNREFUSED)
+      ::unlink(path.c_str());
+    ::close(probe);
+  }
+  ::closedir(dir);
+}
+
+}  // namespace
+
 std::unique_ptr<LineTapServer> ServeThisProcess(Clock& clock, const std::string& kind,
                                                 std::string program, std::string* error) {
   const FolderResult folder = TapFolder();
@@ -375,6 +400,7 @@ std::unique_ptr<LineTapServer> ServeThisProcess(Clock& clock, const std::string&
     *error = folder.error;
     return nullptr;
   }
+  RemoveStaleSockets(folder.path);
   return LineTapServer::Start(clock, folder.path, kind + '-' + std::to_string(::getpid()),
                               std::move(program), error);
 }

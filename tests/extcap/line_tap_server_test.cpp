@@ -114,6 +114,26 @@ TEST_F(LineTapServerTest, TheFolderIsTheUsersAloneAndTheSocketTheirsToo) {
   EXPECT_NE(::lstat(path.c_str(), &info), 0);
 }
 
+TEST_F(LineTapServerTest, AConsoleStartingRemovesTheSocketsOfConsolesKilled) {
+  // A socket left by a console that was killed: bound, never listened on again.
+  const std::string stale = folder_.path + "/window-1.sock";
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, stale.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+  setenv("XDG_RUNTIME_DIR", scratch_.Path("runtime").c_str(), 1);
+  std::string error;
+  const auto started = tap::ServeThisProcess(clock_, "cli", "volmar50-cli", &error);
+  ASSERT_TRUE(started) << error;
+  EXPECT_EQ(started->path(), folder_.path + "/cli-" + std::to_string(::getpid()) + ".sock");
+  struct stat info {};
+  EXPECT_NE(::lstat(stale.c_str(), &info), 0);
+  // The live console's stays.
+  EXPECT_EQ(::lstat(server_->path().c_str(), &info), 0);
+}
+
 TEST_F(LineTapServerTest, WithoutARuntimeFolderOneOfTheUsersOwnUnderTmp) {
   const std::string tmp = scratch_.Path("tmp");
   ASSERT_EQ(::mkdir(tmp.c_str(), 01777), 0);
