@@ -7,6 +7,7 @@
 #include "link/link_listener.h"
 #include "link/port/com_port.h"
 #include "link/port/host_port_provider.h"
+#include "link/tap/line_tap_server.h"
 #include "plans/plan_json.h"
 #include "procedures/pattern_random.h"
 #include "records/port_identity.h"
@@ -78,8 +79,14 @@ class SlotLine {
         host_ports_(clock_, setup.host),
         ports_(host_ports_, entry.port),
         watcher_(observer),
+        server_(ServeSlotLine(entry, setup)),
         link_(clock_, ports_, &watcher_),
-        op_(observer, stop, setup.stop_from_outside) {}
+        op_(observer, stop, setup.stop_from_outside) {
+    link_.set_tap(server_.get());
+  }
+  ~SlotLine() { link_.set_tap(nullptr); }
+  SlotLine(const SlotLine&) = delete;
+  SlotLine& operator=(const SlotLine&) = delete;
 
   RunEnd Run(const std::string& unit);
 
@@ -99,6 +106,16 @@ class SlotLine {
   ProcedureResult RunWork(Operator& op, RunEnd& end);
   void RunRecorded(const std::string& unit, RunEnd& end);
 
+  // The slot's line for Wireshark's interface, as "slot3-PID"; none when
+  // not asked for or when its socket cannot be made (the slot runs on).
+  std::unique_ptr<tap::LineTapServer> ServeSlotLine(const SlotEntry& entry,
+                                                    const SlotSetup& setup) {
+    if (!setup.serve_line) return nullptr;
+    std::string error;
+    return tap::ServeThisProcess(clock_, "slot" + std::to_string(entry.index),
+                                 "volmar50 station, slot " + entry.name, &error);
+  }
+
   const SlotEntry& entry_;
   const SlotWork& work_;
   const SlotSetup& setup_;
@@ -107,6 +124,7 @@ class SlotLine {
   HostPortProvider host_ports_;
   SlotPort ports_;
   SlotLinkWatcher watcher_;
+  std::unique_ptr<tap::LineTapServer> server_;
   Link link_;
   SlotOperator op_;
   PatternRandom random_{};
@@ -144,6 +162,7 @@ bool SlotLine::OpenLine(RunEnd& end) {
   link_.UseBaudReplyWait();
   device_ = opened.device;
   adapter_ = opened.facts ? records::AdapterIdentity(*opened.facts) : std::string();
+  if (server_) server_->Serve({tap::ServedPort::Line, entry_.port, device_, adapter_});
   line_open_ = true;
   return true;
 }

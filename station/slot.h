@@ -63,6 +63,9 @@ struct SlotSetup {
   // Asked with the slot's own stop request between exchanges: a stop from
   // outside, as Ctrl+C; nullptr for none.
   bool (*stop_from_outside)() = nullptr;
+  // The slot's line is served to Wireshark's interface over a socket of its
+  // own ("slot3-PID.sock") from the slot's start on.
+  bool serve_line = true;
 };
 
 class Slot {
