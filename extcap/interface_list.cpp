@@ -37,7 +37,8 @@ std::vector<std::string> SocketStems(const std::string& folder) {
 std::string LineDisplay(const tap::Description& description, const tap::ServedLine& line) {
   std::string display = description.program + ": " + line.com_port;
   if (line.port == tap::ServedPort::Aux) display += " auxiliary port";
-  if (!line.device.empty()) display += ' ' + line.device;
+  // A port named by its device (`--port /dev/ttyUSB0`) is named once.
+  if (!line.device.empty() && line.device != line.com_port) display += ' ' + line.device;
   if (!line.adapter.empty()) display += " (" + line.adapter + ')';
   return display;
 }

@@ -106,10 +106,9 @@ TEST_F(ExtcapCapture, TsharkListsTheConsolesLineWithItsDevice) {
   StartWatch();
   int code = -1;
   const std::string list = RunCommand("tshark -D 2>/dev/null", &code);
-  EXPECT_NE(
-      list.find(". " + Interface() + " (volmar50-cli, process " + std::to_string(cli_pid_.load()) +
-                ": " + server->MainPath() + " " + server->MainPath() + ")"),
-      std::string::npos)
+  EXPECT_NE(list.find(". " + Interface() + " (volmar50-cli, process " +
+                      std::to_string(cli_pid_.load()) + ": " + server->MainPath() + ")"),
+            std::string::npos)
       << list;
 }
 
