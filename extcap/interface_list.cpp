@@ -3,6 +3,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "link/port/lock_file.h"
 #include "link/port/port_holders.h"
@@ -59,14 +60,16 @@ std::vector<Interface> Consoles(const std::string& tap_folder) {
     const std::optional<tap::Description> description =
         tap::Describe(tap_folder + '/' + tap::SocketName(stem), &error);
     if (!description) continue;
-    for (const tap::ServedLine& line : description->lines) {
-      consoles.push_back({Interface::Kind::Console,
-                          std::string(kPrefix) + stem + '-' + tap::ServedPortKey(line.port),
-                          LineDisplay(*description, line),
-                          stem,
-                          line.port,
-                          {}});
-    }
+    std::transform(description->lines.begin(), description->lines.end(),
+                   std::back_inserter(consoles), [&](const tap::ServedLine& line) {
+                     return Interface{
+                         Interface::Kind::Console,
+                         std::string(kPrefix) + stem + '-' + tap::ServedPortKey(line.port),
+                         LineDisplay(*description, line),
+                         stem,
+                         line.port,
+                         {}};
+                   });
   }
   return consoles;
 }

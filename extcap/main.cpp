@@ -43,7 +43,7 @@ struct Arguments {
 
 // Wireshark's options come as "--name value" or "--name=value"; those it
 // may add that this program does not use are let be.
-Arguments Parse(int argc, char* argv[]) {
+Arguments Parse(int argc, const char* const* argv) {
   Arguments arguments;
   const std::map<std::string, std::string*> valued = {{"--extcap-interface", &arguments.interface},
                                                       {"--fifo", &arguments.fifo},

@@ -90,33 +90,33 @@ struct LineTapServer::Reader {
 std::unique_ptr<LineTapServer> LineTapServer::Start(Clock& clock, const std::string& folder,
                                                     const std::string& stem, std::string program,
                                                     std::string* error) {
-  const std::string path = folder + '/' + SocketName(stem);
+  const std::string socket_path = folder + '/' + SocketName(stem);
   // Bound under a name of its own, made the user's alone, then put in place:
   // the socket is never there with a wider mode.
   const std::string unready = folder + "/." + stem + ".new";
   sockaddr_un address{};
   if (!SetAddress(address, unready)) {
-    *error = path + ": " + std::strerror(ENAMETOOLONG);
+    *error = socket_path + ": " + std::strerror(ENAMETOOLONG);
     return nullptr;
   }
   const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (listener < 0) {
-    *error = path + ": " + std::strerror(errno);
+    *error = socket_path + ": " + std::strerror(errno);
     return nullptr;
   }
   ::unlink(unready.c_str());
   const bool made =
       ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
       ::chmod(unready.c_str(), 0600) == 0 && ::listen(listener, 8) == 0 &&
-      ::rename(unready.c_str(), path.c_str()) == 0;
+      ::rename(unready.c_str(), socket_path.c_str()) == 0;
   if (!made) {
-    *error = path + ": " + std::strerror(errno);
+    *error = socket_path + ": " + std::strerror(errno);
     ::unlink(unready.c_str());
     ::close(listener);
     return nullptr;
   }
   return std::unique_ptr<LineTapServer>(
-      new LineTapServer(clock, path, std::move(program), listener));
+      new LineTapServer(clock, socket_path, std::move(program), listener));
 }
 
 LineTapServer::LineTapServer(Clock& clock, std::string path, std::string program, int listener)

@@ -1,5 +1,7 @@
 #include "link/tap/tap_protocol.h"
 
+#include <algorithm>
+
 namespace volmar::tap {
 namespace {
 
@@ -47,8 +49,9 @@ std::optional<Request> ParseRequest(std::string_view line) {
 
 std::string Printable(std::string_view text) {
   std::string printable(text);
-  for (char& c : printable)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  std::replace_if(
+      printable.begin(), printable.end(),
+      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }, ' ');
   return printable;
 }
 
