@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -19,6 +21,25 @@
 #include "link/tap/tap_client.h"
 #include "link/tap/tap_folder.h"
 #include "tests/support/scratch_folder.h"
+
+// Counts the allocations of each thread, so that a test can tell that the
+// exchange's thread made none while the serving thread went on with its own.
+// The replacements stay calls, never inlined (see capture_tap_test.cpp).
+namespace {
+thread_local uint64_t t_allocations = 0;
+}  // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size) {
+  ++t_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept {
+  std::free(p);
+}
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace volmar::testing {
 namespace {
@@ -193,6 +214,19 @@ TEST_F(LineTapServerTest, AnAuxiliaryPortNotOpenIsRefused) {
       tap::Ask(server_->path(), {Request::Kind::Capture, ServedPort::Aux});
   EXPECT_EQ(reader.fd, -1);
   EXPECT_EQ(reader.error, "the aux is not open");
+}
+
+TEST_F(LineTapServerTest, TheExchangePathAllocatesNothingWhileALineIsCaptured) {
+  tap::Connection reader = tap::Ask(server_->path(), {Request::Kind::Capture, ServedPort::Line});
+  ASSERT_GE(reader.fd, 0) << reader.error;
+  AwaitCapturing(1);
+  const uint64_t before = t_allocations;
+  for (int i = 0; i < 1000; ++i) {
+    server_->FrameWritten(kPoll, 1);
+    server_->ReplyRead(kReply, 1, ReplyVerdict::Accepted);
+  }
+  EXPECT_EQ(t_allocations - before, 0u);
+  ::close(reader.fd);
 }
 
 TEST_F(LineTapServerTest, MalformedRequestsAreAnsweredAndTheServerGoesOn) {
