@@ -139,16 +139,17 @@ TEST_F(ExtcapCapture, TenSecondsAt9600HoldEveryPollAndReplyDissected) {
   EXPECT_GE(polls, 24u);
 }
 
-// The first process whose command line holds `text` (the extcap program
-// the test's tshark started), or 0.
-pid_t ProcessWith(const std::string& text) {
+// The extcap program capturing `interface` (the one the test's tshark
+// started), or 0.
+pid_t CapturingExtcap(const std::string& interface) {
   for (const auto& entry : fs::directory_iterator("/proc")) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::string command = ReadWholeFile(entry.path().string() + "/cmdline");
     std::replace(command.begin(), command.end(), '\0', ' ');
-    if (command.find(text) != std::string::npos &&
-        command.find("volmar50-extcap") != std::string::npos)
+    if (command.find("volmar50-extcap") != std::string::npos &&
+        command.find("--capture") != std::string::npos &&
+        command.find(interface) != std::string::npos)
       return static_cast<pid_t>(std::stol(name));
   }
   return 0;
@@ -163,7 +164,8 @@ TEST_F(ExtcapCapture, TheConsoleGoesOnWhenTheCaptureIsKilled) {
                            "r");
     ASSERT_NE(tshark, nullptr);
     pid_t extcap = 0;
-    for (int i = 0; i < 100 && (extcap = ProcessWith("--capture")) == 0; ++i)
+    // This test's own: its interface names its CLI's process.
+    for (int i = 0; i < 100 && (extcap = CapturingExtcap(Interface())) == 0; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_NE(extcap, 0);
     std::this_thread::sleep_for(std::chrono::seconds(1));

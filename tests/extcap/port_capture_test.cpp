@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <fcntl.h>
+#include <chrono>
 #include <sstream>
 #include <thread>
 
@@ -41,7 +42,15 @@ class ExtcapPortCapture : public CliFixture {
     *code = extcap::CapturePort(*extcap::ParseValue("volmar50-port-ttyUSB0"), with_fifo,
                                 tree_.Host(), err_);
     // A capture that never opened the pipe leaves the reader waiting.
-    if (*code != 0) ::close(::open(fifo_.c_str(), O_RDWR));
+    // Our own writer lets the reader through, once it has come to open.
+    for (int i = 0; *code != 0 && i < 500; ++i) {
+      const int writer = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) {
+        ::close(writer);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     reader.join();
     return bytes;
   }
