@@ -30,21 +30,26 @@ class Package {
     RunCommand("cpack -G DEB --config '" VOLMAR_BUILD_DIR "/CPackConfig.cmake' -B '" +
                    folder_.Path("deb") + "' >'" + folder_.Path("cpack.log") + "' 2>&1",
                &code);
-    for (const auto& entry : fs::directory_iterator(folder_.Path("deb"))) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder_.Path("deb"), error)) {
       if (entry.path().extension() == ".deb") {
         RunCommand("dpkg-deb -x '" + entry.path().string() + "' '" + folder_.Path("root") + "'",
                    &code);
       }
     }
-    for (const auto& entry : fs::recursive_directory_iterator(folder_.Path("root"))) {
+    for (const auto& entry : fs::recursive_directory_iterator(folder_.Path("root"), error)) {
       if (entry.path().filename() == "volmar50-extcap") extcap_ = entry.path().string();
     }
+    if (extcap_.empty()) log_ = ReadWholeFile(folder_.Path("cpack.log"));
   }
+  // What cpack said when it made no package.
+  const std::string& log() const { return log_; }
   const std::string& extcap() const { return extcap_; }
 
  private:
   ScratchFolder folder_;
   std::string extcap_;
+  std::string log_;
 };
 
 const Package& ThePackage() {
@@ -56,7 +61,8 @@ class ExtcapCapture : public CliFixture {
  protected:
   void SetUp() override {
     CliFixture::SetUp();
-    ASSERT_FALSE(ThePackage().extcap().empty()) << "no volmar50-extcap in the package";
+    ASSERT_FALSE(ThePackage().extcap().empty())
+        << "no volmar50-extcap in the package: " << ThePackage().log();
     // Wireshark's personal extcap folder in the scratch configuration.
     const std::string extcaps = ScratchPath("config/wireshark/extcap");
     fs::create_directories(extcaps);
@@ -110,6 +116,29 @@ TEST_F(ExtcapCapture, TsharkListsTheConsolesLineWithItsDevice) {
                       std::to_string(cli_pid_.load()) + ": " + server->MainPath() + ")"),
             std::string::npos)
       << list;
+}
+
+TEST_F(ExtcapCapture, AFreePortsOptionsAreItsBaudRateAndAddressAndAConsolesNone) {
+  // Asked of the program as Wireshark asks it; nothing is opened to answer.
+  int code = -1;
+  const std::string extcap = "'" + ThePackage().extcap() + "' --extcap-interface ";
+  EXPECT_EQ(RunCommand(extcap + "volmar50-port-ttyS0 --extcap-config", &code),
+            "arg {number=0}{call=--baud}{display=Baud rate}{tooltip=The line's baud "
+            "rate}{type=selector}\n"
+            "value {arg=0}{value=9600}{display=9600}{default=false}\n"
+            "value {arg=0}{value=19200}{display=19200}{default=false}\n"
+            "value {arg=0}{value=38400}{display=38400}{default=false}\n"
+            "value {arg=0}{value=57600}{display=57600}{default=true}\n"
+            "value {arg=0}{value=115200}{display=115200}{default=false}\n"
+            "arg {number=1}{call=--address}{display=Address}{tooltip=The address of the terminal "
+            "to watch}{type=integer}{range=1,255}{default=1}\n");
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(RunCommand(extcap + "volmar50-window-12-line --extcap-config", &code), "");
+  EXPECT_EQ(RunCommand(extcap + "volmar50-window-12-line --extcap-dlts", &code),
+            "dlt {number=152}{name=USER5}{display=VOLMAR50 line}\n");
+  EXPECT_EQ(RunCommand(extcap + "eth0 --extcap-dlts 2>&1", &code),
+            "volmar50-extcap: eth0 is no interface of this program\n");
+  EXPECT_EQ(code, 1);
 }
 
 TEST_F(ExtcapCapture, TenSecondsAt9600HoldEveryPollAndReplyDissected) {

@@ -284,12 +284,25 @@ TEST_F(LineTapServerTest, AReaderOfAnotherUserIsRefusedByItsCredentials) {
   ASSERT_EQ(::chmod(server_->path().c_str(), 0666), 0);
   int answer_pipe[2];
   ASSERT_EQ(::pipe(answer_pipe), 0);
+  // The child only makes system calls: another thread may have held the
+  // allocator's lock when it was forked.
+  const std::string request = tap::RequestLine({});
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, server_->path().c_str());
+  const uid_t uid = nobody->pw_uid;
+  const gid_t gid = nobody->pw_gid;
   const pid_t child = ::fork();
   if (child == 0) {
     ::close(answer_pipe[0]);
-    if (::setgid(nobody->pw_gid) != 0 || ::setuid(nobody->pw_uid) != 0) ::_exit(2);
-    const std::string answer = RawExchange(server_->path(), tap::RequestLine({}));
-    [[maybe_unused]] const ssize_t n = ::write(answer_pipe[1], answer.data(), answer.size());
+    if (::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(2);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+    if (::write(fd, request.data(), request.size()) < 0) ::_exit(4);
+    char answer[256];
+    for (ssize_t n; (n = ::read(fd, answer, sizeof answer)) > 0;) {
+      if (::write(answer_pipe[1], answer, static_cast<size_t>(n)) < 0) ::_exit(5);
+    }
     ::_exit(0);
   }
   ::close(answer_pipe[1]);
@@ -297,6 +310,7 @@ TEST_F(LineTapServerTest, AReaderOfAnotherUserIsRefusedByItsCredentials) {
   ::close(answer_pipe[0]);
   int status = 0;
   ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(answer, "error refused: the line is served to its own user only\n");
   // And the console serves its own user as before.
   std::string error;
