@@ -396,7 +396,7 @@ sudo systemctl stop ModemManager</translation>
     <name>LineServing</name>
     <message>
         <source>the line is not served to Wireshark: %1</source>
-        <translation>hat Wireshark'a sunulmuyor: %1</translation>
+        <translation>hat Wireshark&apos;a sunulmuyor: %1</translation>
     </message>
 </context>
 <context>
