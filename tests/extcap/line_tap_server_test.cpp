@@ -91,6 +91,19 @@ size_t Count(const std::string& text, const Bytes& bytes) {
   return count;
 }
 
+// The packets' drop count options (code 4, length 8), summed.
+uint64_t DropCounts(const std::string& stream) {
+  const std::string option("\x04\x00\x08\x00", 4);
+  uint64_t sum = 0;
+  for (size_t at = stream.find(option); at != std::string::npos && at + 12 <= stream.size();
+       at = stream.find(option, at + 1)) {
+    uint64_t count = 0;
+    std::memcpy(&count, stream.data() + at + 4, sizeof count);
+    sum += count;
+  }
+  return sum;
+}
+
 class LineTapServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -258,17 +271,18 @@ TEST_F(LineTapServerTest, AStalledReaderLosesPacketsAndIsToldHowMany) {
   EXPECT_LT(took, std::chrono::seconds(2));
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   // Now it reads: what it gets, and then the next packet with the count lost.
-  std::string stream = reader.rest + ReadFor(reader.fd, SIZE_MAX, 1000);
-  const size_t got = Count(stream, kPoll);
+  const std::string early = reader.rest + ReadFor(reader.fd, SIZE_MAX, 1000);
+  const size_t got = Count(early, kPoll);
   EXPECT_LT(got, static_cast<size_t>(kRows));
   EXPECT_GT(got, 0u);
   server_->ReplyRead(kReply, 1, ReplyVerdict::Accepted);
-  stream = ReadFor(reader.fd, SIZE_MAX, 500);
-  // The reply's block carries the drop count option (code 4, length 8).
-  const uint64_t lost = kRows - got;
-  std::string option("\x04\x00\x08\x00", 4);
-  option.append(reinterpret_cast<const char*>(&lost), sizeof lost);
-  EXPECT_NE(stream.find(option), std::string::npos) << "lost " << lost;
+  // On a slow machine the tap's thread falls behind the ring as well as the
+  // reader: each gap is then told on the packet after it, and some polls
+  // may still arrive here, before the reply.
+  const std::string late = ReadFor(reader.fd, SIZE_MAX, 500);
+  ASSERT_EQ(Count(late, kReply), 1u);
+  const uint64_t lost = kRows - got - Count(late, kPoll);
+  EXPECT_EQ(DropCounts(early) + DropCounts(late), lost);
   ::close(reader.fd);
 }
 
