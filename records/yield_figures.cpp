@@ -125,68 +125,91 @@ std::string Bytewise(SqlDialect dialect, const std::string& text) {
   return dialect == SqlDialect::Sqlite ? text : "(" + text + ") COLLATE \"C\"";
 }
 
-// The yield in one pass over the runs in the order of the index
-// records_for_yield: each unit's attempts at a target are summed up by their
-// first and latest attempt, found as the least and greatest of a key made of
-// the start, the verdict ("1" passed) and, for the first, the run's group.
-// Only a unit whose first attempt failed looks up its second.
-FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f, YieldGrouping grouping) {
+// The yields of each of `groupings` in one pass over the runs in the order
+// of the index records_for_yield: each unit's attempts at a target are
+// summed up by their first and latest attempt, found as the least and
+// greatest of a key made of the start, the verdict ("1" passed) and, for the
+// first, the run's group in each grouping. Only a unit whose first attempt
+// failed looks up its second. The units are summed up once and then shared
+// out by each grouping in turn; each row begins with its grouping's place.
+FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f,
+                       const std::vector<YieldGrouping>& groupings) {
   QueryText q(dialect);
-  const bool image = grouping == YieldGrouping::Image;
-  const std::string group = GroupOf(q, f, grouping);
+  std::vector<std::string> groups;
+  for (const YieldGrouping grouping : groupings) groups.push_back(GroupOf(q, f, grouping));
   const std::string verdict = "CASE WHEN r.outcome = " + Passed() + " THEN '1' ELSE '0' END";
   const std::string last_key = TimeKey(dialect, "r") + " || " + verdict;
-  const std::string first_key = last_key + " || COALESCE(" + group + ", '')";
+  const auto first_key = [&](size_t i) { return last_key + " || COALESCE(" + groups[i] + ", '')"; };
+  const auto first_key_name = [](size_t i) { return "first_key_" + std::to_string(i); };
+  const auto group_name = [](size_t i) { return "grp_" + std::to_string(i); };
   const std::string width = std::to_string(TimeKeyWidth(dialect));
   const std::string passed_at = "substr(%, " + std::to_string(TimeKeyWidth(dialect) + 1) + ", 1)";
-  const auto passed = [&passed_at](const char* key) {
+  const auto passed = [&passed_at](const std::string& key) {
     std::string text = passed_at;
     text.replace(text.find('%'), 1, key);
     return "CASE WHEN " + text + " = '1' THEN 1 ELSE 0 END";
   };
+  std::string labelled_firsts, unlabelled_firsts;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    labelled_firsts += ", MIN(" + Bytewise(dialect, first_key(i)) + ") AS " + first_key_name(i);
+    unlabelled_firsts += ", " + first_key(i);
+  }
   const std::string attempt = " " + AttemptCondition("r");
   const std::string units_where = Conditions(q, f);
   const std::string labelled =
-      "SELECT r.unit AS unit_key, r.plan_name, r.procedure, MIN(" + Bytewise(dialect, first_key) +
-      ") AS first_key, MAX(" + Bytewise(dialect, last_key) +
+      "SELECT r.unit AS unit_key, r.plan_name, r.procedure, MAX(" + Bytewise(dialect, last_key) +
       ") AS last_key, COUNT(*) AS attempts, MIN(r.started_utc) AS first_started,"
       " MAX(r.ended_utc) AS last_ended, SUM(r.duration_ms) AS duration_sum,"
-      " COUNT(r.duration_ms) AS durations FROM records r WHERE" +
-      attempt + " AND r.unit <> ''" + units_where + " GROUP BY r.unit, r.plan_name, r.procedure";
+      " COUNT(r.duration_ms) AS durations" +
+      labelled_firsts + " FROM records r WHERE" + attempt + " AND r.unit <> ''" + units_where +
+      " GROUP BY r.unit, r.plan_name, r.procedure";
   // A run without a label is a unit of its own.
-  const std::string unlabelled =
-      "SELECT r.uuid, r.plan_name, r.procedure, " + first_key + ", " + last_key +
-      ", 1, r.started_utc, r.ended_utc, r.duration_ms,"
-      " CASE WHEN r.duration_ms IS NULL THEN 0 ELSE 1 END FROM records r WHERE" +
-      attempt + " AND r.unit = ''" + Conditions(q, f);
+  const std::string unlabelled = "SELECT r.uuid, r.plan_name, r.procedure, " + last_key +
+                                 ", 1, r.started_utc, r.ended_utc, r.duration_ms,"
+                                 " CASE WHEN r.duration_ms IS NULL THEN 0 ELSE 1 END" +
+                                 unlabelled_firsts + " FROM records r WHERE" + attempt +
+                                 " AND r.unit = ''" + Conditions(q, f);
   const std::string second =
       "(SELECT CASE WHEN s.outcome = " + Passed() +
       " THEN 1 ELSE 0 END FROM records s WHERE s.unit = units.unit_key"
       " AND s.procedure = units.procedure AND s.plan_name IS NOT DISTINCT FROM units.plan_name"
       " AND s.started_utc > units.first_started AND " +
       AttemptCondition("s") + Conditions(q, f, "s") + " ORDER BY s.started_utc LIMIT 1)";
-  const std::string first_group =
-      image ? ImageOf("unit_key", "first_started") : "substr(first_key, " + width + " + 2)";
-  const std::string unended_group = image ? ImageOf("r.unit", "r.started_utc") : group;
-  const bool whole = grouping == YieldGrouping::None;
+  // The verdict of the first attempt is the same in every first key.
+  const std::string first_verdict = first_key_name(0);
+  std::string first_groups, unended_groups;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const bool image = groupings[i] == YieldGrouping::Image;
+    first_groups += (image ? ImageOf("unit_key", "first_started")
+                           : "substr(" + first_key_name(i) + ", " + width + " + 2)") +
+                    " AS " + group_name(i) + ", ";
+    unended_groups += (image ? ImageOf("r.unit", "r.started_utc") : groups[i]) + ", ";
+  }
+  std::string sums;
+  for (size_t i = 0; i < groups.size(); ++i) {
+    const bool whole = groupings[i] == YieldGrouping::None;
+    const std::string grp = whole ? "''" : "COALESCE(" + group_name(i) + ", '')";
+    sums += std::string(i == 0 ? "" : " UNION ALL ") + "SELECT " + std::to_string(i) + ", " + grp +
+            ", COUNT(DISTINCT unit_key), SUM(first_runs), SUM(first_pass), SUM(second_pass),"
+            " SUM(last_pass), SUM(attempts), SUM(stopped), SUM(interrupted), " +
+            TimeOut(dialect, "MIN(first_started)") + ", " + TimeOut(dialect, "MAX(last_ended)") +
+            ", SUM(duration_sum), SUM(durations) FROM shares" + (whole ? "" : " GROUP BY " + grp);
+  }
+  // Read once however many groupings share it out.
+  const std::string shares_as = groups.size() > 1 ? "shares AS MATERIALIZED (" : "shares AS (";
   return q.Finish(
-      "WITH units AS (" + labelled + " UNION ALL " + unlabelled + "), shares AS (SELECT " +
-      first_group + " AS grp, unit_key, 1 AS first_runs, " + passed("first_key") +
-      " AS first_pass, CASE WHEN substr(first_key, " + width +
+      "WITH units AS (" + labelled + " UNION ALL " + unlabelled + "), " + shares_as + "SELECT " +
+      first_groups + "unit_key, 1 AS first_runs, " + passed(first_verdict) +
+      " AS first_pass, CASE WHEN substr(" + first_verdict + ", " + width +
       " + 1, 1) = '1' THEN 1 WHEN attempts < 2 THEN 0 ELSE COALESCE(" + second +
       ", 0) END AS second_pass, " + passed("last_key") +
-      " AS last_pass, attempts, 0 AS stopped, 0 AS interrupted, first_started, last_ended,"
-      " duration_sum, durations FROM units UNION ALL SELECT " +
-      unended_group +
-      ", NULL, 0, 0, 0, 0, 0, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Stopped) +
+      " AS last_pass, attempts, 0 AS stopped, 0 AS interrupted, first_started,"
+      " last_ended, duration_sum, durations FROM units UNION ALL SELECT " +
+      unended_groups +
+      "NULL, 0, 0, 0, 0, 0, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Stopped) +
       " THEN 1 ELSE 0 END, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Interrupted) +
       " THEN 1 ELSE 0 END, NULL, NULL, NULL, 0 FROM records r WHERE NOT (" + AttemptCondition("r") +
-      ")" + Conditions(q, f) + ") SELECT " + (whole ? "''" : "COALESCE(grp, '')") +
-      ", COUNT(DISTINCT unit_key), SUM(first_runs), SUM(first_pass), SUM(second_pass),"
-      " SUM(last_pass), SUM(attempts), SUM(stopped), SUM(interrupted), " +
-      TimeOut(dialect, "MIN(first_started)") + ", " + TimeOut(dialect, "MAX(last_ended)") +
-      ", SUM(duration_sum), SUM(durations) FROM shares" +
-      (whole ? "" : " GROUP BY COALESCE(grp, '')"));
+      ")" + Conditions(q, f) + ") " + sums);
 }
 
 // The attempts the filter picks that did not pass.
@@ -285,33 +308,44 @@ std::optional<double> YieldRow::UnitsPerHour() const {
          static_cast<double>(*last_ended_us - *first_started_us);
 }
 
+std::vector<std::vector<YieldRow>> YieldsOfEach(RecordStore& store, const YieldFilter& filter,
+                                                const std::vector<YieldGrouping>& groupings) {
+  std::vector<std::vector<YieldRow>> each(groupings.size());
+  if (groupings.empty()) return each;
+  for (const FigureRow& row : store.Figures(YieldQuery(store.Dialect(), filter, groupings))) {
+    if (row.size() < 14) continue;
+    const std::optional<int64_t> place = FigureInteger(row[0]);
+    if (!place || *place < 0 || *place >= static_cast<int64_t>(each.size())) continue;
+    YieldRow y;
+    y.group = FigureText(row[1]);
+    y.units = Count(row[2]);
+    y.first_runs = Count(row[3]);
+    y.first_pass = Count(row[4]);
+    y.second_pass = Count(row[5]);
+    y.last_pass = Count(row[6]);
+    y.attempts = Count(row[7]);
+    y.stopped = Count(row[8]);
+    y.interrupted = Count(row[9]);
+    y.first_started_us = FigureTime(row[10]);
+    y.last_ended_us = FigureTime(row[11]);
+    const int64_t durations = Count(row[13]);
+    if (durations > 0) {
+      y.mean_duration_ms = FigureReal(row[12]).value_or(0) / static_cast<double>(durations);
+    }
+    each[static_cast<size_t>(*place)].push_back(std::move(y));
+  }
+  for (size_t i = 0; i < each.size(); ++i) {
+    std::vector<YieldRow>& rows = each[i];
+    std::sort(rows.begin(), rows.end(),
+              [](const YieldRow& a, const YieldRow& b) { return a.group < b.group; });
+    if (groupings[i] == YieldGrouping::None && rows.empty()) rows.emplace_back();
+  }
+  return each;
+}
+
 std::vector<YieldRow> Yields(RecordStore& store, const YieldFilter& filter,
                              YieldGrouping grouping) {
-  std::vector<YieldRow> rows;
-  for (const FigureRow& row : store.Figures(YieldQuery(store.Dialect(), filter, grouping))) {
-    if (row.size() < 13) continue;
-    YieldRow y;
-    y.group = FigureText(row[0]);
-    y.units = Count(row[1]);
-    y.first_runs = Count(row[2]);
-    y.first_pass = Count(row[3]);
-    y.second_pass = Count(row[4]);
-    y.last_pass = Count(row[5]);
-    y.attempts = Count(row[6]);
-    y.stopped = Count(row[7]);
-    y.interrupted = Count(row[8]);
-    y.first_started_us = FigureTime(row[9]);
-    y.last_ended_us = FigureTime(row[10]);
-    const int64_t durations = Count(row[12]);
-    if (durations > 0) {
-      y.mean_duration_ms = FigureReal(row[11]).value_or(0) / static_cast<double>(durations);
-    }
-    rows.push_back(std::move(y));
-  }
-  std::sort(rows.begin(), rows.end(),
-            [](const YieldRow& a, const YieldRow& b) { return a.group < b.group; });
-  if (grouping == YieldGrouping::None && rows.empty()) rows.emplace_back();
-  return rows;
+  return YieldsOfEach(store, filter, {grouping}).front();
 }
 
 std::vector<FailureCount> FailuresByStep(RecordStore& store, const YieldFilter& filter) {
@@ -439,8 +473,14 @@ std::vector<MeasurementHistogram> MeasurementHistograms(RecordStore& store,
 
 YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping) {
   YieldReport report;
-  report.whole = Yields(store, filter, YieldGrouping::None).at(0);
-  if (grouping != YieldGrouping::None) report.groups = Yields(store, filter, grouping);
+  if (grouping == YieldGrouping::None) {
+    report.whole = Yields(store, filter, YieldGrouping::None).at(0);
+  } else {
+    std::vector<std::vector<YieldRow>> each =
+        YieldsOfEach(store, filter, {YieldGrouping::None, grouping});
+    report.whole = each[0].at(0);
+    report.groups = std::move(each[1]);
+  }
   report.failures_by_step = FailuresByStep(store, filter);
   report.failures_by_measurement = FailuresByMeasurement(store, filter);
   report.measurements = MeasurementDistributions(store, filter);

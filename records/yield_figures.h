@@ -80,6 +80,10 @@ struct YieldRow {
 // The yield of the runs `filter` picks, one row per group in the order of
 // the group's text (byte order); for YieldGrouping::None exactly one row.
 std::vector<YieldRow> Yields(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping);
+// The same for each of `groupings`, in its order, in one pass over the runs:
+// what Yields gives for each, at the cost of little more than one.
+std::vector<std::vector<YieldRow>> YieldsOfEach(RecordStore& store, const YieldFilter& filter,
+                                                const std::vector<YieldGrouping>& groupings);
 
 // A failure Pareto's bar: a step (a plan's step by its name, or a single
 // procedure's run as the step of its procedure's name), or a measurement of

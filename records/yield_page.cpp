@@ -130,7 +130,13 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
   report.title = texts.title;
   report.facts = texts.facts;
 
-  const YieldRow whole = Yields(store, filter, YieldGrouping::None).front();
+  // Every grouping the page shows in one pass; by hour or by day is picked
+  // from the whole's span below.
+  const std::vector<std::vector<YieldRow>> yields =
+      YieldsOfEach(store, filter,
+                   {YieldGrouping::None, YieldGrouping::Hour, YieldGrouping::Day,
+                    YieldGrouping::Station, YieldGrouping::Slot});
+  const YieldRow& whole = yields[0].front();
   report.key_figures = {
       {texts.units, Whole(whole.units, locale)},
       {texts.first_pass, Share(whole.FirstPassYield(), texts, locale)},
@@ -147,8 +153,7 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
                       *whole.last_ended_us - *whole.first_started_us <= kHourlyUpToUs;
   YieldOverTimeChart over_time{
       hourly ? texts.yield_by_hour : texts.yield_by_day, texts.first_pass, texts.last_pass, {}};
-  for (const YieldRow& row :
-       Yields(store, filter, hourly ? YieldGrouping::Hour : YieldGrouping::Day)) {
+  for (const YieldRow& row : yields[hourly ? 1 : 2]) {
     if (row.first_runs == 0) continue;
     over_time.periods.push_back(
         {texts.period(row.group, hourly), static_cast<uint64_t>(row.first_runs),
@@ -173,12 +178,11 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
   }
   report.sections.push_back(std::move(failures));
 
-  report.sections.push_back(
-      {texts.by_station_and_slot,
-       {},
-       {GroupTable(Yields(store, filter, YieldGrouping::Station), texts.station, texts, locale),
-        GroupTable(Yields(store, filter, YieldGrouping::Slot), texts.slot, texts, locale)},
-       texts.no_runs});
+  report.sections.push_back({texts.by_station_and_slot,
+                             {},
+                             {GroupTable(yields[3], texts.station, texts, locale),
+                              GroupTable(yields[4], texts.slot, texts, locale)},
+                             texts.no_runs});
   report.sections.push_back(Measurements(store, filter, texts, locale));
   return yield;
 }

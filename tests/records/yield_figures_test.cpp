@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "records/postgres_store.h"
 #include "records/sqlite_store.h"
@@ -271,6 +272,52 @@ TEST_P(YieldFigures, TheImageIsTheFirmwareLastProgrammedBeforeTheFirstAttempt) {
   // U1's first attempt ran on image 1; U2's programming failed, and the run
   // without a label has no programming: both of no image.
   EXPECT_EQ(groups, (std::vector<std::string>{"=2", std::string(64, '1') + "=1"}));
+}
+
+// Every row of a grouping, its times and mean duration too.
+std::vector<std::string> Described(const std::vector<YieldRow>& rows) {
+  std::vector<std::string> described;
+  for (const YieldRow& y : rows) {
+    std::ostringstream out;
+    out << Counts{y.group,     y.units,    y.first_runs, y.first_pass, y.second_pass,
+                  y.last_pass, y.attempts, y.stopped,    y.interrupted}
+        << " " << y.first_started_us.value_or(-1) << " " << y.last_ended_us.value_or(-1) << " "
+        << y.mean_duration_ms.value_or(-1);
+    described.push_back(out.str());
+  }
+  return described;
+}
+
+TEST_P(YieldFigures, EveryGroupingInOnePassGivesWhatEachGivesAlone) {
+  std::vector<Record> records = Morning();
+  Record image = SampleRecord("U2", 0, records::procedure::kProgram);
+  image.file->sha256 = std::string(64, '4');
+  records.push_back(image);
+  // U8's two first attempts started in the same microsecond, on different
+  // stations and slots: each grouping picks its own group among them.
+  Record at_c = Single("U8", 20, RecordOutcome::Failed, "C");
+  at_c.slot = records::SlotFacts{"jig 2", 2};
+  Record at_d = Single("U8", 20, RecordOutcome::Failed, "D");
+  at_d.slot = records::SlotFacts{"jig 1", 1};
+  records.push_back(at_c);
+  records.push_back(at_d);
+  records.push_back(Single("U8", 21, RecordOutcome::Passed, "D"));
+  records.push_back(Single("", 22, RecordOutcome::Failed, "C"));
+  PutAll(records);
+  const std::vector<YieldGrouping> groupings = {
+      YieldGrouping::Station, YieldGrouping::None, YieldGrouping::Slot, YieldGrouping::Target,
+      YieldGrouping::Image,   YieldGrouping::Day,  YieldGrouping::Hour};
+  for (const records::YieldFilter& filter :
+       {records::YieldFilter{}, records::YieldFilter{.since_us = At(3), .utc_offset_s = -1800},
+        records::YieldFilter{.station = "B"}}) {
+    const auto each = records::YieldsOfEach(*store, filter, groupings);
+    ASSERT_EQ(each.size(), groupings.size());
+    for (size_t i = 0; i < groupings.size(); ++i) {
+      EXPECT_EQ(Described(each[i]), Described(records::Yields(*store, filter, groupings[i])))
+          << "grouping " << i;
+    }
+  }
+  EXPECT_EQ(Described(records::Yields(*store, {}, YieldGrouping::Station)).size(), 4);
 }
 
 TEST_P(YieldFigures, TheParetosPutTheMostFailuresFirstAndTiesInNameOrder) {
