@@ -204,8 +204,14 @@ int main(int argc, char** argv) {
   {
     volmar::records::SqliteStore reading(path, volmar::records::SqliteStore::Access::Read);
     const volmar::records::YieldFilter everything;
+    // As volmar50-cli writes it: each figure on a reading connection of its own.
+    const volmar::records::StoreOpener beside =
+        [&path]() -> std::unique_ptr<volmar::records::RecordStore> {
+      return std::make_unique<volmar::records::SqliteStore>(
+          path, volmar::records::SqliteStore::Access::Read);
+    };
     yield = volmar::records::BuildYieldPage(reading, everything, volmar::YieldTexts(everything),
-                                            volmar::YieldChartLocale());
+                                            volmar::YieldChartLocale(), beside);
     const std::string html = volmar::records::ReportPageHtml(yield.page);
     const std::string report = path + ".yield.html";
     report_written = static_cast<bool>(std::ofstream(report, std::ios::binary) << html);

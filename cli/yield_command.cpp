@@ -388,6 +388,8 @@ ExitCode PrintYield(const CliOptions& options, std::ostream& out, std::ostream& 
   YieldReport report;
   try {
     const std::unique_ptr<records::RecordStore> store = OpenRecordsToRead(options);
+    // Each figure is read at once on a connection of its own.
+    const records::StoreOpener beside = [&options] { return OpenRecordsToRead(options); };
     if (!store && !options.yield_html.empty()) {
       err << "volmar50-cli: "
           << Fill(_("no records yet, no page written: %1"), {records::DefaultDatabasePath()})
@@ -395,7 +397,7 @@ ExitCode PrintYield(const CliOptions& options, std::ostream& out, std::ostream& 
       return ExitCode::kUsage;
     }
     if (store && !options.yield_html.empty()) {
-      if (const int error = WriteYieldHtml(*store, FilterOf(options), options.yield_html)) {
+      if (const int error = WriteYieldHtml(*store, FilterOf(options), options.yield_html, beside)) {
         err << "volmar50-cli: "
             << Fill(_("the page %1 cannot be written: %2"),
                     {options.yield_html, std::strerror(error)})
@@ -404,7 +406,8 @@ ExitCode PrintYield(const CliOptions& options, std::ostream& out, std::ostream& 
       }
       return ExitCode::kPassed;
     }
-    if (store) report = records::ReadYieldReport(*store, FilterOf(options), options.yield_by);
+    if (store)
+      report = records::ReadYieldReport(*store, FilterOf(options), options.yield_by, beside);
   } catch (const std::exception& error) {
     err << "volmar50-cli: " << Fill(_("the records cannot be read: %1"), {error.what()}) << '\n';
     return ExitCode::kUsage;

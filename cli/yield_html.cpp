@@ -170,14 +170,16 @@ records::YieldPageTexts CliYieldTexts(const records::RecordStore& store,
 
 }  // namespace
 
-std::string YieldHtml(records::RecordStore& store, const records::YieldFilter& filter) {
+std::string YieldHtml(records::RecordStore& store, const records::YieldFilter& filter,
+                      const records::StoreOpener& beside) {
   return records::ReportPageHtml(
-      records::BuildYieldPage(store, filter, CliYieldTexts(store, filter), CliChartLocale()).page);
+      records::BuildYieldPage(store, filter, CliYieldTexts(store, filter), CliChartLocale(), beside)
+          .page);
 }
 
 int WriteYieldHtml(records::RecordStore& store, const records::YieldFilter& filter,
-                   const std::string& path) {
-  return WriteWholeFile(path, YieldHtml(store, filter));
+                   const std::string& path, const records::StoreOpener& beside) {
+  return WriteWholeFile(path, YieldHtml(store, filter, beside));
 }
 
 }  // namespace volmar::cli

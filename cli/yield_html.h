@@ -10,12 +10,14 @@
 
 namespace volmar::cli {
 
-// The page of the runs `filter` picks. Throws what the store throws.
-std::string YieldHtml(records::RecordStore& store, const records::YieldFilter& filter);
+// The page of the runs `filter` picks, its figures read at once on
+// connections `beside` opens when given. Throws what the store throws.
+std::string YieldHtml(records::RecordStore& store, const records::YieldFilter& filter,
+                      const records::StoreOpener& beside = {});
 
 // Writes that page to `path` whole (cli/whole_file.h): 0, or the system's
 // error number. Throws what the store throws.
 int WriteYieldHtml(records::RecordStore& store, const records::YieldFilter& filter,
-                   const std::string& path);
+                   const std::string& path, const records::StoreOpener& beside = {});
 
 }  // namespace volmar::cli

@@ -309,9 +309,20 @@ std::optional<double> YieldRow::UnitsPerHour() const {
 }
 
 std::vector<std::vector<YieldRow>> YieldsOfEach(RecordStore& store, const YieldFilter& filter,
-                                                const std::vector<YieldGrouping>& groupings) {
+                                                const std::vector<YieldGrouping>& groupings,
+                                                const StoreOpener& beside) {
   std::vector<std::vector<YieldRow>> each(groupings.size());
   if (groupings.empty()) return each;
+  if (beside && groupings.size() > 1) {
+    std::vector<std::future<std::vector<YieldRow>>> reading;
+    for (const YieldGrouping grouping : groupings) {
+      reading.push_back(ReadBeside(store, beside, [filter, grouping](RecordStore& own) {
+        return Yields(own, filter, grouping);
+      }));
+    }
+    for (size_t i = 0; i < each.size(); ++i) each[i] = reading[i].get();
+    return each;
+  }
   for (const FigureRow& row : store.Figures(YieldQuery(store.Dialect(), filter, groupings))) {
     if (row.size() < 14) continue;
     const std::optional<int64_t> place = FigureInteger(row[0]);
@@ -471,19 +482,26 @@ std::vector<MeasurementHistogram> MeasurementHistograms(RecordStore& store,
   return histograms;
 }
 
-YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping) {
+YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping,
+                            const StoreOpener& beside) {
+  auto by_step =
+      ReadBeside(store, beside, [filter](RecordStore& own) { return FailuresByStep(own, filter); });
+  auto by_measurement = ReadBeside(
+      store, beside, [filter](RecordStore& own) { return FailuresByMeasurement(own, filter); });
+  auto measurements = ReadBeside(
+      store, beside, [filter](RecordStore& own) { return MeasurementDistributions(own, filter); });
   YieldReport report;
   if (grouping == YieldGrouping::None) {
     report.whole = Yields(store, filter, YieldGrouping::None).at(0);
   } else {
     std::vector<std::vector<YieldRow>> each =
-        YieldsOfEach(store, filter, {YieldGrouping::None, grouping});
+        YieldsOfEach(store, filter, {YieldGrouping::None, grouping}, beside);
     report.whole = each[0].at(0);
     report.groups = std::move(each[1]);
   }
-  report.failures_by_step = FailuresByStep(store, filter);
-  report.failures_by_measurement = FailuresByMeasurement(store, filter);
-  report.measurements = MeasurementDistributions(store, filter);
+  report.failures_by_step = by_step.get();
+  report.failures_by_measurement = by_measurement.get();
+  report.measurements = measurements.get();
   return report;
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "records/read_beside.h"
 #include "records/record_store.h"
 
 namespace volmar::records {
@@ -80,10 +81,12 @@ struct YieldRow {
 // The yield of the runs `filter` picks, one row per group in the order of
 // the group's text (byte order); for YieldGrouping::None exactly one row.
 std::vector<YieldRow> Yields(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping);
-// The same for each of `groupings`, in its order, in one pass over the runs:
-// what Yields gives for each, at the cost of little more than one.
+// The same for each of `groupings`, in its order: what Yields gives for
+// each. In one pass over the runs, at the cost of little more than one; with
+// `beside`, each grouping at once on a connection of its own.
 std::vector<std::vector<YieldRow>> YieldsOfEach(RecordStore& store, const YieldFilter& filter,
-                                                const std::vector<YieldGrouping>& groupings);
+                                                const std::vector<YieldGrouping>& groupings,
+                                                const StoreOpener& beside = {});
 
 // A failure Pareto's bar: a step (a plan's step by its name, or a single
 // procedure's run as the step of its procedure's name), or a measurement of
@@ -161,6 +164,9 @@ struct YieldReport {
   std::vector<FailureCount> failures_by_measurement;
   std::vector<MeasurementDistribution> measurements;
 };
-YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping);
+// With `beside`, the figures are read at once, each on a connection of its
+// own.
+YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping,
+                            const StoreOpener& beside = {});
 
 }  // namespace volmar::records

@@ -1,6 +1,7 @@
 #include "records/yield_page.h"
 
 #include <algorithm>
+#include <future>
 #include <iterator>
 
 namespace volmar::records {
@@ -69,14 +70,12 @@ bool SameKey(const MeasurementDistribution& d, const MeasurementHistogram& h) {
 
 // Every distribution in a table; the first ones drawn as histograms with
 // their limits.
-ReportSection Measurements(RecordStore& store, const YieldFilter& filter,
+ReportSection Measurements(const std::vector<MeasurementDistribution>& distributions,
+                           std::future<std::vector<MeasurementHistogram>>& reading_histograms,
                            const YieldPageTexts& texts, const ChartLocale& locale) {
   ReportSection section{texts.measurements, {}, {}, texts.no_measurements};
-  const std::vector<MeasurementDistribution> distributions =
-      MeasurementDistributions(store, filter);
   if (distributions.empty()) return section;
-  const std::vector<MeasurementHistogram> histograms =
-      MeasurementHistograms(store, filter, kHistogramBins);
+  const std::vector<MeasurementHistogram> histograms = reading_histograms.get();
   FigureTable table{
       "",
       {texts.step, texts.measurement, texts.unit, texts.low_limit, texts.high_limit, texts.count,
@@ -123,7 +122,17 @@ ReportSection Measurements(RecordStore& store, const YieldFilter& filter,
 }  // namespace
 
 YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const YieldPageTexts& texts,
-                         const ChartLocale& locale) {
+                         const ChartLocale& locale, const StoreOpener& beside) {
+  // The figures besides the yields are read while the yields are.
+  auto by_step =
+      ReadBeside(store, beside, [filter](RecordStore& own) { return FailuresByStep(own, filter); });
+  auto by_measurement = ReadBeside(
+      store, beside, [filter](RecordStore& own) { return FailuresByMeasurement(own, filter); });
+  auto distributions = ReadBeside(
+      store, beside, [filter](RecordStore& own) { return MeasurementDistributions(own, filter); });
+  auto histograms = ReadBeside(store, beside, [filter](RecordStore& own) {
+    return MeasurementHistograms(own, filter, kHistogramBins);
+  });
   YieldPage yield;
   ReportPage& report = yield.page;
   report.language = texts.language;
@@ -162,14 +171,14 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
   report.sections.push_back(
       {texts.over_time, {{YieldOverTimeSvg(over_time, locale), ""}}, {}, texts.no_runs});
 
-  const std::vector<ParetoCause> steps = ParetoOrder(Causes(FailuresByStep(store, filter), false));
+  const std::vector<ParetoCause> steps = ParetoOrder(Causes(by_step.get(), false));
   for (size_t i = 0; i < steps.size() && i < kMaxParetoBars; ++i) {
     if (steps[i].failures != 0) yield.pareto_steps.push_back(steps[i].label);
   }
   ReportSection failures{texts.failures, {}, {}, texts.no_failures};
   failures.figures.push_back(
       {ParetoSvg({texts.failures_by_step, texts.failures, texts.cumulative, steps}, locale), ""});
-  const std::vector<ParetoCause> measurements = Causes(FailuresByMeasurement(store, filter), true);
+  const std::vector<ParetoCause> measurements = Causes(by_measurement.get(), true);
   if (!measurements.empty()) {
     failures.figures.push_back(
         {ParetoSvg({texts.failures_by_measurement, texts.failures, texts.cumulative, measurements},
@@ -183,7 +192,7 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
                              {GroupTable(yields[3], texts.station, texts, locale),
                               GroupTable(yields[4], texts.slot, texts, locale)},
                              texts.no_runs});
-  report.sections.push_back(Measurements(store, filter, texts, locale));
+  report.sections.push_back(Measurements(distributions.get(), histograms, texts, locale));
   return yield;
 }
 

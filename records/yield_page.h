@@ -52,9 +52,9 @@ struct YieldPage {
   std::vector<std::string> pareto_steps;
 };
 
-// Runs the figures' queries on `store` for `filter`. Throws what the store
-// throws.
+// Runs the figures' queries on `store` for `filter`; with `beside`, at
+// once, each on a connection of its own. Throws what the store throws.
 YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const YieldPageTexts& texts,
-                         const ChartLocale& locale);
+                         const ChartLocale& locale, const StoreOpener& beside = {});
 
 }  // namespace volmar::records

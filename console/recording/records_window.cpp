@@ -266,7 +266,11 @@ void RecordsWindow::ShowYield() {
       records::SqliteStore store(path, records::SqliteStore::Access::Read);
       records::YieldPageTexts texts = YieldTexts(filter);
       if (!unapplied.isEmpty()) texts.facts.push_back(unapplied.toStdString());
-      *page = records::BuildYieldPage(store, filter, texts, YieldChartLocale());
+      // Each figure read at once, on a reading connection of its own.
+      const records::StoreOpener beside = [&path]() -> std::unique_ptr<records::RecordStore> {
+        return std::make_unique<records::SqliteStore>(path, records::SqliteStore::Access::Read);
+      };
+      *page = records::BuildYieldPage(store, filter, texts, YieldChartLocale(), beside);
     } catch (const std::exception& failure) {
       problem = QString::fromUtf8(failure.what());
     }

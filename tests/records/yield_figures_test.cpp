@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -147,13 +148,19 @@ class YieldFigures : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
     static int count = 0;
-    store = GetParam().open(scratch.Path("records.sqlite"), "yield" + std::to_string(++count));
+    name = "yield" + std::to_string(++count);
+    store = GetParam().open(scratch.Path("records.sqlite"), name);
     ASSERT_TRUE(store);
+  }
+  // Another connection to the same records.
+  std::unique_ptr<records::RecordStore> OpenAgain() {
+    return GetParam().open(scratch.Path("records.sqlite"), name);
   }
   void PutAll(const std::vector<Record>& records) {
     for (const Record& r : records) store->Put(r);
   }
   ScratchFolder scratch;
+  std::string name;
   std::unique_ptr<records::RecordStore> store;
 };
 
@@ -318,6 +325,47 @@ TEST_P(YieldFigures, EveryGroupingInOnePassGivesWhatEachGivesAlone) {
     }
   }
   EXPECT_EQ(Described(records::Yields(*store, {}, YieldGrouping::Station)).size(), 4);
+}
+
+TEST_P(YieldFigures, FiguresReadAtOnceOnConnectionsOfTheirOwnAreThoseReadInTurn) {
+  PutAll(Morning());
+  PutAll({Single("U8", 20, RecordOutcome::Failed, "C"), Single("U8", 21, RecordOutcome::Passed)});
+  std::atomic<int> opened = 0;
+  const records::StoreOpener beside = [&] {
+    ++opened;
+    return OpenAgain();
+  };
+  const std::vector<YieldGrouping> groupings = {YieldGrouping::None, YieldGrouping::Station,
+                                                YieldGrouping::Hour, YieldGrouping::Target};
+  const records::YieldFilter filter{.since_us = At(2)};
+  const auto at_once = records::YieldsOfEach(*store, filter, groupings, beside);
+  const auto in_turn = records::YieldsOfEach(*store, filter, groupings);
+  ASSERT_EQ(at_once.size(), groupings.size());
+  for (size_t i = 0; i < groupings.size(); ++i) {
+    EXPECT_EQ(Described(at_once[i]), Described(in_turn[i])) << "grouping " << i;
+  }
+  EXPECT_EQ(opened, 4);
+
+  const records::YieldReport report =
+      records::ReadYieldReport(*store, filter, YieldGrouping::Station, beside);
+  const records::YieldReport alone =
+      records::ReadYieldReport(*store, filter, YieldGrouping::Station);
+  EXPECT_EQ(Described({report.whole}), Described({alone.whole}));
+  EXPECT_EQ(Described(report.groups), Described(alone.groups));
+  EXPECT_EQ(report.failures_by_step, alone.failures_by_step);
+  EXPECT_EQ(report.failures_by_measurement, alone.failures_by_measurement);
+  ASSERT_EQ(report.measurements.size(), alone.measurements.size());
+  for (size_t i = 0; i < alone.measurements.size(); ++i) {
+    EXPECT_EQ(report.measurements[i].count, alone.measurements[i].count);
+    EXPECT_EQ(report.measurements[i].mean, alone.measurements[i].mean);
+    EXPECT_EQ(report.measurements[i].cpk, alone.measurements[i].cpk);
+  }
+  EXPECT_EQ(opened, 9);
+
+  // Records that cannot be opened again are a failure to read, said.
+  const records::StoreOpener none = [] { return std::unique_ptr<records::RecordStore>(); };
+  EXPECT_THROW(records::ReadYieldReport(*store, filter, YieldGrouping::Station, none),
+               std::runtime_error);
 }
 
 TEST_P(YieldFigures, TheParetosPutTheMostFailuresFirstAndTiesInNameOrder) {
