@@ -94,7 +94,14 @@ std::string SqliteText(int code) {
 class Database {
  public:
   explicit Database(std::string path, bool reading = false)
-      : path_(std::move(path)), reading_(reading) {}
+      : path_(std::move(path)), reading_(reading) {
+    // Connections read on several threads at once would all wait on the one
+    // lock that SQLite's memory counters take on every allocation; nothing
+    // here reads those counters. Said before SQLite starts (the first open),
+    // else refused and harmless.
+    static const int uncounted = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static_cast<void>(uncounted);
+  }
   ~Database() { sqlite3_close_v2(db_); }
   Database(const Database&) = delete;
   Database& operator=(const Database&) = delete;
