@@ -450,14 +450,21 @@ std::vector<MeasurementHistogram> MeasurementHistograms(RecordStore& store,
   // The checks are an attempt's alone, as for the distributions.
   const std::string picked =
       where.empty() ? "" : " AND c.uuid IN (SELECT r.uuid FROM records r WHERE 1 = 1" + where + ")";
+  // Each measurement's range first, then its values found again along
+  // record_values, one range after another.
+  const std::string checks =
+      " FROM record_checks c WHERE c.position > 0 AND c.value IS NOT NULL" + picked;
   const std::string sql =
-      "WITH checks AS (SELECT c.step, c.measurement, c.unit, c.low, c.high, c.value"
-      " FROM record_checks c WHERE c.position > 0 AND c.value IS NOT NULL" +
+      "WITH ranges AS (SELECT step, measurement, unit, low, high, MIN(value) AS least_value,"
+      " MAX(value) AS most_value" +
+      checks +
+      " GROUP BY step, measurement, unit, low, high), ranged AS (SELECT c.step, c.measurement,"
+      " c.unit, c.low, c.high, c.value, ranges.least_value, ranges.most_value FROM ranges"
+      " JOIN record_checks c ON c.step = ranges.step AND c.measurement = ranges.measurement"
+      " AND c.unit = ranges.unit AND c.low IS NOT DISTINCT FROM ranges.low"
+      " AND c.high IS NOT DISTINCT FROM ranges.high WHERE c.position > 0 AND c.value IS NOT NULL" +
       picked +
-      "), ranged AS (SELECT checks.*,"
-      " MIN(value) OVER w AS least_value, MAX(value) OVER w AS most_value FROM checks"
-      " WINDOW w AS (PARTITION BY step, measurement, unit, low, high))"
-      " SELECT step, measurement, unit, low, high, CASE WHEN most_value > least_value THEN " +
+      ") SELECT step, measurement, unit, low, high, CASE WHEN most_value > least_value THEN " +
       bin +
       " ELSE 0 END AS bin, COUNT(*) FROM ranged GROUP BY step, measurement, unit, low, high, bin";
   std::vector<MeasurementHistogram> histograms;
