@@ -376,14 +376,16 @@ std::vector<FailureCount> FailuresByMeasurement(RecordStore& store, const YieldF
 }
 
 std::vector<FailedAttempt> FailedAttempts(RecordStore& store, const YieldFilter& filter,
-                                          const std::string& step, const std::string& measurement) {
+                                          const std::string& step, const std::string& measurement,
+                                          size_t limit) {
   QueryText q(store.Dialect());
   const std::string failed = FailedRuns(q, filter);
   const std::string sql =
       "WITH " + failed + ", " + Failures(!measurement.empty()) +
       " SELECT DISTINCT uuid, unit, station, " + TimeOut(q.dialect(), "started_utc") +
       ", started_utc FROM failures WHERE step = " + q.Parameter(step) +
-      " AND measurement = " + q.Parameter(measurement) + " ORDER BY started_utc, uuid";
+      " AND measurement = " + q.Parameter(measurement) + " ORDER BY started_utc, uuid" +
+      (limit == SIZE_MAX ? std::string() : " LIMIT " + std::to_string(limit));
   std::vector<FailedAttempt> attempts;
   for (const FigureRow& row : store.Figures(q.Finish(sql))) {
     if (row.size() < 4) continue;

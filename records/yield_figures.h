@@ -18,6 +18,7 @@
 //   attempt at the latest; last-pass: whose latest attempt passed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,7 +105,8 @@ std::vector<FailureCount> FailuresByStep(RecordStore& store, const YieldFilter& 
 std::vector<FailureCount> FailuresByMeasurement(RecordStore& store, const YieldFilter& filter);
 
 // An attempt in which `step` (and, when given, its `measurement`) failed:
-// what a Pareto bar stands for. Oldest first.
+// what a Pareto bar stands for. Oldest first, and at most `limit` of them:
+// a bar of a long history stands for tens of thousands.
 struct FailedAttempt {
   std::string uuid;
   std::string unit;
@@ -113,7 +115,8 @@ struct FailedAttempt {
 };
 std::vector<FailedAttempt> FailedAttempts(RecordStore& store, const YieldFilter& filter,
                                           const std::string& step,
-                                          const std::string& measurement = "");
+                                          const std::string& measurement = "",
+                                          size_t limit = SIZE_MAX);
 
 // The numeric values of one measurement of a step, from the step's last
 // attempt in each attempt of the run, with the limits it was judged by (a

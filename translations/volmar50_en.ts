@@ -54,5 +54,12 @@
             <numerusform>%n failed attempts at %1:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The first %n failed attempt(s) at %1; a shorter period lists the rest:</source>
+        <translation>
+            <numerusform>The first failed attempt at %1; a shorter period lists the rest:</numerusform>
+            <numerusform>The first %n failed attempts at %1; a shorter period lists the rest:</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1681,5 +1681,11 @@ sudo systemctl stop ModemManager</translation>
             <numerusform>%1 adımında %n hatalı deneme:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The first %n failed attempt(s) at %1; a shorter period lists the rest:</source>
+        <translation>
+            <numerusform>%1 adımındaki ilk %n hatalı deneme; kalanları daha kısa bir dönem listeler:</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -306,9 +306,13 @@ void RecordsWindow::ListFailingUnits(int index) {
   if (store == nullptr || index < 0 || static_cast<size_t>(index) >= pareto_steps_.size()) return;
   const std::string& step = pareto_steps_[static_cast<size_t>(index)];
   std::vector<FailingUnitRow> rows;
+  bool more = false;
   try {
-    const std::vector<records::FailedAttempt> attempts =
-        records::FailedAttempts(*store, shown_filter_, step);
+    // One more than is listed tells that there are more.
+    std::vector<records::FailedAttempt> attempts =
+        records::FailedAttempts(*store, shown_filter_, step, "", kListedAttempts + 1);
+    more = attempts.size() > kListedAttempts;
+    if (more) attempts.pop_back();
     std::transform(
         attempts.begin(), attempts.end(), std::back_inserter(rows),
         [](const records::FailedAttempt& attempt) {
@@ -324,7 +328,7 @@ void RecordsWindow::ListFailingUnits(int index) {
     yield->ShowProblem(tr("The records cannot be read: %1").arg(QString::fromUtf8(failure.what())));
     return;
   }
-  yield->ShowFailingUnits(QString::fromStdString(records::ShownText(step)), rows);
+  yield->ShowFailingUnits(QString::fromStdString(records::ShownText(step)), rows, more);
 }
 
 void RecordsWindow::TakeUnitLabel() {

@@ -56,8 +56,10 @@ class RecordsWindow final : public QWidget {
   void ShowYield();
   // Whether the figures are being read.
   bool yield_reading() const { return yield_reading_; }
-  // Lists the units that bar `index` of the failure Pareto failed on.
+  // Lists the units that bar `index` of the failure Pareto failed on: the
+  // oldest kListedAttempts of its attempts, read on the window's thread.
   void ListFailingUnits(int index);
+  static constexpr size_t kListedAttempts = 500;
   // Writes every record the filter wants to `path` as CSV. False, with the
   // reason shown in the window, when it cannot.
   bool ExportCsv(const QString& path);

@@ -183,10 +183,15 @@ void YieldView::AddSection(const records::ReportSection& section, QVBoxLayout* l
   }
 }
 
-void YieldView::ShowFailingUnits(const QString& cause, const std::vector<FailingUnitRow>& rows) {
+void YieldView::ShowFailingUnits(const QString& cause, const std::vector<FailingUnitRow>& rows,
+                                 bool more) {
   if (failing_units_ == nullptr) return;
+  const int count = static_cast<int>(rows.size());
   failing_units_title_->setText(
-      tr("%n failed attempt(s) at %1:", nullptr, static_cast<int>(rows.size())).arg(cause));
+      more ? tr("The first %n failed attempt(s) at %1; a shorter period lists the rest:", nullptr,
+                count)
+                 .arg(cause)
+           : tr("%n failed attempt(s) at %1:", nullptr, count).arg(cause));
   failing_units_->setRowCount(static_cast<int>(rows.size()));
   for (size_t i = 0; i < rows.size(); ++i) {
     const QString texts[] = {rows[i].unit, rows[i].station, rows[i].started};

@@ -35,7 +35,8 @@ class YieldView final : public QWidget {
   // Shows `text` alone, as when the figures cannot be read.
   void ShowProblem(const QString& text);
   // Lists the units of the Pareto bar `cause` (its label) under the chart.
-  void ShowFailingUnits(const QString& cause, const std::vector<FailingUnitRow>& rows);
+  // `more`: the rows are the oldest of more attempts than are listed.
+  void ShowFailingUnits(const QString& cause, const std::vector<FailingUnitRow>& rows, bool more);
 
   // The failure Pareto's chart, when the report has one.
   SvgChart* pareto() const { return pareto_; }

@@ -148,6 +148,34 @@ TEST_F(YieldTabTest, ABarListsTheUnitsOfTheFiguresShown) {
   EXPECT_EQ(window.yield->failing_units_title()->text(), "1 failed attempt at flash-test:");
 }
 
+// A bar of a long history is listed from its oldest attempts, and says that
+// there are more, rather than building every row on the window's thread.
+TEST_F(YieldTabTest, ABarOfManyAttemptsListsTheOldestAndSaysThereAreMore) {
+  {
+    records::SqliteStore store(home.DatabasePath());
+    for (size_t i = 0; i < RecordsWindow::kListedAttempts; ++i) {
+      store.Put(MakeRecord(records::NewUuid(), kNoonUs + 3'600'000'000 + int64_t(i) * 1'000'000,
+                           "F" + std::to_string(i), 1, procedure::kFlashTest, RecordOutcome::Failed,
+                           "jig2"));
+    }
+  }
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+  window.tabs->setCurrentWidget(window.yield);
+  KeyFigures(window);
+  ASSERT_EQ(ParetoBars(window), 2u);  // flash-test first, then nvram-test
+  window.ListFailingUnits(0);
+  const QTableWidget* units = window.yield->failing_units();
+  ASSERT_EQ(units->rowCount(), static_cast<int>(RecordsWindow::kListedAttempts));
+  EXPECT_EQ(units->item(0, 0)->text(), "U3");
+  EXPECT_EQ(units->item(units->rowCount() - 1, 0)->text(),
+            QString("F%1").arg(RecordsWindow::kListedAttempts - 2));
+  EXPECT_EQ(window.yield->failing_units_title()->text(),
+            QString("The first %1 failed attempts at flash-test; a shorter period lists the rest:")
+                .arg(RecordsWindow::kListedAttempts));
+}
+
 // A filter changed while the figures are read is read next, not lost.
 TEST_F(YieldTabTest, AFilterChangedWhileReadingIsReadNext) {
   WindowRecording recording({});

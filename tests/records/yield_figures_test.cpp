@@ -390,6 +390,9 @@ TEST_P(YieldFigures, TheParetosPutTheMostFailuresFirstAndTiesInNameOrder) {
   }
   EXPECT_EQ(units, (std::vector<std::string>{"U2@08:02", "U3@08:05"}));
   units.clear();
+  for (const auto& a : records::FailedAttempts(*store, {}, "nvram", "", 1)) units.push_back(a.unit);
+  EXPECT_EQ(units, (std::vector<std::string>{"U2"}));
+  units.clear();
   for (const auto& a : records::FailedAttempts(*store, {}, "keys", "held")) units.push_back(a.unit);
   EXPECT_EQ(units, (std::vector<std::string>{"U4"}));
   units.clear();
