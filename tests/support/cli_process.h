@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,11 @@ using OutputWatch = std::function<void(pid_t, const CliRun&)>;
 // the test program's own, removed when it ends: never in the user's folders.
 inline void KeepRecordsAwayFromTheUser() {
   static const ScratchFolder folder;
+  // Tests run the CLI from several threads at once; the environment is set
+  // by the first and only read after, since a setenv beside another
+  // thread's getenv or posix_spawn can crash the test program.
+  static std::mutex setting;
+  const std::lock_guard<std::mutex> lock(setting);
   // The socket that serves its line, too.
   if (getenv("XDG_RUNTIME_DIR") == nullptr) {
     mkdir(folder.Path("runtime").c_str(), 0700);
