@@ -154,9 +154,12 @@ TEST_F(YieldTabTest, ABarOfManyAttemptsListsTheOldestAndSaysThereAreMore) {
   {
     records::SqliteStore store(home.DatabasePath());
     for (size_t i = 0; i < RecordsWindow::kListedAttempts; ++i) {
+      // Appended rather than summed: GCC 12 warns falsely of an overlap in
+      // a literal plus a string in Release.
+      std::string unit = "F";
+      unit += std::to_string(i);
       store.Put(MakeRecord(records::NewUuid(), kNoonUs + 3'600'000'000 + int64_t(i) * 1'000'000,
-                           "F" + std::to_string(i), 1, procedure::kFlashTest, RecordOutcome::Failed,
-                           "jig2"));
+                           unit, 1, procedure::kFlashTest, RecordOutcome::Failed, "jig2"));
     }
   }
   WindowRecording recording({});
