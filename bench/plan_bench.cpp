@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/figure_rows.h"
+#include "bench/plan_or_exit.h"
 #include "bench/terminal_process.h"
 #include "link/clock.h"
 #include "link/link.h"
@@ -64,25 +65,6 @@ class BenchOperator final : public Operator {
  private:
   std::string image_;
 };
-
-plans::Plan ReadOrExit(const std::string& text, const std::string& path) {
-  auto read = plans::ReadPlanText(text, path);
-  if (const auto* error = std::get_if<plans::PlanError>(&read)) {
-    std::fprintf(stderr, "plan refused at line %u %s: %s\n", error->line, error->key.c_str(),
-                 error->reason);
-    std::exit(1);
-  }
-  return std::get<plans::Plan>(std::move(read));
-}
-
-plans::PinnedFiles PinOrExit(const plans::Plan& plan) {
-  auto pinned = plans::PinFiles(plan);
-  if (const auto* error = std::get_if<plans::PlanError>(&pinned)) {
-    std::fprintf(stderr, "files refused: %s\n", error->reason);
-    std::exit(1);
-  }
-  return std::get<plans::PinnedFiles>(std::move(pinned));
-}
 
 // The same procedures as a plan and by hand, in alternating rounds on the
 // simulated terminal's pseudo-terminals at 115200 baud: the plan's time

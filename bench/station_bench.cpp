@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/figure_rows.h"
+#include "bench/plan_or_exit.h"
 #include "bench/terminal_process.h"
 #include "plans/pinned_files.h"
 #include "plans/plan_file.h"
@@ -124,25 +125,6 @@ StationRun RunStation(const std::vector<std::unique_ptr<TerminalProcess>>& termi
   run.cpu_s = CpuSeconds() - cpu_before;
   run.failed = ends.failed();
   return run;
-}
-
-plans::Plan ReadOrExit(const std::string& text, const std::string& path) {
-  auto read = plans::ReadPlanText(text, path);
-  if (const auto* error = std::get_if<plans::PlanError>(&read)) {
-    std::fprintf(stderr, "plan refused at line %u %s: %s\n", error->line, error->key.c_str(),
-                 error->reason);
-    std::exit(1);
-  }
-  return std::get<plans::Plan>(std::move(read));
-}
-
-plans::PinnedFiles PinOrExit(const plans::Plan& plan) {
-  auto pinned = plans::PinFiles(plan);
-  if (const auto* error = std::get_if<plans::PlanError>(&pinned)) {
-    std::fprintf(stderr, "files refused: %s\n", error->reason);
-    std::exit(1);
-  }
-  return std::get<plans::PinnedFiles>(std::move(pinned));
 }
 
 void Measure(const std::vector<std::unique_ptr<TerminalProcess>>& terminals) {
