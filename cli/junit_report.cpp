@@ -5,10 +5,13 @@
 #include "cli/whole_file.h"
 #include "plans/measured_value.h"
 #include "plans/plan_json.h"
+#include "records/svg_text.h"
 
 namespace volmar::cli {
 
 namespace {
+
+using records::XmlEscaped;
 
 const char* Outcome(ProcedureOutcome outcome) {
   return plans::OutcomeName(outcome);
@@ -66,7 +69,13 @@ void TestCase(std::ostream& out, const plans::Plan& plan, const plans::PlanStep&
     std::string text = "attempt " + std::to_string(attempt.index) + ": " +
                        Outcome(attempt.outcome) + " (" + Seconds(attempt.duration_us) + " s)";
     if (!attempt.text.empty()) text += ": " + attempt.text;
-    out << XmlEscaped(text) << '\n';
+    // A message of several lines keeps them; each is escaped on its own.
+    std::string_view lines = text;
+    for (size_t end = lines.find('\n'); end != std::string_view::npos; end = lines.find('\n')) {
+      out << XmlEscaped(lines.substr(0, end)) << '\n';
+      lines.remove_prefix(end + 1);
+    }
+    out << XmlEscaped(lines) << '\n';
     for (const plans::MeasurementResult& m : attempt.measurements) {
       out << "  " << XmlEscaped(MeasurementLine(m)) << '\n';
     }
@@ -75,37 +84,6 @@ void TestCase(std::ostream& out, const plans::Plan& plan, const plans::PlanStep&
 }
 
 }  // namespace
-
-std::string XmlEscaped(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&apos;";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-          out += '?';
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out;
-}
 
 std::string JUnitSuite(const plans::Plan& plan, const plans::PlanRun& run, const std::string& unit,
                        uint8_t address) {

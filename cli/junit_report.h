@@ -22,8 +22,4 @@ std::string JUnitSuite(const plans::Plan& plan, const plans::PlanRun& run, const
 int WriteJUnitFile(const std::string& path, const plans::Plan& plan,
                    const std::vector<std::string>& suites);
 
-// `text` fit for an XML attribute or text: the five special characters as
-// entities, and the control characters XML 1.0 cannot hold as "?".
-std::string XmlEscaped(std::string_view text);
-
 }  // namespace volmar::cli

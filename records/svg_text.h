@@ -1,4 +1,4 @@
-// The pieces of text that SVG and HTML are written from: stored texts (unit
+// The pieces of text that SVG, HTML and XML are written from: stored texts (unit
 // labels, step and measurement names, stations) made safe to place in XML,
 // and numbers as the file format reads them, whatever the program's locale.
 #pragma once
