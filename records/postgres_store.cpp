@@ -12,6 +12,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string_view>
 #include <thread>
 #include <variant>
@@ -20,6 +21,7 @@
 #include "records/record_checks.h"
 #include "records/record_columns.h"
 #include "records/unit_label.h"
+#include "records/unit_yields.h"
 
 namespace volmar::records {
 
@@ -44,7 +46,8 @@ std::string CreateSql() {
          "CREATE INDEX records_by_address ON records (address, started_utc);"
          "CREATE INDEX records_by_started ON records (started_utc);" +
          kSlotIndex + ";" + RecordChecksTableSql(SqlDialect::Postgres) + ";" +
-         RecordsForYieldIndexSql() + ";" + RecordValuesIndexSql() + ";";
+         RecordsForYieldIndexSql() + ";" + RecordValuesIndexSql() + ";" +
+         UnitYieldsTableSql(SqlDialect::Postgres) + ";" + RecordsByOutcomeIndexSql() + ";";
 }
 
 // The column's type as ALTER TABLE names it: without its constraints.
@@ -73,6 +76,10 @@ const std::vector<std::string>& Upgrades() {
       // the records there are, and the index the yield reads.
       RecordChecksTableSql(SqlDialect::Postgres) + ";" + RecordsForYieldIndexSql() + ";" +
           RecordValuesIndexSql(),
+      // 5 -> 6: each unit's yield kept with its records, worked out from the
+      // records there are, and the records by outcome.
+      UnitYieldsTableSql(SqlDialect::Postgres) + ";" + FillUnitYieldsSql(SqlDialect::Postgres) +
+          ";" + RecordsByOutcomeIndexSql(),
   };
   return upgrades;
 }
@@ -538,7 +545,9 @@ PostgresStore::PostgresStore(const std::string& url, const ServerLimits& limits,
     ServerCall::Prepare(*this, "put",
                         "INSERT INTO records (" + RecordColumnNames() + ") VALUES (" +
                             placeholders + ") ON CONFLICT (uuid) DO UPDATE SET " + excluded +
-                            " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL");
+                            " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL"
+                            " RETURNING " +
+                            UnitKeyOf("records"));
   } catch (...) {
     PQfinish(conn_);
     conn_ = nullptr;
@@ -550,22 +559,38 @@ PostgresStore::~PostgresStore() {
   PQfinish(conn_);
 }
 
+// Each statement of a write reads what is committed when it starts, so
+// that a unit's yield, worked out after its lock is taken, has every record
+// committed before.
+constexpr const char* kBeginWriting = "BEGIN ISOLATION LEVEL READ COMMITTED";
+
 void PostgresStore::Put(const Record& record) {
-  if (!record.plan) {
-    ServerCall::RunPrepared(*this, "put", Values(record));
-    return;
-  }
-  // A plan run's record and its checks are written together.
   const bool alone = PQtransactionStatus(conn_) == PQTRANS_IDLE;
-  if (alone) ServerCall::Run(*this, "BEGIN", 0, nullptr);
+  if (alone) ServerCall::Run(*this, kBeginWriting, 0, nullptr);
   try {
-    const Result put = ServerCall::RunPrepared(*this, "put", Values(record));
-    if (std::string_view(PQcmdTuples(put.get())) != "0") WriteChecks(record.uuid, ChecksOf(record));
+    if (const std::optional<std::string> unit = Write(record)) RefreshUnit(*unit);
     if (alone) ServerCall::Run(*this, "COMMIT", 0, nullptr);
   } catch (...) {
     if (alone) ServerCall::RollBack(*this);
     throw;
   }
+}
+
+std::optional<std::string> PostgresStore::Write(const Record& record) {
+  const Result put = ServerCall::RunPrepared(*this, "put", Values(record));
+  if (PQntuples(put.get()) == 0) return std::nullopt;
+  if (record.plan) WriteChecks(record.uuid, ChecksOf(record));
+  return std::string(PQgetvalue(put.get(), 0, 0));
+}
+
+void PostgresStore::RefreshUnit(const std::string& unit) {
+  const char* params[] = {unit.c_str()};
+  // Two stations' records of one unit may arrive at once: the later waits
+  // here until the earlier is committed, and then reads its record.
+  ServerCall::Run(*this, "SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", 1, params);
+  static const std::string refresh = "WITH removed AS (" + RemoveUnitYieldsSql("$1::text") + ") " +
+                                     RefreshUnitYieldsSql(SqlDialect::Postgres, "$1::text");
+  ServerCall::Run(*this, refresh.c_str(), 1, params);
 }
 
 void PostgresStore::WriteChecks(const std::string& uuid, const std::vector<RecordCheck>& rows) {
@@ -588,9 +613,15 @@ void PostgresStore::FillChecks() {
 }
 
 void PostgresStore::PutAll(const std::vector<Record>& records) {
-  ServerCall::Run(*this, "BEGIN", 0, nullptr);
+  ServerCall::Run(*this, kBeginWriting, 0, nullptr);
   try {
-    for (const Record& record : records) Put(record);
+    // Each unit's yield once, when all its records are in; the units in
+    // one order, so that two stations' writes never wait on each other.
+    std::set<std::string> units;
+    for (const Record& record : records) {
+      if (std::optional<std::string> unit = Write(record)) units.insert(std::move(*unit));
+    }
+    for (const std::string& unit : units) RefreshUnit(unit);
     ServerCall::Run(*this, "COMMIT", 0, nullptr);
   } catch (...) {
     ServerCall::RollBack(*this);

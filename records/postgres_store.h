@@ -83,6 +83,7 @@ class PostgresStore final : public RecordStore {
   std::string Name() const override { return name_; }
   SqlDialect Dialect() const override { return SqlDialect::Postgres; }
   std::vector<FigureRow> Figures(const FigureQuery& query) override;
+  bool KeepsUnitYields() const override { return true; }
 
   // Puts all of `records` in one transaction.
   void PutAll(const std::vector<Record>& records);
@@ -93,6 +94,11 @@ class PostgresStore final : public RecordStore {
 
  private:
   friend class ServerCall;
+  // Writes `record` and its checks in the transaction under way: the key of
+  // the unit whose yield it changed, none when nothing was written.
+  std::optional<std::string> Write(const Record& record);
+  // Works out again, under the unit's lock, the kept yield of unit `unit`.
+  void RefreshUnit(const std::string& unit);
   // Writes the checks of record `uuid`, in place of any it had.
   void WriteChecks(const std::string& uuid, const std::vector<RecordCheck>& checks);
   // The checks of every plan run the server holds, at the upgrade that

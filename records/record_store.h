@@ -73,6 +73,9 @@ class RecordStore {
   // read only, the store's own connection and limits.
   virtual SqlDialect Dialect() const = 0;
   virtual std::vector<FigureRow> Figures(const FigureQuery& query) = 0;
+  // Whether the store keeps each unit's yield (records/unit_yields.h) with
+  // its records; without, the yield is worked out from the runs.
+  virtual bool KeepsUnitYields() const { return false; }
 };
 
 }  // namespace volmar::records

@@ -19,6 +19,7 @@
 
 #include "records/record_checks.h"
 #include "records/record_columns.h"
+#include "records/unit_yields.h"
 
 namespace volmar::records {
 
@@ -52,7 +53,8 @@ std::string CreateSql() {
   }
   return sql + kForwardingColumns + ");" + kIndexes + kSlotIndex + ";" +
          RecordChecksTableSql(SqlDialect::Sqlite) + ";" + RecordsForYieldIndexSql() + ";" +
-         RecordValuesIndexSql() + ";";
+         RecordValuesIndexSql() + ";" + UnitYieldsTableSql(SqlDialect::Sqlite) + ";" +
+         RecordsByOutcomeIndexSql() + ";";
 }
 
 std::string AddColumnSql(const char* name) {
@@ -75,6 +77,10 @@ const std::vector<std::string>& Upgrades() {
       // FillChecks from the records there are, and the index the yield reads.
       RecordChecksTableSql(SqlDialect::Sqlite) + ";" + RecordsForYieldIndexSql() + ";" +
           RecordValuesIndexSql(),
+      // 5 -> 6: each unit's yield kept with its records, worked out from the
+      // records there are, and the records by outcome.
+      UnitYieldsTableSql(SqlDialect::Sqlite) + ";" + FillUnitYieldsSql(SqlDialect::Sqlite) + ";" +
+          RecordsByOutcomeIndexSql(),
   };
   return upgrades;
 }
@@ -83,6 +89,8 @@ int SchemaVersion() {
 }
 // The version that brought the table of checks.
 constexpr int64_t kChecksVersion = 5;
+// The version that brought the units' yields.
+constexpr int64_t kUnitYieldsVersion = 6;
 
 // SQLite's own words for a result.
 std::string SqliteText(int code) {
@@ -557,6 +565,7 @@ class SqliteStore::Connection : public Database {
   // does not have yet (an older schema, read as it stands) reads as NULL.
   std::string select_list;
   std::string slot_name = "slot_name";
+  bool keeps_unit_yields = true;
 };
 
 class SqliteStore::Statements {
@@ -572,6 +581,8 @@ class SqliteStore::Statements {
   Statement rollback;
   Statement remove_checks;
   Statement insert_check;
+  Statement remove_unit_yields;
+  Statement refresh_unit_yields;
   // Find's statements, one per set of filters in use.
   std::map<unsigned, Statement> find;
 };
@@ -684,6 +695,9 @@ void SqliteStore::OpenForReading() {
     c.select_list += present.count(column.name) != 0 ? std::string(column.name) : "NULL";
   }
   if (present.count("slot_name") == 0) c.slot_name = "NULL";
+  // A file from before the units' yields were kept is left as it is: its
+  // yields are worked out from its runs.
+  c.keeps_unit_yields = state.version >= kUnitYieldsVersion;
   // A file from before the table of checks gets one of the reader's own,
   // so that its figures read as those of a newer file.
   if (state.version < kChecksVersion) {
@@ -720,12 +734,16 @@ void SqliteStore::Prepare() {
   }
   const std::string insert =
       "INSERT INTO records (" + RecordColumnNames() + ") VALUES (" + placeholders + ")";
-  s.start = Statement(c, insert);
-  s.complete =
-      Statement(c, "UPDATE records SET " + at_end + ", revision = revision + 1 WHERE uuid = ?1");
+  // Each write returns the unit it was of, whose yield it changes; nothing
+  // when nothing was written.
+  const std::string unit = " RETURNING " + UnitKeyOf("records");
+  s.start = Statement(c, insert + unit);
+  s.complete = Statement(
+      c, "UPDATE records SET " + at_end + ", revision = revision + 1 WHERE uuid = ?1" + unit);
   s.put = Statement(c, insert + " ON CONFLICT (uuid) DO UPDATE SET " + excluded +
                            ", revision = revision + 1"
-                           " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL");
+                           " WHERE records.ended_utc IS NULL AND excluded.ended_utc IS NOT NULL" +
+                           unit);
   s.mark = Statement(c,
                      "UPDATE records SET forwarded_revision = ?2"
                      " WHERE uuid = ?1 AND forwarded_revision < ?2");
@@ -734,6 +752,12 @@ void SqliteStore::Prepare() {
   s.rollback = Statement(c, "ROLLBACK");
   s.remove_checks = Statement(c, "DELETE FROM record_checks WHERE uuid = ?1");
   s.insert_check = Statement(c, InsertCheckSql());
+  s.remove_unit_yields = Statement(c, RemoveUnitYieldsSql("?1"));
+  s.refresh_unit_yields = Statement(c, RefreshUnitYieldsSql(SqlDialect::Sqlite, "?1"));
+}
+
+bool SqliteStore::KeepsUnitYields() const {
+  return connection_->keeps_unit_yields;
 }
 
 SqliteStore::~SqliteStore() {
@@ -763,20 +787,21 @@ void SqliteStore::Put(const Record& record) {
   Write(record, Writing::Put);
 }
 
-bool SqliteStore::Write(const Record& record, Writing writing) {
+bool SqliteStore::Write(const Record& record, Writing writing, std::set<std::string>* units_later) {
   Connection& c = *connection_;
   Statements& s = *statements_;
   const Statement& statement = writing == Writing::Start      ? s.start
                                : writing == Writing::Complete ? s.complete
                                                               : s.put;
   const auto write = [&] {
+    std::optional<std::string> unit;
     {
       Use use(c, statement);
       BindRecord(use, record);
-      use.Step();
+      while (use.Step()) unit = ColumnText(use.get(), 0);
     }
-    const bool written = sqlite3_changes(c.db()) != 0;
-    if (written && record.plan) {
+    if (!unit) return false;
+    if (record.plan) {
       {
         Use remove(c, s.remove_checks);
         remove.Text(1, record.uuid);
@@ -784,19 +809,40 @@ bool SqliteStore::Write(const Record& record, Writing writing) {
       }
       InsertChecks(c, s.insert_check, record.uuid, ChecksOf(record));
     }
-    return written;
+    if (units_later != nullptr) {
+      units_later->insert(*unit);
+    } else {
+      RefreshUnit(*unit);
+    }
+    return true;
   };
-  // A plan run's record and its checks are written together; a single
-  // procedure's record is one statement.
-  if (!record.plan || sqlite3_get_autocommit(c.db()) == 0) return write();
+  // A record, its checks and its unit's yield are written together.
+  if (sqlite3_get_autocommit(c.db()) == 0) return write();
   bool written = false;
   InTransaction([&] { written = write(); });
   return written;
 }
 
+void SqliteStore::RefreshUnit(const std::string& unit) {
+  Connection& c = *connection_;
+  Statements& s = *statements_;
+  {
+    Use remove(c, s.remove_unit_yields);
+    remove.Text(1, unit);
+    remove.Step();
+  }
+  Use refresh(c, s.refresh_unit_yields);
+  refresh.Text(1, unit);
+  refresh.Step();
+}
+
 void SqliteStore::PutAll(const std::vector<Record>& records) {
+  RefuseWhenReading();
   InTransaction([&] {
-    for (const Record& record : records) Put(record);
+    // Each unit's yield once, when all its records are in.
+    std::set<std::string> units;
+    for (const Record& record : records) Write(record, Writing::Put, &units);
+    for (const std::string& unit : units) RefreshUnit(unit);
   });
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,8 @@ class SqliteStore final : public RecordStore {
   std::string Name() const override { return path_; }
   SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
   std::vector<FigureRow> Figures(const FigureQuery& query) override;
+  // False for an older file opened for reading, as it stands.
+  bool KeepsUnitYields() const override;
 
   // Puts all of `records` in one transaction.
   void PutAll(const std::vector<Record>& records);
@@ -80,9 +83,12 @@ class SqliteStore final : public RecordStore {
   void Prepare();
   void RefuseWhenReading() const;
   enum class Writing : uint8_t { Start, Complete, Put };
-  // Writes `record` as `writing` says, with its checks when it was
-  // written; false when nothing was written.
-  bool Write(const Record& record, Writing writing);
+  // Writes `record` as `writing` says, with its checks and its unit's
+  // yield when it was written; false when nothing was written. With
+  // `units_later`, the unit is added there to be refreshed by the caller.
+  bool Write(const Record& record, Writing writing, std::set<std::string>* units_later = nullptr);
+  // Works out again the kept yield of the unit whose key is `unit`.
+  void RefreshUnit(const std::string& unit);
   // Runs `work` in one transaction: committed when it returns, rolled back
   // when it throws.
   void InTransaction(const std::function<void()>& work);

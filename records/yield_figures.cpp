@@ -8,6 +8,7 @@
 #include "records/figure_query.h"
 #include "records/record.h"
 #include "records/record_checks.h"
+#include "records/unit_yields.h"
 
 namespace volmar::records {
 
@@ -23,7 +24,10 @@ const std::string& Passed() {
 
 // What a run is of, and who: the columns of a records row `r`.
 constexpr const char* kTarget = "COALESCE(r.plan_name, r.procedure)";
-constexpr const char* kUnitKey = "CASE WHEN r.unit = '' THEN r.uuid ELSE r.unit END";
+const std::string& UnitKey() {
+  static const std::string key = UnitKeyOf("r");
+  return key;
+}
 
 // A query being written: each parameter numbered as it is added.
 class QueryText {
@@ -61,31 +65,21 @@ std::string Conditions(QueryText& q, const YieldFilter& f, const std::string& r 
   return where;
 }
 
-// The start of a records row `r` as its day or hour, moved by the filter's
+// A start column as its day or hour, moved by the filter's
 // offset. SQLite's date arithmetic rounds to the millisecond: the start is
 // cut to its second first, so that 20:59:59.9999 stays in its hour.
-std::string StartBucket(QueryText& q, const YieldFilter& f, bool hour) {
+std::string StartBucket(QueryText& q, const YieldFilter& f, const std::string& start, bool hour) {
   const std::string offset = "CAST(" + q.Parameter(f.utc_offset_s) + " AS BIGINT)";
   if (q.dialect() == SqlDialect::Sqlite) {
-    return std::string("strftime('") + (hour ? "%Y-%m-%dT%H" : "%Y-%m-%d") +
-           "', substr(r.started_utc, 1, 19), " + offset + " || ' seconds')";
+    return std::string("strftime('") + (hour ? "%Y-%m-%dT%H" : "%Y-%m-%d") + "', substr(" + start +
+           ", 1, 19), " + offset + " || ' seconds')";
   }
-  return "to_char(r.started_utc AT TIME ZONE 'UTC' + " + offset + " * INTERVAL '1 second', '" +
+  return "to_char(" + start + " AT TIME ZONE 'UTC' + " + offset + " * INTERVAL '1 second', '" +
          (hour ? "YYYY-MM-DD\"T\"HH24" : "YYYY-MM-DD") + "')";
 }
 
-// The firmware last programmed into unit `unit` at or before `started`,
-// found along records_for_yield.
-std::string ImageOf(const std::string& unit, const std::string& started) {
-  return "(SELECT p.file_sha256 FROM records p WHERE p.unit = " + unit + " AND p.unit <> ''" +
-         " AND p.plan_name IS NULL AND p.procedure = '" + procedure::kProgram +
-         "' AND p.started_utc <= " + started + " AND p.outcome = " + Passed() +
-         " ORDER BY p.started_utc DESC LIMIT 1)";
-}
-
-// The group of a records row `r`; none for the image, which is looked up
-// for the first attempts alone.
-std::string GroupOf(QueryText& q, const YieldFilter& f, YieldGrouping grouping) {
+// The group of a run that was no attempt, a records row `r`: its own.
+std::string GroupOfRun(QueryText& q, const YieldFilter& f, YieldGrouping grouping) {
   switch (grouping) {
     case YieldGrouping::Station:
       return "r.station";
@@ -93,12 +87,35 @@ std::string GroupOf(QueryText& q, const YieldFilter& f, YieldGrouping grouping) 
       return "r.slot_name";
     case YieldGrouping::Target:
       return kTarget;
-    case YieldGrouping::Day:
-      return StartBucket(q, f, false);
-    case YieldGrouping::Hour:
-      return StartBucket(q, f, true);
-    case YieldGrouping::None:
     case YieldGrouping::Image:
+      return ImageOf("r.unit", "r.started_utc");
+    case YieldGrouping::Day:
+      return StartBucket(q, f, "r.started_utc", false);
+    case YieldGrouping::Hour:
+      return StartBucket(q, f, "r.started_utc", true);
+    case YieldGrouping::None:
+      break;
+  }
+  return "''";
+}
+
+// The group of a unit at a target, a row of UnitYieldsSql: its first
+// attempt's.
+std::string GroupOfUnit(QueryText& q, const YieldFilter& f, YieldGrouping grouping) {
+  switch (grouping) {
+    case YieldGrouping::Station:
+      return "first_station";
+    case YieldGrouping::Slot:
+      return "first_slot";
+    case YieldGrouping::Target:
+      return "COALESCE(plan_name, procedure)";
+    case YieldGrouping::Image:
+      return "image";
+    case YieldGrouping::Day:
+      return StartBucket(q, f, "first_started", false);
+    case YieldGrouping::Hour:
+      return StartBucket(q, f, "first_started", true);
+    case YieldGrouping::None:
       break;
   }
   return "''";
@@ -110,111 +127,89 @@ std::string TimeOut(SqlDialect dialect, const std::string& expression) {
   return "CAST(EXTRACT(EPOCH FROM " + expression + ") * 1000000 AS BIGINT)";
 }
 
-// A run's start as text that sorts in time order, and its width: the
-// station's file keeps UtcText; the server's time becomes its microseconds.
-std::string TimeKey(SqlDialect dialect, const std::string& r) {
-  if (dialect == SqlDialect::Sqlite) return r + ".started_utc";
-  return "lpad(CAST(CAST(EXTRACT(EPOCH FROM " + r +
-         ".started_utc) * 1000000 AS BIGINT) AS TEXT), 17, '0')";
-}
-size_t TimeKeyWidth(SqlDialect dialect) {
-  return dialect == SqlDialect::Sqlite ? UtcText(0).size() : 17;
-}
-// Text compared byte by byte, whatever the server's collation.
-std::string Bytewise(SqlDialect dialect, const std::string& text) {
-  return dialect == SqlDialect::Sqlite ? text : "(" + text + ") COLLATE \"C\"";
+// Whether the units' rows that the store keeps answer the filter: they are
+// of every run, so only a filter on what a unit at a target is. A unit
+// label "" stands for the runs without one, which the rows key by their
+// UUID.
+bool KeptUnitsAnswer(const RecordStore& store, const YieldFilter& f) {
+  return store.KeepsUnitYields() && !f.since_us && !f.until_us && !f.station && !f.slot &&
+         !(f.unit && f.unit->empty());
 }
 
-// The yields of each of `groupings` in one pass over the runs in the order
-// of the index records_for_yield: each unit's attempts at a target are
-// summed up by their first and latest attempt, found as the least and
-// greatest of a key made of the start, the verdict ("1" passed) and, for the
-// first, the run's group in each grouping. Only a unit whose first attempt
-// failed looks up its second. The units are summed up once and then shared
-// out by each grouping in turn; each row begins with its grouping's place.
-FigureQuery YieldQuery(SqlDialect dialect, const YieldFilter& f,
-                       const std::vector<YieldGrouping>& groupings) {
-  QueryText q(dialect);
-  std::vector<std::string> groups;
-  for (const YieldGrouping grouping : groupings) groups.push_back(GroupOf(q, f, grouping));
-  const std::string verdict = "CASE WHEN r.outcome = " + Passed() + " THEN '1' ELSE '0' END";
-  const std::string last_key = TimeKey(dialect, "r") + " || " + verdict;
-  const auto first_key = [&](size_t i) { return last_key + " || COALESCE(" + groups[i] + ", '')"; };
-  const auto first_key_name = [](size_t i) { return "first_key_" + std::to_string(i); };
-  const auto group_name = [](size_t i) { return "grp_" + std::to_string(i); };
-  const std::string width = std::to_string(TimeKeyWidth(dialect));
-  const std::string passed_at = "substr(%, " + std::to_string(TimeKeyWidth(dialect) + 1) + ", 1)";
-  const auto passed = [&passed_at](const std::string& key) {
-    std::string text = passed_at;
-    text.replace(text.find('%'), 1, key);
-    return "CASE WHEN " + text + " = '1' THEN 1 ELSE 0 END";
+// The kept rows of the units the filter picks.
+std::string KeptUnits(QueryText& q, const YieldFilter& f) {
+  std::string sql = "SELECT * FROM unit_yields u WHERE 1 = 1";
+  if (f.unit) {
+    const std::string unit = q.Parameter(*f.unit);
+    // A run without a label is kept under its UUID, which is no label.
+    sql += " AND u.unit_key = " + unit +
+           " AND NOT EXISTS (SELECT 1 FROM records x WHERE x.uuid = u.unit_key AND x.unit = '')";
+  }
+  if (f.target) sql += " AND COALESCE(u.plan_name, u.procedure) = " + q.Parameter(*f.target);
+  return sql;
+}
+
+// The units of the runs the filter picks, worked out from the runs.
+std::string LiveUnits(QueryText& q, const YieldFilter& f,
+                      const std::vector<YieldGrouping>& groupings) {
+  const auto wanted = [&groupings](YieldGrouping grouping) {
+    return std::find(groupings.begin(), groupings.end(), grouping) != groupings.end();
   };
-  std::string labelled_firsts, unlabelled_firsts;
-  for (size_t i = 0; i < groups.size(); ++i) {
-    labelled_firsts += ", MIN(" + Bytewise(dialect, first_key(i)) + ") AS " + first_key_name(i);
-    unlabelled_firsts += ", " + first_key(i);
+  const FirstAttemptColumns columns{wanted(YieldGrouping::Station), wanted(YieldGrouping::Slot),
+                                    wanted(YieldGrouping::Image)};
+  UnitRuns runs;
+  runs.labelled = Conditions(q, f);
+  runs.unlabelled = Conditions(q, f);
+  runs.second = Conditions(q, f, "s");
+  return UnitYieldsSql(q.dialect(), runs, columns);
+}
+
+// The yields of each of `groupings` in one pass: the units at a target
+// (the store's kept rows when they answer the filter, else worked out from
+// the runs) and the runs that were no attempt, read along records_by_outcome,
+// are summed up once and then shared out by each grouping in turn; each row
+// begins with its grouping's place.
+FigureQuery YieldQuery(const RecordStore& store, const YieldFilter& f,
+                       const std::vector<YieldGrouping>& groupings) {
+  QueryText q(store.Dialect());
+  const std::string units =
+      KeptUnitsAnswer(store, f) ? KeptUnits(q, f) : LiveUnits(q, f, groupings);
+  std::string unit_groups, run_groups;
+  for (size_t i = 0; i < groupings.size(); ++i) {
+    const std::string name = " AS grp_" + std::to_string(i) + ", ";
+    unit_groups += GroupOfUnit(q, f, groupings[i]) + name;
+    run_groups += GroupOfRun(q, f, groupings[i]) + name;
   }
-  const std::string attempt = " " + AttemptCondition("r");
-  const std::string units_where = Conditions(q, f);
-  const std::string labelled =
-      "SELECT r.unit AS unit_key, r.plan_name, r.procedure, MAX(" + Bytewise(dialect, last_key) +
-      ") AS last_key, COUNT(*) AS attempts, MIN(r.started_utc) AS first_started,"
-      " MAX(r.ended_utc) AS last_ended, SUM(r.duration_ms) AS duration_sum,"
-      " COUNT(r.duration_ms) AS durations" +
-      labelled_firsts + " FROM records r WHERE" + attempt + " AND r.unit <> ''" + units_where +
-      " GROUP BY r.unit, r.plan_name, r.procedure";
-  // A run without a label is a unit of its own.
-  const std::string unlabelled = "SELECT r.uuid, r.plan_name, r.procedure, " + last_key +
-                                 ", 1, r.started_utc, r.ended_utc, r.duration_ms,"
-                                 " CASE WHEN r.duration_ms IS NULL THEN 0 ELSE 1 END" +
-                                 unlabelled_firsts + " FROM records r WHERE" + attempt +
-                                 " AND r.unit = ''" + Conditions(q, f);
-  const std::string second =
-      "(SELECT CASE WHEN s.outcome = " + Passed() +
-      " THEN 1 ELSE 0 END FROM records s WHERE s.unit = units.unit_key"
-      " AND s.procedure = units.procedure AND s.plan_name IS NOT DISTINCT FROM units.plan_name"
-      " AND s.started_utc > units.first_started AND " +
-      AttemptCondition("s") + Conditions(q, f, "s") + " ORDER BY s.started_utc LIMIT 1)";
-  // The verdict of the first attempt is the same in every first key.
-  const std::string first_verdict = first_key_name(0);
-  std::string first_groups, unended_groups;
-  for (size_t i = 0; i < groups.size(); ++i) {
-    const bool image = groupings[i] == YieldGrouping::Image;
-    first_groups += (image ? ImageOf("unit_key", "first_started")
-                           : "substr(" + first_key_name(i) + ", " + width + " + 2)") +
-                    " AS " + group_name(i) + ", ";
-    unended_groups += (image ? ImageOf("r.unit", "r.started_utc") : groups[i]) + ", ";
-  }
+  const std::string unended = "r.outcome IN (" + Quoted(RecordOutcome::Stopped) + ", " +
+                              Quoted(RecordOutcome::Interrupted) + ")";
   std::string sums;
-  for (size_t i = 0; i < groups.size(); ++i) {
+  for (size_t i = 0; i < groupings.size(); ++i) {
     const bool whole = groupings[i] == YieldGrouping::None;
-    const std::string grp = whole ? "''" : "COALESCE(" + group_name(i) + ", '')";
+    const std::string grp = whole ? "''" : "COALESCE(grp_" + std::to_string(i) + ", '')";
     sums += std::string(i == 0 ? "" : " UNION ALL ") + "SELECT " + std::to_string(i) + ", " + grp +
             ", COUNT(DISTINCT unit_key), SUM(first_runs), SUM(first_pass), SUM(second_pass),"
             " SUM(last_pass), SUM(attempts), SUM(stopped), SUM(interrupted), " +
-            TimeOut(dialect, "MIN(first_started)") + ", " + TimeOut(dialect, "MAX(last_ended)") +
+            TimeOut(q.dialect(), "MIN(first_started)") + ", " +
+            TimeOut(q.dialect(), "MAX(last_ended)") +
             ", SUM(duration_sum), SUM(durations) FROM shares" + (whole ? "" : " GROUP BY " + grp);
   }
   // Read once however many groupings share it out.
-  const std::string shares_as = groups.size() > 1 ? "shares AS MATERIALIZED (" : "shares AS (";
+  const std::string shares_as = groupings.size() > 1 ? "shares AS MATERIALIZED (" : "shares AS (";
   return q.Finish(
-      "WITH units AS (" + labelled + " UNION ALL " + unlabelled + "), " + shares_as + "SELECT " +
-      first_groups + "unit_key, 1 AS first_runs, " + passed(first_verdict) +
-      " AS first_pass, CASE WHEN substr(" + first_verdict + ", " + width +
-      " + 1, 1) = '1' THEN 1 WHEN attempts < 2 THEN 0 ELSE COALESCE(" + second +
-      ", 0) END AS second_pass, " + passed("last_key") +
-      " AS last_pass, attempts, 0 AS stopped, 0 AS interrupted, first_started,"
-      " last_ended, duration_sum, durations FROM units UNION ALL SELECT " +
-      unended_groups +
+      "WITH " + shares_as + "SELECT " + unit_groups +
+      "unit_key, 1 AS first_runs, first_pass, second_pass, last_pass, attempts,"
+      " 0 AS stopped, 0 AS interrupted, first_started, last_ended, duration_sum,"
+      " durations FROM (" +
+      units + ") AS units UNION ALL SELECT " + run_groups +
       "NULL, 0, 0, 0, 0, 0, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Stopped) +
       " THEN 1 ELSE 0 END, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Interrupted) +
-      " THEN 1 ELSE 0 END, NULL, NULL, NULL, 0 FROM records r WHERE NOT (" + AttemptCondition("r") +
-      ")" + Conditions(q, f) + ") " + sums);
+      " THEN 1 ELSE 0 END, NULL, NULL, NULL, 0 FROM records r WHERE " + unended + Conditions(q, f) +
+      ") " + sums);
 }
 
 // The attempts the filter picks that did not pass.
 std::string FailedRuns(QueryText& q, const YieldFilter& f) {
-  return "failed AS (SELECT r.uuid, r.unit, r.station, r.started_utc, " + std::string(kUnitKey) +
+  return "failed AS (SELECT r.uuid, r.unit, r.station, r.started_utc, " + UnitKey() +
          " AS unit_key, r.procedure, r.plan_name FROM records r WHERE r.outcome <> " + Passed() +
          " AND " + AttemptCondition("r") + Conditions(q, f) + ")";
 }
@@ -323,7 +318,7 @@ std::vector<std::vector<YieldRow>> YieldsOfEach(RecordStore& store, const YieldF
     for (size_t i = 0; i < each.size(); ++i) each[i] = reading[i].get();
     return each;
   }
-  for (const FigureRow& row : store.Figures(YieldQuery(store.Dialect(), filter, groupings))) {
+  for (const FigureRow& row : store.Figures(YieldQuery(store, filter, groupings))) {
     if (row.size() < 14) continue;
     const std::optional<int64_t> place = FigureInteger(row[0]);
     if (!place || *place < 0 || *place >= static_cast<int64_t>(each.size())) continue;

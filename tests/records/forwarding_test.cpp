@@ -143,7 +143,7 @@ TEST_F(Forwarding, AServerOfANewerSchemaIsRefusedAndLeftAlone) {
     ADD_FAILURE() << "a newer schema was taken";
   } catch (const records::RecordStoreError& error) {
     EXPECT_EQ(error.kind(), records::RecordStoreError::Kind::NewerSchema);
-    EXPECT_EQ(error.reason(), "written by a newer program (schema 9, this program knows up to 5)");
+    EXPECT_EQ(error.reason(), "written by a newer program (schema 9, this program knows up to 6)");
   }
   EXPECT_EQ(SharedServer().Query(database, "SELECT version FROM schema_version"), "9");
 }

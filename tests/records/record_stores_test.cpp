@@ -186,7 +186,7 @@ TEST(ServerSchema, AFirstSchemaDatabaseKeepsItsRowsAndTimesAsTimestamptzToTheMic
               "timestamp with time zone")
         << column;
   }
-  EXPECT_EQ(SharedServer().Query("schema1", "SELECT max(version) FROM schema_version"), "5");
+  EXPECT_EQ(SharedServer().Query("schema1", "SELECT max(version) FROM schema_version"), "6");
 
   // Written and read to the microsecond, with the file's own size.
   Record programmed = SampleRecord("U-7", 5, records::procedure::kProgram);
@@ -229,7 +229,7 @@ TEST(ServerSchema, AThirdSchemaDatabaseKeepsItsRowsAndGainsTheSlot) {
   ASSERT_EQ(SharedServer().Query("schema3", kServerSchema3), "made");
 
   records::PostgresStore store(url);
-  EXPECT_EQ(SharedServer().Query("schema3", "SELECT max(version) FROM schema_version"), "5");
+  EXPECT_EQ(SharedServer().Query("schema3", "SELECT max(version) FROM schema_version"), "6");
   const std::vector<Record> kept = store.Find({});
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0].uuid, "f5ee9355-8cc1-4de9-a64a-162fc82ae727");

@@ -70,7 +70,7 @@ TEST_F(SqliteFaults, AFileThatCannotBeUsedIsNamedWithItsReasonAndLeftAsItWas) {
                       "PRAGMA application_id = 1447900464; PRAGMA user_version = 7;"
                       "CREATE TABLE records (uuid TEXT, future TEXT);");
        },
-       Kind::NewerSchema, "written by a newer program (schema 7, this program knows up to 5)"},
+       Kind::NewerSchema, "written by a newer program (schema 7, this program knows up to 6)"},
   };
   for (const auto& c : cases) {
     const std::string folder = Folder();
@@ -185,7 +185,7 @@ TEST_F(SqliteFaults, TheFileIsInWalModeWithItsSchemaVersion) {
     return value;
   };
   EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
-  EXPECT_EQ(pragma("PRAGMA user_version"), "5");
+  EXPECT_EQ(pragma("PRAGMA user_version"), "6");
   // The query of one unit's records goes through its index.
   EXPECT_EQ(pragma("EXPLAIN QUERY PLAN SELECT * FROM records WHERE unit = 'X' ORDER BY "
                    "started_utc",

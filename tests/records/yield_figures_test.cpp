@@ -5,14 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "records/postgres_store.h"
 #include "records/sqlite_store.h"
@@ -527,6 +530,122 @@ TEST_P(YieldFigures, AFinishedRecordReplacesTheChecksOfItsStart) {
   EXPECT_EQ(records::FailuresByStep(*store, {}), (std::vector<FailureCount>{{"nvram", "", 1, 1}}));
 }
 
+// Every grouping's rows for `filter`, read from the units the store keeps,
+// beside those worked out from the runs: a since before every run picks
+// the same runs, and the runs are read.
+const std::vector<YieldGrouping> kEveryGrouping = {
+    YieldGrouping::None,  YieldGrouping::Station, YieldGrouping::Slot, YieldGrouping::Target,
+    YieldGrouping::Image, YieldGrouping::Day,     YieldGrouping::Hour};
+void ExpectKeptAsLive(records::RecordStore& store, const records::YieldFilter& filter,
+                      const std::string& after) {
+  records::YieldFilter live = filter;
+  live.since_us = *records::ParseUtcText("2000-01-01T00:00:00Z");
+  const auto kept = records::YieldsOfEach(store, filter, kEveryGrouping);
+  const auto worked_out = records::YieldsOfEach(store, live, kEveryGrouping);
+  ASSERT_EQ(kept.size(), kEveryGrouping.size());
+  ASSERT_EQ(worked_out.size(), kEveryGrouping.size());
+  for (size_t i = 0; i < kEveryGrouping.size(); ++i) {
+    EXPECT_EQ(Described(kept[i]), Described(worked_out[i])) << after << ", grouping " << i;
+    EXPECT_EQ(Described(records::Yields(store, filter, kEveryGrouping[i])), Described(kept[i]))
+        << after << ", grouping " << i << " alone";
+  }
+}
+
+TEST_P(YieldFigures, TheUnitsKeptGiveWhatTheRunsGive) {
+  ASSERT_TRUE(store->KeepsUnitYields());
+  std::vector<Record> records = Morning();
+  Record image = SampleRecord("U2", 0, records::procedure::kProgram);
+  image.file->sha256 = std::string(64, '4');
+  records.push_back(image);
+  Record at_c = Single("U8", 20, RecordOutcome::Failed, "C");
+  at_c.slot = records::SlotFacts{"jig 2", 2};
+  Record at_d = Single("U8", 20, RecordOutcome::Failed, "D");
+  at_d.slot = records::SlotFacts{"jig 1", 1};
+  const Record unlabelled = Single("", 22, RecordOutcome::Failed, "C");
+  for (const Record& r : {at_c, at_d, Single("U8", 21, RecordOutcome::Passed, "D"), unlabelled}) {
+    records.push_back(r);
+  }
+  PutAll(records);
+  for (const records::YieldFilter& filter :
+       {records::YieldFilter{}, records::YieldFilter{.unit = "U2"},
+        records::YieldFilter{.target = "P"},
+        records::YieldFilter{.unit = "U1", .target = "nvram-test"},
+        records::YieldFilter{.utc_offset_s = -1800}, records::YieldFilter{.unit = ""},
+        // A run without a label is kept under its UUID, which is no label.
+        records::YieldFilter{.unit = unlabelled.uuid}}) {
+    ExpectKeptAsLive(*store, filter, "unit " + filter.unit.value_or("-"));
+  }
+  EXPECT_EQ(CountsOf(records::Yields(*store, {.unit = unlabelled.uuid}, YieldGrouping::None)),
+            (std::vector<Counts>{{"", 0, 0, 0, 0, 0, 0, 0, 0}}));
+}
+
+TEST_P(YieldFigures, TheUnitsKeptFollowEveryWrite) {
+  auto* file = dynamic_cast<records::SqliteStore*>(store.get());
+  const auto put_all = [&](const std::vector<Record>& batch) {
+    if (file != nullptr) {
+      file->PutAll(batch);
+    } else {
+      dynamic_cast<records::PostgresStore&>(*store).PutAll(batch);
+    }
+  };
+  const auto expect = [&](const std::string& after) {
+    ExpectKeptAsLive(*store, {}, after);
+    ExpectKeptAsLive(*store, {.unit = "U1"}, after);
+  };
+  const json failed_keys = {
+      Step("keys", "failed", {Attempt("failed", {Measurement("pressed", "1", false)})})};
+  // A run started, then completed: as the station writes it, and as the
+  // server gets it.
+  const Record first = PlanRun("U1", 1, RecordOutcome::Failed, failed_keys);
+  if (file != nullptr) {
+    file->Start(AsStarted(first));
+    expect("started");
+    file->Complete(first);
+  } else {
+    store->Put(AsStarted(first));
+    expect("started");
+    store->Put(first);
+  }
+  expect("completed");
+  store->Put(PlanRun("U1", 2, RecordOutcome::Passed, json::array(), "B"));
+  expect("retested");
+  store->Put(Single("U1", 3, RecordOutcome::Failed));
+  store->Put(PlanRun("U1", 4, RecordOutcome::Stopped, json::array()));
+  expect("stopped");
+  // Written again, and an earlier revision sent late: nothing changes.
+  store->Put(first);
+  store->Put(AsStarted(first));
+  expect("written again");
+  // The programming that came before its first attempt arrives after it:
+  // every target of the unit was tried on its image.
+  Record image = SampleRecord("U1", 0, records::procedure::kProgram);
+  image.file->sha256 = std::string(64, '5');
+  store->Put(image);
+  expect("programmed");
+  std::vector<std::string> images;
+  for (const YieldRow& y : records::Yields(*store, {.unit = "U1"}, YieldGrouping::Image)) {
+    images.push_back(y.group + "=" + std::to_string(y.first_runs));
+  }
+  EXPECT_EQ(images, (std::vector<std::string>{std::string(64, '5') + "=3"}));
+  // A record finished under another label keeps the unit it was started
+  // on, and so does that unit's yield.
+  const Record started = AsStarted(Single("U3", 5, RecordOutcome::Passed, "C"));
+  store->Put(started);
+  Record relabelled = Single("U4", 5, RecordOutcome::Passed, "C");
+  relabelled.uuid = started.uuid;
+  store->Put(relabelled);
+  expect("relabelled");
+  EXPECT_EQ(CountsOf(records::Yields(*store, {.unit = "U3"}, YieldGrouping::None)),
+            (std::vector<Counts>{{"", 1, 1, 1, 1, 1, 1, 0, 0}}));
+  // A batch that holds several runs of a unit, as the forwarder sends it.
+  put_all({Single("U5", 6, RecordOutcome::Failed), Single("U5", 7, RecordOutcome::Failed, "B"),
+           Single("U5", 8, RecordOutcome::Passed), Single("U1", 9, RecordOutcome::Passed),
+           Single("", 10, RecordOutcome::Passed)});
+  expect("a batch");
+  EXPECT_EQ(CountsOf(records::Yields(*store, {}, YieldGrouping::None)),
+            (std::vector<Counts>{{"", 4, 6, 3, 5, 6, 10, 1, 0}}));
+}
+
 INSTANTIATE_TEST_SUITE_P(
     , YieldFigures,
     ::testing::Values(StoreKind{"sqlite",
@@ -560,7 +679,7 @@ void Sql(const std::string& path, const char* sql) {
 }
 
 // A file of the schema before the checks were kept: today's file without
-// their table.
+// their table and what came after it.
 TEST(YieldFiguresOfOlderFiles, AreReadFromTheRecordsAndTheFileUpgradedForWriting) {
   ScratchFolder scratch;
   const std::string path = scratch.Path("records.sqlite");
@@ -569,8 +688,8 @@ TEST(YieldFiguresOfOlderFiles, AreReadFromTheRecordsAndTheFileUpgradedForWriting
     for (const Record& r : Morning()) store.Put(r);
   }
   Sql(path,
-      "DROP TABLE record_checks; DROP INDEX records_for_yield; PRAGMA user_version = 4; PRAGMA "
-      "wal_checkpoint(TRUNCATE);");
+      "DROP TABLE record_checks; DROP INDEX records_for_yield; DROP TABLE unit_yields;"
+      " DROP INDEX records_by_outcome; PRAGMA user_version = 4; PRAGMA wal_checkpoint(TRUNCATE);");
   const std::string before = FileBytes(path);
   {
     records::SqliteStore reading(path, records::SqliteStore::Access::Read);
@@ -591,12 +710,126 @@ TEST(YieldFiguresOfOlderServers, AreReadOnceTheServerIsUpgraded) {
   }
   ASSERT_EQ(SharedServer().Query("yield_schema4",
                                  "DROP TABLE record_checks; DROP INDEX records_for_yield;"
+                                 " DROP TABLE unit_yields; DROP INDEX records_by_outcome;"
                                  " UPDATE schema_version SET version = 4;"
                                  " SELECT 'older'"),
             "older");
   records::PostgresStore store(url);
   EXPECT_EQ(records::FailuresByStep(store, {}), kMorningSteps);
   EXPECT_EQ(records::MeasurementDistributions(store, {}).size(), 5U);
+}
+
+// Two stations' records of one unit at once, each on its own connection:
+// every run is in the unit's kept yield, and its row is there once.
+TEST(UnitsKeptOnAServer, TakeEveryRunOfTwoStationsWritingOneUnitAtOnce) {
+  ASSERT_TRUE(SharedServer().ok());
+  const std::string name = "yield_at_once";
+  const std::string url = SharedServer().Url(name);
+  records::PostgresStore reading(url);
+  const auto expect_unit = [&](const std::string& attempts, const std::string& after) {
+    EXPECT_EQ(SharedServer().Query(name,
+                                   "SELECT count(*) || ' ' || sum(attempts) FROM unit_yields"
+                                   " WHERE unit_key = 'U'"),
+              "1 " + attempts)
+        << after;
+    ExpectKeptAsLive(reading, {}, after);
+  };
+  constexpr int kRuns = 30;
+  const auto write_one = [&url](const std::string& station, int minute) {
+    records::PostgresStore store(url);
+    store.Put(Single("U", minute, RecordOutcome::Failed, station));
+  };
+  const auto write = [&url](const std::string& station, int first) {
+    records::PostgresStore store(url);
+    for (int i = 0; i < kRuns; ++i) {
+      const RecordOutcome outcome = i % 3 == 0 ? RecordOutcome::Passed : RecordOutcome::Failed;
+      if (i % 2 == 0) {
+        store.Put(Single("U", first + i, outcome, station));
+      } else {
+        store.PutAll({Single("U", first + i, outcome, station),
+                      Single("V" + station, first + i, outcome, station)});
+      }
+    }
+  };
+  {
+    std::thread a(write, "A", 0);
+    std::thread b(write, "B", 1000);
+    a.join();
+    b.join();
+  }
+  expect_unit(std::to_string(2 * kRuns), "both stations' runs");
+
+  // The two writes made to meet: the unit's row is held by another
+  // transaction until both wait, then let go.
+  PGconn* holder = PQconnectdb(url.c_str());
+  ASSERT_EQ(PQstatus(holder), CONNECTION_OK);
+  PQclear(PQexec(holder, "BEGIN"));
+  PQclear(PQexec(holder, "SELECT * FROM unit_yields WHERE unit_key = 'U' FOR UPDATE"));
+  std::thread a(write_one, "A", 2000);
+  std::thread b(write_one, "B", 3000);
+  int waiting = 0;
+  for (int i = 0; i < 1000 && waiting < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    waiting = std::stoi(SharedServer().Query(
+        name,
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+        " AND wait_event_type = 'Lock'"));
+  }
+  EXPECT_EQ(waiting, 2);
+  PQclear(PQexec(holder, "COMMIT"));
+  PQfinish(holder);
+  a.join();
+  b.join();
+  expect_unit(std::to_string(2 * kRuns + 2), "two runs at once");
+}
+
+// A file and a server database of schema 5, as the program before the
+// units were kept left them: U1 programmed, failed once then passed at
+// another station and slot; U2 stopped once, then passed; a run without a
+// label failed; U3's plan failed, then its retest was interrupted.
+const std::vector<Counts> kSchema5Whole = {{"", 4, 5, 2, 3, 3, 6, 1, 1}};
+
+TEST(UnitsKeptInOlderFiles, AreWorkedOutOnUpgradeAndAnOlderFileReadAsItStands) {
+  ScratchFolder scratch;
+  const std::string path = scratch.Path("records.sqlite");
+  Sql(path, FileBytes(VOLMAR_SCHEMA5_FILE).c_str());
+  Sql(path, "PRAGMA wal_checkpoint(TRUNCATE)");
+  const std::string before = FileBytes(path);
+  std::vector<std::vector<std::string>> read_as_it_stands;
+  {
+    records::SqliteStore reading(path, records::SqliteStore::Access::Read);
+    EXPECT_FALSE(reading.KeepsUnitYields());
+    EXPECT_EQ(CountsOf(records::Yields(reading, {}, YieldGrouping::None)), kSchema5Whole);
+    for (const auto& rows : records::YieldsOfEach(reading, {}, kEveryGrouping)) {
+      read_as_it_stands.push_back(Described(rows));
+    }
+  }
+  EXPECT_EQ(FileBytes(path), before);
+  records::SqliteStore writing(path);
+  EXPECT_TRUE(writing.KeepsUnitYields());
+  ExpectKeptAsLive(writing, {}, "upgraded");
+  std::vector<std::vector<std::string>> kept;
+  for (const auto& rows : records::YieldsOfEach(writing, {}, kEveryGrouping)) {
+    kept.push_back(Described(rows));
+  }
+  EXPECT_EQ(kept, read_as_it_stands);
+  EXPECT_EQ(CountsOf(records::Yields(writing, {}, YieldGrouping::Slot)),
+            (std::vector<Counts>{{"", 2, 2, 1, 1, 1, 2, 0, 0},
+                                 {"jig 1", 2, 2, 1, 2, 2, 3, 1, 0},
+                                 {"jig 2", 1, 1, 0, 0, 0, 1, 0, 1}}));
+}
+
+TEST(UnitsKeptOnOlderServers, AreWorkedOutOnUpgrade) {
+  ASSERT_TRUE(SharedServer().ok());
+  const std::string url = SharedServer().Url("yield_schema5");
+  ASSERT_EQ(
+      SharedServer().Query("yield_schema5", FileBytes(VOLMAR_SCHEMA5_SERVER) + "SELECT 'made'"),
+      "made");
+  records::PostgresStore store(url);
+  EXPECT_EQ(SharedServer().Query("yield_schema5", "SELECT max(version) FROM schema_version"), "6");
+  EXPECT_EQ(SharedServer().Query("yield_schema5", "SELECT count(*) FROM unit_yields"), "5");
+  EXPECT_EQ(CountsOf(records::Yields(store, {}, YieldGrouping::None)), kSchema5Whole);
+  ExpectKeptAsLive(store, {}, "upgraded");
 }
 
 }  // namespace
