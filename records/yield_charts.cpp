@@ -253,11 +253,13 @@ std::string ParetoBarId(size_t index) {
   return "pareto-bar-" + std::to_string(index);
 }
 
+bool ParetoBefore(const ParetoCause& a, const ParetoCause& b) {
+  if (a.failures != b.failures) return a.failures > b.failures;
+  return a.label < b.label;
+}
+
 std::vector<ParetoCause> ParetoOrder(std::vector<ParetoCause> causes) {
-  std::stable_sort(causes.begin(), causes.end(), [](const ParetoCause& a, const ParetoCause& b) {
-    if (a.failures != b.failures) return a.failures > b.failures;
-    return a.label < b.label;
-  });
+  std::stable_sort(causes.begin(), causes.end(), ParetoBefore);
   return causes;
 }
 
@@ -306,7 +308,14 @@ std::string ParetoSvg(const ParetoChart& chart, const ChartLocale& locale) {
     canvas.NoData(locale.no_data);
     return canvas.Close();
   }
-  Legend(canvas, {{chart.failures_name, kCauseColour}, {chart.cumulative_name, kInkColour}});
+  // One cause is the whole: a share line of one point would float at 100 %
+  // over its bar and tell nothing (the bar's tip gives its share).
+  const bool share_line = causes.size() > 1;
+  if (share_line) {
+    Legend(canvas, {{chart.failures_name, kCauseColour}, {chart.cumulative_name, kInkColour}});
+  } else {
+    Legend(canvas, {{chart.failures_name, kCauseColour}});
+  }
   // Shares are of every failure, the hidden causes' too: the line ends
   // short of 100 % when some are not drawn.
   const double total =
@@ -316,9 +325,11 @@ std::string ParetoSvg(const ParetoChart& chart, const ChartLocale& locale) {
   const size_t hidden = causes.size() > kMaxParetoBars ? causes.size() - kMaxParetoBars : 0;
   causes.resize(causes.size() - hidden);
   const double top = CountAxis(canvas, causes.front().failures, locale);
-  ShareAxis(canvas, true, false, locale);
   canvas.Axes();
-  canvas.Line(kRight, kTop, kRight, kBottom, "axis", kInkColour);
+  if (share_line) {
+    ShareAxis(canvas, true, false, locale);
+    canvas.Line(kRight, kTop, kRight, kBottom, "axis", kInkColour);
+  }
   const double slot = kPlotWidth / static_cast<double>(causes.size());
   double cumulative = 0;
   std::vector<std::pair<double, double>> line;
@@ -338,9 +349,9 @@ std::string ParetoSvg(const ParetoChart& chart, const ChartLocale& locale) {
     line.emplace_back(x + slot / 2, kBottom - share * kPlotHeight);
     labels.push_back(cause.label);
   }
-  canvas.Polyline(line, "cumulative");
+  if (share_line) canvas.Polyline(line, "cumulative");
   double running = 0;
-  for (size_t i = 0; i < causes.size(); ++i) {
+  for (size_t i = 0; share_line && i < causes.size(); ++i) {
     running += static_cast<double>(causes[i].failures);
     canvas.Dot(line[i].first, line[i].second, "cumulative-point",
                chart.cumulative_name + " " + locale.percent(running / total, 1));

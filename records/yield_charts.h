@@ -80,7 +80,10 @@ inline constexpr size_t kMaxParetoBars = 20;
 // Characters of a label at most, in a chart; the whole text is its title.
 inline constexpr size_t kMaxLabelCharacters = 18;
 
-// The causes in the Pareto's order: most failures first, ties by label.
+// Whether `a` comes before `b` in the Pareto's order: most failures first,
+// ties by label.
+bool ParetoBefore(const ParetoCause& a, const ParetoCause& b);
+// The causes in the Pareto's order; causes that tie whole keep theirs.
 std::vector<ParetoCause> ParetoOrder(std::vector<ParetoCause> causes);
 
 std::string YieldOverTimeSvg(const YieldOverTimeChart& chart, const ChartLocale& locale);

@@ -47,15 +47,31 @@ FigureTable GroupTable(const std::vector<YieldRow>& rows, const std::string& nam
   return table;
 }
 
+ParetoCause Cause(const FailureCount& failure, bool measurements) {
+  return ParetoCause{measurements ? failure.step + ": " + failure.measurement : failure.step,
+                     static_cast<uint64_t>(std::max<int64_t>(failure.failures, 0))};
+}
+
 std::vector<ParetoCause> Causes(const std::vector<FailureCount>& failures, bool measurements) {
   std::vector<ParetoCause> causes;
-  std::transform(failures.begin(), failures.end(), std::back_inserter(causes),
-                 [measurements](const FailureCount& failure) {
-                   return ParetoCause{
-                       measurements ? failure.step + ": " + failure.measurement : failure.step,
-                       static_cast<uint64_t>(std::max<int64_t>(failure.failures, 0))};
-                 });
+  std::transform(
+      failures.begin(), failures.end(), std::back_inserter(causes),
+      [measurements](const FailureCount& failure) { return Cause(failure, measurements); });
   return causes;
+}
+
+// The causes a Pareto draws as bars, in its order from the left.
+std::vector<FailureCount> Bars(const std::vector<FailureCount>& failures, bool measurements) {
+  std::vector<std::pair<ParetoCause, FailureCount>> bars;
+  for (const FailureCount& failure : failures) {
+    const ParetoCause cause = Cause(failure, measurements);
+    if (cause.failures != 0) bars.emplace_back(cause, failure);
+  }
+  std::stable_sort(bars.begin(), bars.end(),
+                   [](const auto& a, const auto& b) { return ParetoBefore(a.first, b.first); });
+  std::vector<FailureCount> shown;
+  for (size_t i = 0; i < bars.size() && i < kMaxParetoBars; ++i) shown.push_back(bars[i].second);
+  return shown;
 }
 
 std::string Optional(const std::optional<double>& value, const YieldPageTexts& texts,
@@ -171,20 +187,24 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
   report.sections.push_back(
       {texts.over_time, {{YieldOverTimeSvg(over_time, locale), ""}}, {}, texts.no_runs});
 
-  const std::vector<ParetoCause> steps = ParetoOrder(Causes(by_step.get(), false));
-  for (size_t i = 0; i < steps.size() && i < kMaxParetoBars; ++i) {
-    if (steps[i].failures != 0) yield.pareto_steps.push_back(steps[i].label);
-  }
+  const std::vector<FailureCount> step_failures = by_step.get();
   ReportSection failures{texts.failures, {}, {}, texts.no_failures};
-  failures.figures.push_back(
-      {ParetoSvg({texts.failures_by_step, texts.failures, texts.cumulative, steps}, locale), ""});
-  const std::vector<ParetoCause> measurements = Causes(by_measurement.get(), true);
-  if (!measurements.empty()) {
-    failures.figures.push_back(
-        {ParetoSvg({texts.failures_by_measurement, texts.failures, texts.cumulative, measurements},
-                   locale),
-         ""});
+  failures.figures.push_back({ParetoSvg({texts.failures_by_step, texts.failures, texts.cumulative,
+                                         Causes(step_failures, false)},
+                                        locale),
+                              ""});
+  std::vector<std::vector<FailureCount>>& bars = yield.pareto_bars;
+  bars.push_back(Bars(step_failures, false));
+  const std::vector<FailureCount> measurement_failures = by_measurement.get();
+  if (!measurement_failures.empty()) {
+    failures.figures.push_back({ParetoSvg({texts.failures_by_measurement, texts.failures,
+                                           texts.cumulative, Causes(measurement_failures, true)},
+                                          locale),
+                                ""});
+    bars.push_back(Bars(measurement_failures, true));
   }
+  // A Pareto without bars has nothing to click.
+  std::erase_if(bars, [](const std::vector<FailureCount>& shown) { return shown.empty(); });
   report.sections.push_back(std::move(failures));
 
   report.sections.push_back({texts.by_station_and_slot,

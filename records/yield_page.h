@@ -47,9 +47,10 @@ inline constexpr int64_t kHourlyUpToUs = 48LL * 3600 * 1'000'000;
 
 struct YieldPage {
   ReportPage page;
-  // The steps of the failure Pareto's bars, from the left: what a click on
-  // bar i stands for.
-  std::vector<std::string> pareto_steps;
+  // What a click on a Pareto's bar stands for: for each Pareto that draws
+  // bars, in the page's order, its bars from the left (the measurement
+  // empty in the Pareto by step).
+  std::vector<std::vector<FailureCount>> pareto_bars;
 };
 
 // Runs the figures' queries on `store` for `filter`; with `beside`, at

@@ -61,5 +61,19 @@
             <numerusform>The first %n failed attempts at %1; a shorter period lists the rest:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The first %n failed attempt(s) at %1, measurement %2; a shorter period lists the rest:</source>
+        <translation>
+            <numerusform>The first %n failed attempt at %1, measurement %2; a shorter period lists the rest:</numerusform>
+            <numerusform>The first %n failed attempts at %1, measurement %2; a shorter period lists the rest:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed attempt(s) at %1, measurement %2:</source>
+        <translation>
+            <numerusform>%n failed attempt at %1, measurement %2:</numerusform>
+            <numerusform>%n failed attempts at %1, measurement %2:</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

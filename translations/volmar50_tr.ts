@@ -1687,5 +1687,17 @@ sudo systemctl stop ModemManager</translation>
             <numerusform>%1 adımındaki ilk %n hatalı deneme; kalanları daha kısa bir dönem listeler:</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>The first %n failed attempt(s) at %1, measurement %2; a shorter period lists the rest:</source>
+        <translation>
+            <numerusform>%1 adımının %2 ölçümündeki ilk %n hatalı deneme; kalanları daha kısa bir dönem listeler:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n failed attempt(s) at %1, measurement %2:</source>
+        <translation>
+            <numerusform>%1 adımının %2 ölçümünde %n hatalı deneme:</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

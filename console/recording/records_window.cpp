@@ -291,26 +291,28 @@ void RecordsWindow::TakeYield(const std::shared_ptr<records::YieldPage>& page,
     ShowYield();
     return;
   }
-  pareto_steps_.clear();
+  pareto_bars_.clear();
   if (!problem.isEmpty()) {
     yield->ShowProblem(tr("The records cannot be read: %1").arg(problem));
     return;
   }
-  pareto_steps_ = std::move(page->pareto_steps);
+  pareto_bars_ = std::move(page->pareto_bars);
   shown_filter_ = filter;
   yield->Show(page->page);
 }
 
-void RecordsWindow::ListFailingUnits(int index) {
+void RecordsWindow::ListFailingUnits(int pareto, int bar) {
   records::RecordStore* store = Store();
-  if (store == nullptr || index < 0 || static_cast<size_t>(index) >= pareto_steps_.size()) return;
-  const std::string& step = pareto_steps_[static_cast<size_t>(index)];
+  if (store == nullptr || pareto < 0 || static_cast<size_t>(pareto) >= pareto_bars_.size()) return;
+  const std::vector<records::FailureCount>& bars = pareto_bars_[static_cast<size_t>(pareto)];
+  if (bar < 0 || static_cast<size_t>(bar) >= bars.size()) return;
+  const records::FailureCount& cause = bars[static_cast<size_t>(bar)];
   std::vector<FailingUnitRow> rows;
   bool more = false;
   try {
     // One more than is listed tells that there are more.
-    std::vector<records::FailedAttempt> attempts =
-        records::FailedAttempts(*store, shown_filter_, step, "", kListedAttempts + 1);
+    std::vector<records::FailedAttempt> attempts = records::FailedAttempts(
+        *store, shown_filter_, cause.step, cause.measurement, kListedAttempts + 1);
     more = attempts.size() > kListedAttempts;
     if (more) attempts.pop_back();
     std::transform(
@@ -328,7 +330,9 @@ void RecordsWindow::ListFailingUnits(int index) {
     yield->ShowProblem(tr("The records cannot be read: %1").arg(QString::fromUtf8(failure.what())));
     return;
   }
-  yield->ShowFailingUnits(QString::fromStdString(records::ShownText(step)), rows, more);
+  yield->ShowFailingUnits(
+      static_cast<size_t>(pareto), QString::fromStdString(records::ShownText(cause.step)),
+      QString::fromStdString(records::ShownText(cause.measurement)), rows, more);
 }
 
 void RecordsWindow::TakeUnitLabel() {

@@ -56,9 +56,10 @@ class RecordsWindow final : public QWidget {
   void ShowYield();
   // Whether the figures are being read.
   bool yield_reading() const { return yield_reading_; }
-  // Lists the units that bar `index` of the failure Pareto failed on: the
-  // oldest kListedAttempts of its attempts, read on the window's thread.
-  void ListFailingUnits(int index);
+  // Lists the units that bar `bar` of failure Pareto `pareto` (by step,
+  // then by measurement, of those with bars) failed on: the oldest
+  // kListedAttempts of its attempts, read on the window's thread.
+  void ListFailingUnits(int pareto, int bar);
   static constexpr size_t kListedAttempts = 500;
   // Writes every record the filter wants to `path` as CSV. False, with the
   // reason shown in the window, when it cannot.
@@ -112,9 +113,9 @@ class RecordsWindow final : public QWidget {
   // The figures are being read; and a newer filter waits for them.
   bool yield_reading_ = false;
   bool yield_again_ = false;
-  // The steps of the Pareto's bars shown, from the left, and the filter
-  // they are of (the fields may have changed since).
-  std::vector<std::string> pareto_steps_;
+  // What the Paretos' bars shown stand for, and the filter they are of
+  // (the fields may have changed since).
+  std::vector<std::vector<records::FailureCount>> pareto_bars_;
   records::YieldFilter shown_filter_;
   // Why the last scan was not taken; empty when it was.
   QString refusal_;

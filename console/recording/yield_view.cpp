@@ -101,9 +101,7 @@ YieldView::YieldView(QWidget* parent) : QWidget(parent) {
 }
 
 QWidget* YieldView::NewPage() {
-  pareto_ = nullptr;
-  failing_units_ = nullptr;
-  failing_units_title_ = nullptr;
+  paretos_.clear();
   auto* page = new QWidget;
   scroll_->setWidget(page);  // deletes the page shown before
   return page;
@@ -156,19 +154,21 @@ void YieldView::AddSection(const records::ReportSection& section, QVBoxLayout* l
     layout->addWidget(chart);
     if (!figure.caption.empty()) layout->addWidget(NewLabel(Shown(figure.caption), page));
     const QStringList bars = ParetoBarIds(*chart);
-    if (bars.isEmpty() || pareto_ != nullptr) continue;
+    if (bars.isEmpty()) continue;
     // The units behind a bar, under the chart, once a bar is clicked.
     chart->Show(figure.svg, bars);
     chart->setObjectName(QStringLiteral("pareto"));
-    pareto_ = chart;
-    connect(chart, &SvgChart::Clicked, this, &YieldView::ParetoBarClicked);
-    failing_units_title_ = NewLabel(tr("Click a bar to list the units it failed on."), page);
-    failing_units_title_->setObjectName(QStringLiteral("failing_units_title"));
-    layout->addWidget(failing_units_title_);
-    failing_units_ = NewTable({tr("Unit"), tr("Station"), tr("Started")}, 0, page);
-    failing_units_->setObjectName(QStringLiteral("failing_units"));
-    failing_units_->hide();
-    layout->addWidget(failing_units_);
+    const int index = static_cast<int>(paretos_.size());
+    connect(chart, &SvgChart::Clicked, this,
+            [this, index](int bar) { emit ParetoBarClicked(index, bar); });
+    QLabel* title = NewLabel(tr("Click a bar to list the units it failed on."), page);
+    title->setObjectName(QStringLiteral("failing_units_title"));
+    layout->addWidget(title);
+    QTableWidget* attempts = NewTable({tr("Unit"), tr("Station"), tr("Started")}, 0, page);
+    attempts->setObjectName(QStringLiteral("failing_units"));
+    attempts->hide();
+    layout->addWidget(attempts);
+    paretos_.push_back({chart, title, attempts});
   }
   for (const records::FigureTable& table : section.tables) {
     if (!table.caption.empty()) layout->addWidget(NewLabel(Shown(table.caption), page, 0, true));
@@ -183,24 +183,48 @@ void YieldView::AddSection(const records::ReportSection& section, QVBoxLayout* l
   }
 }
 
-void YieldView::ShowFailingUnits(const QString& cause, const std::vector<FailingUnitRow>& rows,
-                                 bool more) {
-  if (failing_units_ == nullptr) return;
+SvgChart* YieldView::pareto(size_t index) const {
+  return index < paretos_.size() ? paretos_[index].chart : nullptr;
+}
+
+QTableWidget* YieldView::failing_units(size_t pareto) const {
+  return pareto < paretos_.size() ? paretos_[pareto].attempts : nullptr;
+}
+
+QLabel* YieldView::failing_units_title(size_t pareto) const {
+  return pareto < paretos_.size() ? paretos_[pareto].title : nullptr;
+}
+
+void YieldView::ShowFailingUnits(size_t pareto, const QString& step, const QString& measurement,
+                                 const std::vector<FailingUnitRow>& rows, bool more) {
+  if (pareto >= paretos_.size()) return;
+  const ClickablePareto& shown = paretos_[pareto];
   const int count = static_cast<int>(rows.size());
-  failing_units_title_->setText(
-      more ? tr("The first %n failed attempt(s) at %1; a shorter period lists the rest:", nullptr,
-                count)
-                 .arg(cause)
-           : tr("%n failed attempt(s) at %1:", nullptr, count).arg(cause));
-  failing_units_->setRowCount(static_cast<int>(rows.size()));
+  // Step and measurement at once: a stored name may hold a "%2".
+  if (measurement.isEmpty()) {
+    shown.title->setText(
+        more ? tr("The first %n failed attempt(s) at %1; a shorter period lists the rest:", nullptr,
+                  count)
+                   .arg(step)
+             : tr("%n failed attempt(s) at %1:", nullptr, count).arg(step));
+  } else {
+    shown.title->setText(more ? tr("The first %n failed attempt(s) at %1, measurement %2; a "
+                                   "shorter period lists the rest:",
+                                   nullptr, count)
+                                    .arg(step, measurement)
+                              : tr("%n failed attempt(s) at %1, measurement %2:", nullptr, count)
+                                    .arg(step, measurement));
+  }
+  QTableWidget* table = shown.attempts;
+  table->setRowCount(count);
   for (size_t i = 0; i < rows.size(); ++i) {
     const QString texts[] = {rows[i].unit, rows[i].station, rows[i].started};
     for (int column = 0; column < 3; ++column) {
-      failing_units_->setItem(static_cast<int>(i), column, new QTableWidgetItem(texts[column]));
+      table->setItem(static_cast<int>(i), column, new QTableWidgetItem(texts[column]));
     }
   }
-  failing_units_->show();
-  FitHeight(failing_units_, kFailingUnitRows);
+  table->show();
+  FitHeight(table, kFailingUnitRows);
 }
 
 }  // namespace volmar

@@ -1,6 +1,7 @@
 // The Records window's "Yield" tab: the same report as volmar50-cli's HTML
 // page (records/report_page.h), its charts drawn from the same SVG. A click
-// on a bar of the failure Pareto lists the units it failed on.
+// on a bar of a failure Pareto, by step or by measurement, lists the failed
+// attempts behind it.
 #pragma once
 
 #include <QWidget>
@@ -34,27 +35,36 @@ class YieldView final : public QWidget {
   void Show(const records::ReportPage& report);
   // Shows `text` alone, as when the figures cannot be read.
   void ShowProblem(const QString& text);
-  // Lists the units of the Pareto bar `cause` (its label) under the chart.
-  // `more`: the rows are the oldest of more attempts than are listed.
-  void ShowFailingUnits(const QString& cause, const std::vector<FailingUnitRow>& rows, bool more);
+  // Lists under Pareto `pareto` (its place among the Paretos with bars, in
+  // the page's order) the failed attempts at `step` and, when given, its
+  // `measurement`. `more`: the rows are the oldest of more attempts than are
+  // listed.
+  void ShowFailingUnits(size_t pareto, const QString& step, const QString& measurement,
+                        const std::vector<FailingUnitRow>& rows, bool more);
 
-  // The failure Pareto's chart, when the report has one.
-  SvgChart* pareto() const { return pareto_; }
-  QTableWidget* failing_units() const { return failing_units_; }
-  QLabel* failing_units_title() const { return failing_units_title_; }
+  // The failure Paretos with bars, and what a click on one lists; none
+  // past the last.
+  SvgChart* pareto(size_t index = 0) const;
+  QTableWidget* failing_units(size_t pareto = 0) const;
+  QLabel* failing_units_title(size_t pareto = 0) const;
 
  signals:
-  // Bar `index` of the failure Pareto (in its order, from the left) was clicked.
-  void ParetoBarClicked(int index);
+  // Bar `bar` of Pareto `pareto` (in its order, from the left) was clicked.
+  void ParetoBarClicked(int pareto, int bar);
 
  private:
+  // A Pareto whose bars list the attempts behind them under it.
+  struct ClickablePareto {
+    SvgChart* chart = nullptr;
+    QLabel* title = nullptr;
+    QTableWidget* attempts = nullptr;
+  };
+
   QWidget* NewPage();
   void AddSection(const records::ReportSection& section, QVBoxLayout* layout);
 
   QScrollArea* scroll_ = nullptr;
-  SvgChart* pareto_ = nullptr;
-  QLabel* failing_units_title_ = nullptr;
-  QTableWidget* failing_units_ = nullptr;
+  std::vector<ClickablePareto> paretos_;
 };
 
 }  // namespace volmar

@@ -15,6 +15,7 @@
 #include "console/recording/yield_view.h"
 #include "records/sqlite_store.h"
 #include "records/yield_charts.h"
+#include "tests/support/plan_steps_json.h"
 #include "tests/support/records_fixture.h"
 
 namespace volmar::testing {
@@ -140,7 +141,7 @@ TEST_F(YieldTabTest, ABarListsTheUnitsOfTheFiguresShown) {
   KeyFigures(window);
   ASSERT_EQ(ParetoBars(window), 1u);  // flash-test, on U3
   window.station->setText("jig1");
-  window.ListFailingUnits(0);
+  window.ListFailingUnits(0, 0);
   const QTableWidget* units = window.yield->failing_units();
   ASSERT_EQ(units->rowCount(), 1);
   EXPECT_EQ(units->item(0, 0)->text(), "U3");
@@ -168,7 +169,7 @@ TEST_F(YieldTabTest, ABarOfManyAttemptsListsTheOldestAndSaysThereAreMore) {
   window.tabs->setCurrentWidget(window.yield);
   KeyFigures(window);
   ASSERT_EQ(ParetoBars(window), 2u);  // flash-test first, then nvram-test
-  window.ListFailingUnits(0);
+  window.ListFailingUnits(0, 0);
   const QTableWidget* units = window.yield->failing_units();
   ASSERT_EQ(units->rowCount(), static_cast<int>(RecordsWindow::kListedAttempts));
   EXPECT_EQ(units->item(0, 0)->text(), "U3");
@@ -177,6 +178,45 @@ TEST_F(YieldTabTest, ABarOfManyAttemptsListsTheOldestAndSaysThereAreMore) {
   EXPECT_EQ(window.yield->failing_units_title()->text(),
             QString("The first %1 failed attempts at flash-test; a shorter period lists the rest:")
                 .arg(RecordsWindow::kListedAttempts));
+}
+
+// A bar of the Pareto by measurement lists the attempts at its step and
+// measurement, as a bar by step does, the oldest of many with the same note.
+TEST_F(YieldTabTest, AMeasurementsBarListsItsAttemptsAndSaysThereAreMore) {
+  {
+    records::SqliteStore store(home.DatabasePath());
+    const nlohmann::json psu = nlohmann::json::array(
+        {Step("psu", "failed", {Attempt("failed", {Measurement("vcc", 4.2, false, 4.75, 5.25)})})});
+    for (size_t i = 0; i <= RecordsWindow::kListedAttempts; ++i) {
+      std::string unit = "P";
+      unit += std::to_string(i);
+      records::Record record =
+          MakeRecord(records::NewUuid(), kNoonUs + 3'600'000'000 + int64_t(i) * 1'000'000, unit, 1,
+                     procedure::kPlan, RecordOutcome::Failed, "jig3");
+      record.plan = records::PlanFacts{"P", "1", std::string(64, 'c'), psu.dump()};
+      store.Put(record);
+    }
+  }
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.show();
+  window.tabs->setCurrentWidget(window.yield);
+  KeyFigures(window);
+  ASSERT_NE(window.yield->pareto(1), nullptr);  // psu: vcc, the only bar
+  ASSERT_EQ(window.yield->pareto(2), nullptr);
+  window.ListFailingUnits(1, 0);
+  const QTableWidget* units = window.yield->failing_units(1);
+  ASSERT_EQ(units->rowCount(), static_cast<int>(RecordsWindow::kListedAttempts));
+  EXPECT_EQ(units->item(0, 0)->text(), "P0");
+  EXPECT_EQ(units->item(0, 1)->text(), "jig3");
+  EXPECT_EQ(units->item(units->rowCount() - 1, 0)->text(),
+            QString("P%1").arg(RecordsWindow::kListedAttempts - 1));
+  EXPECT_EQ(window.yield->failing_units_title(1)->text(),
+            QString("The first %1 failed attempts at psu, measurement vcc; a shorter period lists "
+                    "the rest:")
+                .arg(RecordsWindow::kListedAttempts));
+  // The list by step is untouched.
+  EXPECT_FALSE(window.yield->failing_units(0)->isVisible());
 }
 
 // A filter changed while the figures are read is read next, not lost.

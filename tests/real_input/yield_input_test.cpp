@@ -1,7 +1,8 @@
 // The Records window's Yield tab clicked through the X server: the tab shows
-// the records' figures and charts, and a click on a bar of the failure
-// Pareto lists the units that step failed on, oldest first. (This program
-// installs no translation: the plural texts read as their source.)
+// the records' figures and charts, and a click on a bar of a failure Pareto,
+// by step or by measurement, lists the units it failed on, oldest first.
+// (This program installs no translation: the plural texts read as their
+// source.)
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -17,6 +18,7 @@
 #include "records/sqlite_store.h"
 #include "records/yield_charts.h"
 #include "tests/real_input/real_input_fixture.h"
+#include "tests/support/plan_steps_json.h"
 #include "tests/support/records_fixture.h"
 
 namespace volmar::testing {
@@ -29,7 +31,8 @@ class YieldInputTest : public RealInputTest {
  protected:
   void SetUp() override {
     RealInputTest::SetUp();
-    // nvram-test fails three times on two units, flash-test once.
+    // nvram-test fails three times on two units, flash-test once; plan P's
+    // step psu twice, on vcc both times and on ripple once.
     records::SqliteStore store(home.DatabasePath());
     const int64_t at = *records::ParseUtcText("2027-01-02T08:00:00Z");
     const struct {
@@ -48,6 +51,27 @@ class YieldInputTest : public RealInputTest {
     for (const auto& run : runs) {
       store.Put(MakeRecord(records::NewUuid(), at + int64_t{minute++} * 60'000'000, run.unit, 1,
                            run.procedure, run.outcome, "jig1"));
+    }
+    const auto psu = [](bool vcc, bool ripple) {
+      const char* result = vcc && ripple ? "passed" : "failed";
+      return Step("psu", result,
+                  {Attempt(result, {Measurement("vcc", vcc ? 5.0 : 4.2, vcc, 4.75, 5.25, "V"),
+                                    Measurement("ripple", ripple ? 0.01 : 0.2, ripple, nullptr,
+                                                0.05, "V")})});
+    };
+    const struct {
+      const char* unit;
+      nlohmann::json step;
+    } plan_runs[] = {
+        {"U-5", psu(false, true)}, {"U-6", psu(false, false)}, {"U-5", psu(true, true)}};
+    for (const auto& run : plan_runs) {
+      const bool passed = run.step["result"] == "passed";
+      records::Record record = MakeRecord(
+          records::NewUuid(), at + int64_t{minute++} * 60'000'000, run.unit, 1, procedure::kPlan,
+          passed ? RecordOutcome::Passed : RecordOutcome::Failed, "jig2");
+      record.plan = records::PlanFacts{"P", "1", std::string(64, 'c'),
+                                       nlohmann::json::array({run.step}).dump()};
+      store.Put(record);
     }
     recording = std::make_unique<WindowRecording>(records::RecorderOptions{});
     form.AttachRecording(recording.get());
@@ -74,15 +98,12 @@ TEST_F(YieldInputTest, AClickOnAParetoBarListsTheUnitsItFailedOn) {
   const QPoint tab = window->tabs->tabBar()->mapToGlobal(
       window->tabs->tabBar()->tabRect(window->tabs->indexOf(window->yield)).center());
   ASSERT_TRUE(Operate([&](XOperator& engineer) { engineer.Click(tab); }));
-  ASSERT_TRUE(TurnUntil([&] { return window->yield->pareto() != nullptr; }, 10000));
-  SvgChart* pareto = window->yield->pareto();
-  ASSERT_TRUE(pareto->valid());
+  ASSERT_TRUE(TurnUntil([&] { return window->yield->pareto(1) != nullptr; }, 10000));
   QScrollArea* page = window->yield->findChild<QScrollArea*>();
   // The page laid out, before a bar's place is asked.
   ASSERT_TRUE(TurnUntil([&] { return page->verticalScrollBar()->maximum() > 0; }, 10000));
 
-  // The second bar is flash-test's; the first nvram-test's.
-  const auto bar_at = [&](size_t index) {
+  const auto bar_at = [&](SvgChart* pareto, size_t index) {
     const std::optional<QRectF> bar =
         pareto->ElementRect(QString::fromStdString(records::ParetoBarId(index)));
     EXPECT_TRUE(bar && bar->width() > 4);
@@ -94,18 +115,33 @@ TEST_F(YieldInputTest, AClickOnAParetoBarListsTheUnitsItFailedOn) {
         [&] { return window->frameGeometry().contains(pareto->mapToGlobal(middle)); }, 5000));
     return pareto->mapToGlobal(middle);
   };
-  ASSERT_TRUE(Operate([&](XOperator& engineer) { engineer.Click(bar_at(1)); }));
-  ASSERT_TRUE(TurnUntil([&] { return window->yield->failing_units()->isVisible(); }, 10000));
-  EXPECT_EQ(Column(window->yield->failing_units(), 0), (std::vector<std::string>{"U-3"}));
-  EXPECT_EQ(window->yield->failing_units_title()->text(), "1 failed attempt(s) at flash-test:");
-
-  ASSERT_TRUE(Operate([&](XOperator& engineer) { engineer.Click(bar_at(0)); }));
-  ASSERT_TRUE(TurnUntil([&] { return window->yield->failing_units()->rowCount() == 3; }, 10000));
-  EXPECT_EQ(Column(window->yield->failing_units(), 0),
-            (std::vector<std::string>{"U-1", "U-2", "U-2"}));
-  EXPECT_EQ(Column(window->yield->failing_units(), 1),
-            (std::vector<std::string>{"jig1", "jig1", "jig1"}));
-  EXPECT_EQ(window->yield->failing_units_title()->text(), "3 failed attempt(s) at nvram-test:");
+  // The Pareto by step: nvram-test, psu, flash-test; by measurement: psu's
+  // vcc, then its ripple. Each click lists under its own chart.
+  const struct {
+    size_t pareto;
+    size_t bar;
+    std::vector<std::string> units;
+    std::vector<std::string> stations;
+    const char* title;
+  } clicks[] = {
+      {0, 2, {"U-3"}, {"jig1"}, "1 failed attempt(s) at flash-test:"},
+      {0, 0, {"U-1", "U-2", "U-2"}, {"jig1", "jig1", "jig1"}, "3 failed attempt(s) at nvram-test:"},
+      {1, 1, {"U-6"}, {"jig2"}, "1 failed attempt(s) at psu, measurement ripple:"},
+      {1, 0, {"U-5", "U-6"}, {"jig2", "jig2"}, "2 failed attempt(s) at psu, measurement vcc:"},
+  };
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.title);
+    SvgChart* pareto = window->yield->pareto(click.pareto);
+    ASSERT_TRUE(pareto != nullptr && pareto->valid());
+    QLabel* title = window->yield->failing_units_title(click.pareto);
+    ASSERT_TRUE(Operate([&](XOperator& engineer) { engineer.Click(bar_at(pareto, click.bar)); }));
+    ASSERT_TRUE(TurnUntil([&] { return title->text() == click.title; }, 10000))
+        << title->text().toStdString();
+    const QTableWidget* units = window->yield->failing_units(click.pareto);
+    EXPECT_TRUE(units->isVisible());
+    EXPECT_EQ(Column(units, 0), click.units);
+    EXPECT_EQ(Column(units, 1), click.stations);
+  }
 }
 
 }  // namespace

@@ -127,10 +127,17 @@ TEST(ParetoChartTest, HostileLabelsStayTextAndLongOnesAreShortened) {
   EXPECT_EQ(titled.elements.front().attributes.at("aria-label"), "<b>\"&");
 }
 
-TEST(ParetoChartTest, OneCauseIsABarOfReadableWidthInTheMiddle) {
-  const ParsedSvg svg = WellFormed(ParetoSvg(Pareto({{"nvram", 4}}), PlainChartLocale()));
+// One cause is the whole: no share line of one point floating over its bar.
+TEST(ParetoChartTest, OneCauseIsABarOfReadableWidthInTheMiddleWithoutAShareLine) {
+  const ParsedSvg svg = WellFormed(ParetoSvg(Pareto({{"nvram", 7}}), PlainChartLocale()));
   const SvgElement bar = svg.WithClass("cause").at(0);
-  const SvgElement point = svg.WithClass("cumulative-point").at(0);
+  EXPECT_EQ(bar.tip, "nvram: 7 (100.0%)");
+  EXPECT_TRUE(svg.WithClass("cumulative-point").empty());
+  EXPECT_TRUE(svg.WithClass("cumulative").empty());
+  EXPECT_FALSE(svg.TickY("100%"));
+  std::vector<std::string> legend;
+  for (const SvgElement& name : svg.WithClass("legend-name")) legend.push_back(name.text);
+  EXPECT_EQ(legend, std::vector<std::string>{"failures"});
   double left = 1e9;
   double right = -1e9;
   for (const SvgElement& line : svg.WithClass("axis")) {
@@ -139,7 +146,11 @@ TEST(ParetoChartTest, OneCauseIsABarOfReadableWidthInTheMiddle) {
   }
   EXPECT_EQ(bar.Number("width"), 80);
   EXPECT_NEAR(bar.Number("x") + 40, (left + right) / 2, 0.01);
-  EXPECT_NEAR(point.Number("cx"), (left + right) / 2, 0.01);
+  // Two causes draw it again.
+  EXPECT_EQ(WellFormed(ParetoSvg(Pareto({{"nvram", 7}, {"flash", 1}}), PlainChartLocale()))
+                .WithClass("cumulative-point")
+                .size(),
+            2u);
 }
 
 TEST(YieldOverTimeChartTest, SharesStandOnThePercentAxisAndOutOfRangeIsClamped) {

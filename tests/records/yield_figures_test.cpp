@@ -21,6 +21,7 @@
 #include "records/sqlite_store.h"
 #include "tests/records/shared_server.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/plan_steps_json.h"
 #include "tests/support/sample_record.h"
 #include "tests/support/scratch_folder.h"
 
@@ -33,30 +34,6 @@ using records::Record;
 using records::RecordOutcome;
 using records::YieldGrouping;
 using records::YieldRow;
-
-// A measurement as a plan's step writes it; `low` and `high` are the range.
-json Measurement(const char* name, json value, bool ok, json low = nullptr, json high = nullptr,
-                 const char* unit = "") {
-  return {{"name", name},
-          {"value", value},
-          {"unit", unit},
-          {"limit", ""},
-          {"validator", {{"low", low}, {"high", high}, {"comparison", "GELE"}}},
-          {"ok", ok}};
-}
-
-json Attempt(const char* result, json measurements) {
-  return {{"attempt", 1},
-          {"result", result},
-          {"message", ""},
-          {"ms", 100},
-          {"measurements", measurements}};
-}
-
-json Step(const char* name, const char* result, json attempts, bool ran = true) {
-  return {{"step", name},     {"index", 1}, {"kind", "version"},   {"ran", ran},
-          {"result", result}, {"ms", 100},  {"attempts", attempts}};
-}
 
 // The first step of every run of plan P: its supply voltage (two limits),
 // current (one limit) and an identity that never varies.
