@@ -50,7 +50,8 @@ QString PermissionReason(const QString& system, const std::string& device, const
       .arg(system);
 }
 
-QString PortReason(const PortSetupResult& result, uint32_t baud, const Account& account) {
+QString PortReason(const PortSetupResult& result, uint32_t baud, const Account& account,
+                   const QString& held_here) {
   const PortStatus& status = result.status;
   const std::string& device = result.device;
   const QString system = SystemText(status.system_error);
@@ -60,6 +61,7 @@ QString PortReason(const PortSetupResult& result, uint32_t baud, const Account& 
     case PortError::PermissionDenied:
       return PermissionReason(system, device, account);
     case PortError::Busy:
+      if (!held_here.isEmpty()) return FailureDetails::tr("held by %1").arg(held_here);
       if (status.lock_owner != 0)
         return FailureDetails::tr("held by another program: process %1, by its lock file %2")
             .arg(status.lock_owner)
@@ -99,8 +101,9 @@ QString FileFailureDetails(const std::string& path, int system_error) {
       .arg(QFile::decodeName(path.c_str()), SystemText(system_error));
 }
 
-QString PortFailureDetails(const PortSetupResult& result, uint32_t baud, const Account& account) {
-  const QString reason = PortReason(result, baud, account);
+QString PortFailureDetails(const PortSetupResult& result, uint32_t baud, const Account& account,
+                           const QString& held_here) {
+  const QString reason = PortReason(result, baud, account, held_here);
   QString details;
   if (result.facts) {
     details = PortDeviceDetails(*result.facts) + QLatin1Char('\n') +

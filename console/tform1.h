@@ -85,6 +85,9 @@ class TForm1 final : public QMainWindow, public volmar::LinkListener, public vol
   // Which of the console's com ports holds `device` ("com1:"); empty when
   // neither does.
   QString ComPortHolding(const std::string& device) const;
+  // The Station window's slot that holds the device a set-up found busy,
+  // as the operator is told; empty when no slot of this console does.
+  QString HolderInStation(const volmar::PortSetupResult& refused) const;
 
   // Sets the terminal's clock from the PC's; bound to no control.
   void ssaatClick();

@@ -34,7 +34,8 @@ void TForm1::ShowSetupMessage(const PortSetupResult& result, uint32_t baud) {
   // The box's own text, and below it which device it is (and why it failed).
   const QString text = QString::fromStdString(SetupMessage(result));
   const QString details =
-      result.ok() ? PortDeviceDetails(*result.facts) : PortFailureDetails(result, baud);
+      result.ok() ? PortDeviceDetails(*result.facts)
+                  : PortFailureDetails(result, baud, ThisAccount(), HolderInStation(result));
   gate_.RunDialog([&] { dialogs_.MessageWithDetails(text, details); });
 }
 

@@ -5,8 +5,10 @@
 #include <filesystem>
 #include <system_error>
 
+#include "console/port_holder_text.h"
 #include "console/tform1.h"
 #include "link/port/com_port.h"
+#include "link/port/port_holders.h"
 
 namespace volmar {
 namespace {
@@ -23,7 +25,7 @@ void TForm1::AttachStation(StationWindow::Options options) {
   if (!options.held_here) {
     options.held_here = [this](const std::string& device) {
       const QString port = ComPortHolding(device);
-      return port.isEmpty() ? QString() : tr("the console's main window (%1)").arg(port);
+      return port.isEmpty() ? QString() : MainWindowHolder(port);
     };
   }
   station_options_ = std::move(options);
@@ -40,6 +42,15 @@ void TForm1::ShowStationWindow() {
   station_window_->show();
   station_window_->raise();
   station_window_->activateWindow();
+}
+
+QString TForm1::HolderInStation(const PortSetupResult& refused) const {
+  // A busy device that this process holds, on a slot's port: that slot's.
+  if (!station_window_ || refused.status.error != PortError::Busy || refused.device.empty() ||
+      !ThisProcessHolds("/proc", refused.device))
+    return {};
+  const QString slot = station_window_->SlotOn(refused.device);
+  return slot.isEmpty() ? QString() : StationSlotHolder(slot);
 }
 
 QString TForm1::ComPortHolding(const std::string& device) const {

@@ -224,6 +224,10 @@ sudo systemctl stop ModemManager</source>
         <translation>başka bir program tutuyor (%1), büyük olasılıkla CDC-ACM aygıtlarını modem diye yoklayan ModemManager. Bir udev kuralıyla (ENV{ID_MM_DEVICE_IGNORE}=&quot;1&quot;, README&apos;ye bakın) onu dönüştürücüden uzak tutun ya da durdurun:
 sudo systemctl stop ModemManager</translation>
     </message>
+    <message>
+        <source>held by %1</source>
+        <translation>%1 tutuyor</translation>
+    </message>
 </context>
 <context>
     <name>LineMonitor</name>
@@ -658,6 +662,17 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>failed</source>
         <translation>başarısız</translation>
+    </message>
+</context>
+<context>
+    <name>PortHolder</name>
+    <message>
+        <source>the console&apos;s main window (%1)</source>
+        <translation>konsolun ana penceresi (%1)</translation>
+    </message>
+    <message>
+        <source>the Station window&apos;s slot %1</source>
+        <translation>İstasyon penceresinin %1 yuvası</translation>
     </message>
 </context>
 <context>
@@ -1505,10 +1520,6 @@ sudo systemctl stop ModemManager</translation>
     <message>
         <source>Station</source>
         <translation>İstasyon</translation>
-    </message>
-    <message>
-        <source>the console&apos;s main window (%1)</source>
-        <translation>konsolun ana penceresi (%1)</translation>
     </message>
 </context>
 <context>

@@ -202,6 +202,15 @@ bool StationWindow::Running() const {
   });
 }
 
+QString StationWindow::SlotOn(const std::string& device) const {
+  const std::string wanted = Canonical(device);
+  if (wanted.empty()) return {};
+  for (const std::unique_ptr<StationSlot>& slot : slots_) {
+    if (Canonical(slot->Device()) == wanted) return slot->Name();
+  }
+  return {};
+}
+
 void StationWindow::DropSlots() {
   // The tiles first: they hear the slots' events.
   for (SlotTile* tile : tiles_) delete tile;

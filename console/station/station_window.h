@@ -60,6 +60,8 @@ class StationWindow final : public QWidget {
   TileGrid grid() const { return grid_; }
   // Whether a slot is testing a unit.
   bool Running() const;
+  // The name of the slot on `device` (or a link to it); empty when none is.
+  QString SlotOn(const std::string& device) const;
 
   QPushButton* choose_plan = nullptr;
   QLabel* plan_name = nullptr;

@@ -13,4 +13,8 @@ namespace volmar {
 // ascending order.
 std::vector<long> ProcessesHolding(const std::string& proc_root, const std::string& device_path);
 
+// Whether this process has a descriptor open on the device, as one of its
+// own windows or threads holds it.
+bool ThisProcessHolds(const std::string& proc_root, const std::string& device_path);
+
 }  // namespace volmar

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/failure_details.h"
+#include "console/station/station_window.h"
 #include "link/port/host_port_provider.h"
 #include "link/port/lock_file.h"
 #include "link/port/posix_port.h"
@@ -23,6 +24,7 @@
 #include "tests/support/qt_print.h"
 #include "tests/support/row_name.h"
 #include "tests/support/scratch_folder.h"
+#include "tests/support/scripted_slot.h"
 
 namespace volmar::testing {
 namespace {
@@ -203,6 +205,43 @@ TEST_F(PortFailureDetails, Inirs232NamesTheOtherDevice) {
   EXPECT_EQ(dialogs.details, (std::vector<QString>{"",
                                                    "Device: /dev/null\nReason: not a serial device "
                                                    "(Inappropriate ioctl for device)"}));
+}
+
+// A Station window's slot holds its port open in this same process, where
+// no other program's descriptor is to be found: the box names the slot when
+// it is on that device, and another program when it is not.
+TEST_F(PortFailureDetails, KosullaOnAPortASlotHoldsNamesTheSlot) {
+  const struct {
+    const char* slot_device;  // "": the held device
+    const char* reason;
+  } rows[] = {
+      {"", "held by the Station window's slot Jig %2"},
+      {"/dev/volmar-elsewhere", "held by another program (Resource temporarily unavailable)"},
+  };
+  held_ = PosixPort::Open(pty_, time);
+  ASSERT_NE(held_, nullptr);
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.reason);
+    const std::string slot_device = *row.slot_device == 0 ? pty_ : row.slot_device;
+    PosixPortProvider ports({{"com1:", pty_}, {"com2:", "/dev/volmar-no-such-port"}}, time, locks_);
+    ScriptedDialogs boxes;
+    TForm1 form(time, ports, boxes);
+    StationWindow::Options options;
+    options.fixtures = {{slot_device, "Jig %2", 1}};
+    options.make_slot = [](const SlotPort& port, const plans::Plan&, const plans::PinnedFiles&) {
+      return std::make_unique<ScriptedSlot>(QString::fromStdString(port.name),
+                                            QString::fromStdString(port.port), port.port,
+                                            std::vector<ScriptedSlot::Step>{});
+    };
+    form.AttachStation(std::move(options));
+    form.ShowStationWindow();
+    ASSERT_TRUE(form.station_window()->ChoosePlan(QStringLiteral(VOLMAR_EXAMPLE_PLAN)));
+    form.ui.comini->trigger();
+    EXPECT_EQ(boxes.messages, std::vector<QString>{"com1: Portu Koşullanamadı..."});
+    EXPECT_EQ(boxes.details, std::vector<QString>{QStringLiteral("Device: %1\nReason: %2")
+                                                      .arg(QString::fromStdString(pty_),
+                                                           QString::fromUtf8(row.reason))});
+  }
 }
 
 // The host's ports by the mapping, on a laptop's tree in a scratch folder:
