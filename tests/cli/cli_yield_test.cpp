@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "records/postgres_store.h"
 #include "records/sqlite_store.h"
 #include "tests/records/shared_server.h"
 #include "tests/support/cli_fixture.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/sample_record.h"
 
 namespace volmar::testing {
@@ -207,6 +209,42 @@ TEST_F(CliYield, TheLinesServerGivesTheSameFigures) {
   const CliRun line = RunCli({"--records", url, "yield", "--by", "station"});
   ASSERT_EQ(line.exit_code, 0) << line.err;
   EXPECT_EQ(line.out, local.out);
+}
+
+// The page of the line's server is the station file's page for the same
+// records: every figure, chart and table; only the line that says where the
+// figures are from, and when they were written, differs.
+TEST_F(CliYield, TheLinesServerGivesTheSamePage) {
+  ASSERT_TRUE(SharedServer().ok());
+  const std::string url = SharedServer().Url("cliyieldhtml");
+  {
+    records::PostgresStore line(url);
+    for (const Record& r : Shift()) line.Put(r);
+  }
+  const std::string local_path = ScratchPath("station.html");
+  const std::string line_path = ScratchPath("line.html");
+  const CliRun local = Yield({"--html", local_path});
+  ASSERT_EQ(local.exit_code, 0) << local.err;
+  const CliRun line = RunCli({"--records", url, "yield", "--html", line_path});
+  ASSERT_EQ(line.exit_code, 0) << line.err;
+  EXPECT_EQ(line.out + line.err, "");
+  const std::regex source("<p class=\"fact\">From ([^<]*), written [^<]*</p>");
+  std::smatch from;
+  std::string local_page = FileBytes(local_path);
+  std::string line_page = FileBytes(line_path);
+  ASSERT_TRUE(std::regex_search(local_page, from, source));
+  EXPECT_EQ(from[1], RecordsPath());
+  ASSERT_TRUE(std::regex_search(line_page, from, source));
+  EXPECT_NE(from[1].str().find("cliyieldhtml"), std::string::npos) << from[1];
+  local_page = std::regex_replace(local_page, source, "");
+  line_page = std::regex_replace(line_page, source, "");
+  EXPECT_EQ(line_page, local_page);
+  // A page of the shift's figures, not of nothing.
+  EXPECT_NE(local_page.find("<div class=\"name\">First-pass yield</div><div "
+                            "class=\"value\">33.3%</div>"),
+            std::string::npos)
+      << local_page;
+  EXPECT_NE(local_page.find("version: vcc (V)"), std::string::npos);
 }
 
 }  // namespace
