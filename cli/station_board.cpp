@@ -30,6 +30,17 @@ const char* EndResultName(const station::RunEnd& end) {
   return end.tested ? OutcomeName(end.verdict) : N_("not tested");
 }
 
+// What a slot's row and the summary call the unit's end: a unit whose record
+// could not be completed is no pass there, whatever its terminal answered.
+const char* ShownResultName(const station::RunEnd& end) {
+  return end.missing_record == station::MissingRecord::End ? N_("no record") : EndResultName(end);
+}
+
+std::string MissingEndText(const station::RunEnd& end) {
+  return Fill(_("the record of the run is missing: its end could not be written: %1"),
+              {end.record_error});
+}
+
 std::string Milliseconds(uint64_t us) {
   return Fill(_("%1 ms"), {std::to_string(us / 1000)});
 }
@@ -212,9 +223,7 @@ void StationBoard::WriteEnd(size_t slot, const station::RunEnd& end) {
   const station::SlotEntry& entry = *row.entry;
   if (notes_ != nullptr) {
     if (end.missing_record == station::MissingRecord::End) {
-      WriteNote("volmar50-cli: " + entry.name + ": " +
-                Fill(_("the record of the run is missing: its end could not be written: %1"),
-                     {end.record_error}));
+      WriteNote("volmar50-cli: " + entry.name + ": " + MissingEndText(end));
     } else if (end.tested && !end.record_error.empty()) {
       WriteNote("volmar50-cli: " + entry.name + ": " +
                 Fill(_("the run could not be recorded: %1"), {end.record_error}));
@@ -269,6 +278,14 @@ std::string StationBoard::EndMessage(const station::SlotEntry& entry,
   return end.text;
 }
 
+std::string StationBoard::EndDetail(const station::SlotEntry& entry,
+                                    const station::RunEnd& end) const {
+  if (end.missing_record == station::MissingRecord::End) return MissingEndText(end);
+  if (end.failing_step) return FailingStepText(options_.plan->plan, end);
+  if (!end.tested || end.verdict != ProcedureOutcome::Passed) return EndMessage(entry, end);
+  return {};
+}
+
 std::string StationBoard::RowText(const Row& row) const {
   // On a narrow terminal the name and the unit give way, not the state.
   const size_t room = columns_ > kStateRoom + 4 ? columns_ - kStateRoom - 4 : 8;
@@ -279,12 +296,9 @@ std::string StationBoard::RowText(const Row& row) const {
   if (unit_width_ != 0) text += PaddedToWidth(CutToWidth(row.unit, unit_width), unit_width + 2);
   if (row.end) {
     const station::RunEnd& end = *row.end;
-    text += _(EndResultName(end));
-    if (end.failing_step) {
-      text += ": " + FailingStepText(options_.plan->plan, end);
-    } else if (!end.tested || end.verdict != ProcedureOutcome::Passed) {
-      text += ": " + EndMessage(*row.entry, end);
-    }
+    text += _(ShownResultName(end));
+    const std::string detail = EndDetail(*row.entry, end);
+    if (!detail.empty()) text += ": " + detail;
     if (end.tested) text += " (" + Milliseconds(end.duration_us) + ")";
   } else if (row.step.empty()) {
     text += _("starting");
@@ -325,7 +339,7 @@ void PrintStationSummary(std::ostream& out, const StationBoard& board,
   for (const SlotOutcome& o : outcomes) {
     slot_width = std::max(slot_width, DisplayWidth(o.entry.name) + 2);
     unit_width = std::max(unit_width, DisplayWidth(o.unit) + 2);
-    if (o.end) result_width = std::max(result_width, DisplayWidth(_(EndResultName(*o.end))) + 2);
+    if (o.end) result_width = std::max(result_width, DisplayWidth(_(ShownResultName(*o.end))) + 2);
   }
   result_width = std::max(result_width, size_t{12});
   constexpr size_t kTimeWidth = 12;
@@ -339,16 +353,10 @@ void PrintStationSummary(std::ostream& out, const StationBoard& board,
       continue;
     }
     const station::RunEnd& end = *o.end;
-    out << PaddedToWidth(_(EndResultName(end)), result_width)
-        << PaddedToWidth(end.tested ? Milliseconds(end.duration_us) : "-", kTimeWidth);
-    if (end.failing_step) {
-      out << OnOneLine(FailingStepText(board.plan(), end));
-    } else if (!end.tested || end.verdict != ProcedureOutcome::Passed) {
-      out << OnOneLine(board.EndMessage(o.entry, end));
-    } else {
-      out << '-';
-    }
-    out << '\n';
+    const std::string detail = board.EndDetail(o.entry, end);
+    out << PaddedToWidth(_(ShownResultName(end)), result_width)
+        << PaddedToWidth(end.tested ? Milliseconds(end.duration_us) : "-", kTimeWidth)
+        << (detail.empty() ? "-" : OnOneLine(detail)) << '\n';
   }
   out << std::flush;
 }

@@ -53,11 +53,12 @@ class StationBoard {
   // Draws the board's last state for good; what every slot came to.
   std::vector<SlotOutcome> Finish();
 
-  // The plan every slot runs; only for a plan's run.
-  const plans::Plan& plan() const { return options_.plan->plan; }
-
   // The result line's message of a run that ended so.
   std::string EndMessage(const station::SlotEntry& entry, const station::RunEnd& end) const;
+  // What the slot's row and the summary say of its end beside the result:
+  // the failing step, why it was not tested or its record is missing;
+  // empty for a pass.
+  std::string EndDetail(const station::SlotEntry& entry, const station::RunEnd& end) const;
 
  private:
   class SlotTeller;

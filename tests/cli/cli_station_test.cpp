@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 
 #include "tests/plans/plan_texts.h"
@@ -295,6 +296,17 @@ TEST_F(CliStation, ARecordWhoseEndIsMissingGivesFourAboveAll) {
                          "be written: "),
             std::string::npos)
       << run.err;
+  // The summary gives no pass to a unit that left no whole record.
+  std::vector<std::string> rows;
+  for (const std::string& line : Lines(run.err)) {
+    if (line.rfind("A ", 0) == 0 && line.find("U-A") != std::string::npos) rows.push_back(line);
+  }
+  ASSERT_EQ(rows.size(), 1u) << run.err;
+  EXPECT_TRUE(std::regex_match(rows[0], std::regex("A +U-A +no record +[0-9]+ ms +the record of "
+                                                   "the run is missing: its end could not be "
+                                                   "written: .*: locked by another program for "
+                                                   "5\\.[0-9] s")))
+      << rows[0];
   const auto units = RecordsByUnit();
   EXPECT_EQ(units.at("U-A").at(0)["outcome"], "interrupted");
 }
