@@ -357,7 +357,9 @@ void RecordsWindow::ShowUnitInForce() {
 }
 
 void RecordsWindow::ShowCounts() {
-  if (Store() == nullptr) {
+  // The file as the list last found it: opening it again here would wait
+  // for a file another program holds a second time.
+  if (!reading_) {
     // Why the runs are not recorded says the most, when they are not.
     counts->setText(!recording_.problem().isEmpty()
                         ? recording_.problem()

@@ -820,6 +820,38 @@ TEST_F(RecordsWindowTest, AStoreInAFolderThatCannotBeWrittenIsShownAndLeftAsItWa
             1);
 }
 
+// A file another program holds whole (its locking mode exclusive) cannot
+// be read: the window says why after one wait of the store, not one per
+// look at the file.
+TEST_F(RecordsWindowTest, AFileHeldWholeByAnotherProgramIsSaidAfterOneWait) {
+  Put({MakeRecord("a", Minute(1), "U1")});
+  const std::string path = home.DatabasePath();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                         nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(other);
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  const auto start = std::chrono::steady_clock::now();
+  window.ApplyFilter();
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_GE(waited, 5.0);
+  EXPECT_LT(waited, 5.5);
+  // Why no run can be recorded is said first, as for any unusable file.
+  EXPECT_EQ(window.counts->text(),
+            QStringLiteral("Records are not kept: %1: held by another program for too long")
+                .arg(QString::fromStdString(path)));
+  EXPECT_TRUE(UuidsShown(window).empty());
+  // Let go, the file is read again.
+  window.ApplyFilter();
+  EXPECT_EQ(UuidsShown(window), std::vector<std::string>{"a"});
+}
+
 TEST_F(RecordsWindowTest, AnExportThatCannotBeWrittenSaysWhy) {
   Put({MakeRecord("a", Minute(1))});
   WindowRecording recording({});
