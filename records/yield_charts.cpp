@@ -60,7 +60,9 @@ class Canvas {
             XmlEscaped(title) + "\">\n<title>" + XmlEscaped(title) + "</title>\n";
     out_ += "<rect class=\"background\" x=\"0\" y=\"0\"" + Attribute("width", kWidth) +
             Attribute("height", height) + " fill=\"#ffffff\"/>\n";
-    Text(kWidth / 2, 24, title, {.anchor = "middle", .size = 16, .bold = true});
+    // Drawn within the chart's width; the whole title is the picture's.
+    Text(kWidth / 2, 24, Shortened(title, kMaxTitleCharacters),
+         {.anchor = "middle", .size = 16, .bold = true});
   }
 
   struct TextStyle {

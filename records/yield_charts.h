@@ -79,6 +79,9 @@ inline constexpr size_t kMaxYieldPeriods = 60;
 inline constexpr size_t kMaxParetoBars = 20;
 // Characters of a label at most, in a chart; the whole text is its title.
 inline constexpr size_t kMaxLabelCharacters = 18;
+// Characters of a chart's title at most, as drawn across its top; the
+// whole text is the picture's title.
+inline constexpr size_t kMaxTitleCharacters = 70;
 
 // Whether `a` comes before `b` in the Pareto's order: most failures first,
 // ties by label.

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "console/recording/svg_chart.h"
+#include "records/svg_text.h"
 #include "records/unit_label.h"
 #include "records/yield_charts.h"
 
@@ -50,6 +51,20 @@ QTableWidget* NewTable(const QStringList& headers, int rows, QWidget* parent) {
   return table;
 }
 
+// Characters of a stored text at most in a table's cell, and in its tooltip
+// when cut: a damaged record's name of a megabyte would take the page's
+// layout beyond what it can lay out.
+constexpr size_t kMaxCellCharacters = 100;
+constexpr size_t kMaxCellTipCharacters = 2000;
+
+QTableWidgetItem* NewCell(const std::string& text) {
+  const std::string shown = records::Shortened(text, kMaxCellCharacters);
+  auto* item = new QTableWidgetItem(QString::fromStdString(shown));
+  if (shown != records::ShownText(text))
+    item->setToolTip(QString::fromStdString(records::Shortened(text, kMaxCellTipCharacters)));
+  return item;
+}
+
 // Rows shown at most in the list of a bar's units; it scrolls beyond.
 constexpr int kFailingUnitRows = 15;
 
@@ -68,7 +83,7 @@ QTableWidget* FigureTableWidget(const records::FigureTable& figures, QWidget* pa
   auto* table = NewTable(headers, static_cast<int>(figures.rows.size()), parent);
   for (size_t row = 0; row < figures.rows.size(); ++row) {
     for (size_t column = 0; column < figures.rows[row].size(); ++column) {
-      auto* item = new QTableWidgetItem(Shown(figures.rows[row][column]));
+      QTableWidgetItem* item = NewCell(figures.rows[row][column]);
       if (column != 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
       table->setItem(static_cast<int>(row), static_cast<int>(column), item);
     }

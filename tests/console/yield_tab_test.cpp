@@ -219,6 +219,47 @@ TEST_F(YieldTabTest, AMeasurementsBarListsItsAttemptsAndSaysThereAreMore) {
   EXPECT_FALSE(window.yield->failing_units(0)->isVisible());
 }
 
+// A damaged record's step name of a megabyte: the page is still laid out
+// and read, the name cut short in its cells and whole as far as a tooltip
+// goes.
+TEST_F(YieldTabTest, AStepNameOfAMegabyteLeavesThePageReadable) {
+  const std::string step(1'000'000, 'S');
+  {
+    records::SqliteStore store(home.DatabasePath());
+    const std::string steps =
+        nlohmann::json::array(
+            {Step(step.c_str(), "failed",
+                  {Attempt("failed", {Measurement("vcc", 4.2, false, 4.75, 5.25, "V")})})})
+            .dump();
+    for (int i = 0; i < 3; ++i) {
+      records::Record record =
+          MakeRecord(records::NewUuid(), kNoonUs + 3'600'000'000 + i * 1'000'000,
+                     "P" + std::to_string(i), 1, procedure::kPlan, RecordOutcome::Failed, "jig3");
+      record.plan = records::PlanFacts{"P", "1", std::string(64, 'c'), steps};
+      store.Put(record);
+    }
+  }
+  WindowRecording recording({});
+  RecordsWindow window(recording);
+  window.resize(1200, 600);
+  window.show();
+  window.tabs->setCurrentWidget(window.yield);
+  EXPECT_EQ(KeyFigures(window)["Units"], "6");
+  SvgChart* pareto = window.yield->pareto();
+  ASSERT_NE(pareto, nullptr);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return pareto->height() > 100; }, 5000))
+      << "the page is squeezed to " << pareto->height() << " px a chart";
+  EXPECT_EQ(pareto->height(), pareto->heightForWidth(pareto->width()));
+  const QTableWidgetItem* cell = nullptr;
+  for (const QTableWidget* table : window.yield->findChildren<QTableWidget*>()) {
+    if (table->horizontalHeaderItem(0)->text() == "Step" && table->rowCount() > 0)
+      cell = table->item(0, 0);
+  }
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->text(), QString(99, 'S') + QChar(0x2026));
+  EXPECT_EQ(cell->toolTip(), QString(1999, 'S') + QChar(0x2026));
+}
+
 // A filter changed while the figures are read is read next, not lost.
 TEST_F(YieldTabTest, AFilterChangedWhileReadingIsReadNext) {
   WindowRecording recording({});

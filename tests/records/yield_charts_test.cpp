@@ -153,6 +153,21 @@ TEST(ParetoChartTest, OneCauseIsABarOfReadableWidthInTheMiddleWithoutAShareLine)
             2u);
 }
 
+// A title of a megabyte (a damaged record's step) is drawn within the chart;
+// the picture's own title keeps it whole.
+TEST(ChartsTest, ALongTitleIsDrawnShortenedAndKeptWhole) {
+  const std::string step(1'000'000, 'S');
+  const ParsedSvg svg = WellFormed(
+      HistogramSvg({step, "values", "low", "high", 0, 1, {1, 2}, std::nullopt, std::nullopt},
+                   PlainChartLocale()));
+  EXPECT_EQ(svg.elements.front().attributes.at("aria-label"), step);
+  std::vector<std::string> drawn;
+  for (const SvgElement& text : svg.Named("text")) {
+    if (!text.text.empty() && text.text.front() == 'S') drawn.push_back(text.text);
+  }
+  EXPECT_EQ(drawn, std::vector<std::string>{Shortened(step, kMaxTitleCharacters)});
+}
+
 TEST(YieldOverTimeChartTest, SharesStandOnThePercentAxisAndOutOfRangeIsClamped) {
   const YieldOverTimeChart chart{"Yield",
                                  "first pass",
