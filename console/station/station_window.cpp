@@ -205,10 +205,10 @@ bool StationWindow::Running() const {
 QString StationWindow::SlotOn(const std::string& device) const {
   const std::string wanted = Canonical(device);
   if (wanted.empty()) return {};
-  for (const std::unique_ptr<StationSlot>& slot : slots_) {
-    if (Canonical(slot->Device()) == wanted) return slot->Name();
-  }
-  return {};
+  const auto on = std::find_if(slots_.begin(), slots_.end(), [&](const auto& slot) {
+    return Canonical(slot->Device()) == wanted;
+  });
+  return on == slots_.end() ? QString() : (*on)->Name();
 }
 
 void StationWindow::DropSlots() {

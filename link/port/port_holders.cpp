@@ -12,13 +12,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What `path` leads to; empty when it leads nowhere.
+fs::path Resolved(const std::string& path) {
+  std::error_code error;
+  return fs::canonical(path, error);
+}
+
 // The device as a descriptor's link names it: as given, and what it leads to.
 struct DeviceNames {
   explicit DeviceNames(const std::string& device_path)
-      : given(fs::path(device_path).lexically_normal()) {
-    std::error_code error;
-    resolved = fs::canonical(device_path, error);
-  }
+      : given(fs::path(device_path).lexically_normal()), resolved(Resolved(device_path)) {}
   fs::path given;
   fs::path resolved;
 };
