@@ -2,9 +2,12 @@
 // from the station's file and from the line's server, in English and in
 // Turkish, as a table, JSON and CSV.
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
@@ -15,6 +18,7 @@
 #include "tests/records/shared_server.h"
 #include "tests/support/cli_fixture.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/postgres_server.h"
 #include "tests/support/sample_record.h"
 
 namespace volmar::testing {
@@ -245,6 +249,39 @@ TEST_F(CliYield, TheLinesServerGivesTheSamePage) {
             std::string::npos)
       << local_page;
   EXPECT_NE(local_page.find("version: vcc (V)"), std::string::npos);
+}
+
+// A server stopped (SIGSTOP) while the engineer asks for the yield: the
+// table and the page give up at the connection's bound and say so; no page
+// is left behind.
+TEST_F(CliYield, AStoppedServerIsGivenUpAtItsBound) {
+  PostgresServer line_server;
+  ASSERT_TRUE(line_server.ok());
+  const std::string url = line_server.Url("stopped");
+  {
+    records::PostgresStore line(url);
+    for (const Record& r : Shift()) line.Put(r);
+  }
+  const std::string page = ScratchPath("stopped.html");
+  line_server.Signal(SIGSTOP);
+  for (const std::vector<std::string>& form :
+       {std::vector<std::string>{"--by", "station"}, {"--html", page}}) {
+    std::vector<std::string> args = {"--records", url, "yield"};
+    args.insert(args.end(), form.begin(), form.end());
+    SCOPED_TRACE(args.back());
+    const auto start = std::chrono::steady_clock::now();
+    const CliRun run = RunCli(args);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.exit_code, 3);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "volmar50-cli: the records cannot be read: " + records::UrlForMessages(url) +
+                           ": no answer within 5 s\n");
+    EXPECT_GE(took, 5.0);
+    EXPECT_LT(took, 6.0);
+  }
+  line_server.Signal(SIGCONT);
+  EXPECT_FALSE(std::filesystem::exists(page));
 }
 
 }  // namespace
