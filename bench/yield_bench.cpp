@@ -1,6 +1,8 @@
 // What the yield figures cost on a million records of plan runs with their
 // steps and measurements: each figure's query on the station's SQLite file
-// and on a PostgreSQL server started here, and `volmar50-cli yield` whole.
+// and on a PostgreSQL server started here, the yield page's figures read at
+// once as the Yield tab and `yield --html` read them, and `volmar50-cli
+// yield` whole.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -17,8 +20,10 @@
 
 #include "bench/figure_rows.h"
 #include "records/postgres_store.h"
+#include "records/report_page.h"
 #include "records/sqlite_store.h"
 #include "records/yield_figures.h"
+#include "records/yield_page.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/scratch_folder.h"
 
@@ -39,6 +44,8 @@ using records::YieldGrouping;
 // A million, or as many as the second argument says (a quick look).
 int records_wanted = 1'000'000;
 constexpr const char* kStart = "2026-11-01T06:00:00Z";
+// All the figures, or those whose name holds this text (and then no CLI).
+std::string figures_wanted;
 
 // A line's two months: units programmed now and then, then tested by the
 // plan until they pass or three attempts failed; some runs stopped or cut.
@@ -60,8 +67,8 @@ class LineHistory {
         }
       }
       Record run = PlanRun();
-      const bool ended = run.outcome != RecordOutcome::Stopped &&
-                         run.outcome != RecordOutcome::Interrupted;
+      const bool ended =
+          run.outcome != RecordOutcome::Stopped && run.outcome != RecordOutcome::Interrupted;
       if (ended) ++attempt_;
       if (run.outcome == RecordOutcome::Passed || attempt_ >= 3) attempt_ = 0;
       records.push_back(std::move(run));
@@ -71,7 +78,9 @@ class LineHistory {
 
  private:
   bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
-  double Normal(double mean, double sd) { return std::normal_distribution<double>(mean, sd)(random_); }
+  double Normal(double mean, double sd) {
+    return std::normal_distribution<double>(mean, sd)(random_);
+  }
 
   Record Base(const char* procedure) {
     Record r;
@@ -89,8 +98,8 @@ class LineHistory {
     r.duration_ms = 30'000 + static_cast<int64_t>(random_() % 30'000);
     r.ended_us = r.started_us + *r.duration_ms * 1000;
     r.station = "line1-st" + std::to_string(station_ + 1);
-    r.slot = records::SlotFacts{"jig " + std::to_string(slot_ + 1),
-                                static_cast<uint32_t>(slot_ + 1)};
+    r.slot =
+        records::SlotFacts{"jig " + std::to_string(slot_ + 1), static_cast<uint32_t>(slot_ + 1)};
     r.login = "tester";
     r.program_version = "10.0";
     r.port_device = "/dev/ttyUSB0";
@@ -101,8 +110,11 @@ class LineHistory {
 
   static json Measurement(const char* name, json value, bool ok, json low, json high,
                           const char* unit) {
-    return {{"name", name},   {"value", value}, {"unit", unit},
-            {"limit", ""},    {"validator", {{"low", low}, {"high", high}, {"comparison", "GELE"}}},
+    return {{"name", name},
+            {"value", value},
+            {"unit", unit},
+            {"limit", ""},
+            {"validator", {{"low", low}, {"high", high}, {"comparison", "GELE"}}},
             {"ok", ok}};
   }
 
@@ -156,18 +168,17 @@ class LineHistory {
                        {"ran", ran},
                        {"result", result},
                        {"ms", 5000},
-                       {"attempts",
-                        ran ? json::array({{{"attempt", 1},
-                                            {"result", result},
-                                            {"message", ""},
-                                            {"ms", 5000},
-                                            {"measurements", measurements}}})
-                            : json::array()}});
+                       {"attempts", ran ? json::array({{{"attempt", 1},
+                                                        {"result", result},
+                                                        {"message", ""},
+                                                        {"ms", 5000},
+                                                        {"measurements", measurements}}})
+                                        : json::array()}});
     }
-    r.outcome = stopped           ? RecordOutcome::Stopped
-                : failing < 0     ? RecordOutcome::Passed
-                : Chance(0.05)    ? RecordOutcome::NoAnswer
-                                  : RecordOutcome::Failed;
+    r.outcome = stopped        ? RecordOutcome::Stopped
+                : failing < 0  ? RecordOutcome::Passed
+                : Chance(0.05) ? RecordOutcome::NoAnswer
+                               : RecordOutcome::Failed;
     r.plan = records::PlanFacts{"final", "7", std::string(64, 'e'), steps.dump()};
     return r;
   }
@@ -195,7 +206,14 @@ struct Figure {
   std::function<size_t(records::RecordStore&)> run;  // the rows it gave
 };
 
-std::vector<Figure> Figures() {
+// The page's texts: what they say costs nothing beside the figures.
+records::YieldPageTexts PageTexts() {
+  records::YieldPageTexts texts;
+  texts.period = [](const std::string& period, bool) { return period; };
+  return texts;
+}
+
+std::vector<Figure> Figures(const records::StoreOpener& beside) {
   const auto yields = [](YieldGrouping grouping, records::YieldFilter filter = {}) {
     return [grouping, filter](records::RecordStore& store) {
       return records::Yields(store, filter, grouping).size();
@@ -212,6 +230,13 @@ std::vector<Figure> Figures() {
       {"yields by day", yields(YieldGrouping::Day)},
       {"yields by hour", yields(YieldGrouping::Hour)},
       {"yields of one day by hour", yields(YieldGrouping::Hour, one_day)},
+      {"yields of the page's five groupings, in one pass",
+       [](records::RecordStore& s) {
+         return records::YieldsOfEach(s, {},
+                                      {YieldGrouping::None, YieldGrouping::Hour, YieldGrouping::Day,
+                                       YieldGrouping::Station, YieldGrouping::Slot})
+             .size();
+       }},
       {"yields of one station and slot",
        yields(YieldGrouping::None, {.station = "line1-st2", .slot = "jig 3"})},
       {"failures by step",
@@ -228,12 +253,34 @@ std::vector<Figure> Figures() {
        [one_day](records::RecordStore& s) {
          return records::MeasurementDistributions(s, one_day).size();
        }},
+      {"measurement distributions, at once",
+       [beside](records::RecordStore& s) {
+         return records::MeasurementDistributions(s, {}, beside).size();
+       }},
+      {"measurement histograms",
+       [](records::RecordStore& s) { return records::MeasurementHistograms(s, {}, 20).size(); }},
+      {"measurement histograms, at once",
+       [beside](records::RecordStore& s) {
+         return records::MeasurementHistograms(s, {}, 20, beside).size();
+       }},
+      {"measurement histograms, one day",
+       [one_day](records::RecordStore& s) {
+         return records::MeasurementHistograms(s, one_day, 20).size();
+       }},
+      {"the yield page, its figures read at once",
+       [beside](records::RecordStore& s) {
+         const records::YieldPage page =
+             records::BuildYieldPage(s, {}, PageTexts(), records::PlainChartLocale(), beside);
+         return records::ReportPageHtml(page.page).size() > 0 ? page.page.sections.size() : 0;
+       }},
   };
 }
 
 // Each figure three times: the median, and the rows it gave.
-void MeasureFigures(const char* store_name, records::RecordStore& store) {
-  for (const Figure& figure : Figures()) {
+void MeasureFigures(const char* store_name, records::RecordStore& store,
+                    const records::StoreOpener& beside) {
+  for (const Figure& figure : Figures(beside)) {
+    if (std::string(figure.name).find(figures_wanted) == std::string::npos) continue;
     std::vector<double> times;
     size_t rows = 0;
     for (int i = 0; i < 3; ++i) {
@@ -282,21 +329,32 @@ void MeasureCli(const char* store_name, const std::vector<std::string>& before) 
 }  // namespace volmar
 
 // With an argument, only the store it names: sqlite or postgresql; a second
-// one is the number of records.
+// one is the number of records; a third, a data folder kept from one run to
+// the next, whose records file is filled when it does not exist; a fourth,
+// a text that the names of the figures measured hold.
 int main(int argc, char** argv) {
   using namespace volmar;
   const std::string only = argc > 1 ? argv[1] : "";
   if (argc > 2) records_wanted = std::max(1, std::atoi(argv[2]));
+  if (argc > 4) figures_wanted = argv[4];
   testing::ScratchFolder scratch;
-  setenv("XDG_DATA_HOME", scratch.Path("data").c_str(), 1);
+  setenv("XDG_DATA_HOME", argc > 3 ? argv[3] : scratch.Path("data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", scratch.Path("config").c_str(), 1);
   std::printf("\n%-52s %10s %10s  %s\n", "figure", "measured", "target", "");
   if (only.empty() || only == "sqlite") {
-    records::SqliteStore store(records::DefaultDatabasePath());
-    const double seconds = Fill(store);
-    Row(("sqlite: filling " + std::to_string(records_wanted) + " records (s)").c_str(), seconds, "", "PutAll in batches of 20,000");
-    MeasureFigures("sqlite", store);
-    MeasureCli("sqlite", {});
+    const std::string path = records::DefaultDatabasePath();
+    const bool fill = !std::filesystem::exists(path);
+    records::SqliteStore store(path);
+    if (fill) {
+      const double seconds = Fill(store);
+      Row(("sqlite: filling " + std::to_string(records_wanted) + " records (s)").c_str(), seconds,
+          "", "PutAll in batches of 20,000");
+    }
+    const records::StoreOpener beside = [&path]() -> std::unique_ptr<records::RecordStore> {
+      return std::make_unique<records::SqliteStore>(path, records::SqliteStore::Access::Read);
+    };
+    MeasureFigures("sqlite", store, beside);
+    if (figures_wanted.empty()) MeasureCli("sqlite", {});
   }
   if (only.empty() || only == "postgresql") {
     testing::PostgresServer server;
@@ -305,13 +363,19 @@ int main(int argc, char** argv) {
       return 1;
     }
     const std::string url = server.Url("yield");
-    records::PostgresStore store(url, {.connect = std::chrono::seconds(5),
-                                       .statement = std::chrono::seconds(600)});
+    const records::ServerLimits timeouts{.connect = std::chrono::seconds(5),
+                                         .statement = std::chrono::seconds(600)};
+    records::PostgresStore store(url, timeouts);
     const double seconds = Fill(store);
     server.Query("yield", "VACUUM ANALYZE");
-    Row(("postgresql: filling " + std::to_string(records_wanted) + " records (s)").c_str(), seconds, "", "PutAll in batches of 20,000");
-    MeasureFigures("postgresql", store);
-    MeasureCli("postgresql", {"--records", url});
+    Row(("postgresql: filling " + std::to_string(records_wanted) + " records (s)").c_str(), seconds,
+        "", "PutAll in batches of 20,000");
+    const records::StoreOpener beside = [&url,
+                                         &timeouts]() -> std::unique_ptr<records::RecordStore> {
+      return std::make_unique<records::PostgresStore>(url, timeouts);
+    };
+    MeasureFigures("postgresql", store, beside);
+    if (figures_wanted.empty()) MeasureCli("postgresql", {"--records", url});
   }
   return 0;
 }

@@ -17,10 +17,6 @@ namespace {
 std::string Quoted(RecordOutcome outcome) {
   return std::string("'") + RecordOutcomeName(outcome) + "'";
 }
-const std::string& Passed() {
-  static const std::string passed = Quoted(RecordOutcome::Passed);
-  return passed;
-}
 
 // What a run is of, and who: the columns of a records row `r`.
 constexpr const char* kTarget = "COALESCE(r.plan_name, r.procedure)";
@@ -207,11 +203,23 @@ FigureQuery YieldQuery(const RecordStore& store, const YieldFilter& f,
       ") " + sums);
 }
 
+// The condition on a records row `r` that its run was an attempt that did
+// not pass: its outcome one of a list, so that the records of those
+// outcomes are found along an index by outcome, not among all.
+std::string FailedAttemptCondition(const std::string& r) {
+  std::string outcomes;
+  for (const RecordOutcome outcome : RecordOutcomes()) {
+    if (outcome == RecordOutcome::Passed || !IsAttempt(outcome)) continue;
+    outcomes += (outcomes.empty() ? "" : ", ") + Quoted(outcome);
+  }
+  return r + ".outcome IN (" + outcomes + ")";
+}
+
 // The attempts the filter picks that did not pass.
 std::string FailedRuns(QueryText& q, const YieldFilter& f) {
   return "failed AS (SELECT r.uuid, r.unit, r.station, r.started_utc, " + UnitKey() +
-         " AS unit_key, r.procedure, r.plan_name FROM records r WHERE r.outcome <> " + Passed() +
-         " AND " + AttemptCondition("r") + Conditions(q, f) + ")";
+         " AS unit_key, r.procedure, r.plan_name FROM records r WHERE " +
+         FailedAttemptCondition("r") + Conditions(q, f) + ")";
 }
 
 // Each failure of the failed attempts: a plan's failed steps (position 0)
@@ -279,6 +287,174 @@ int64_t Count(const FigureValue& value) {
 std::optional<double> Share(int64_t part, int64_t whole) {
   if (whole <= 0) return std::nullopt;
   return static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// A step's measurement by its names: the measurements' figures are read one
+// such key at a time, each along its own stretch of record_values.
+struct MeasuredKey {
+  std::string step;
+  std::string measurement;
+};
+
+// The measurements' figures are read on this many connections at once.
+constexpr size_t kMeasurementReaders = 6;
+
+// Every measurement that has a number, in byte order. Found along
+// record_values by a seek each, however many values they have: each step
+// after the one before, then each of its measurements after the one
+// before. (A comparison of the pair would seek by the step alone and then
+// read every value of that step.)
+std::vector<MeasuredKey> MeasuredKeys(RecordStore& store) {
+  const std::string valued = " FROM record_checks c WHERE c.position > 0 AND c.value IS NOT NULL";
+  const FigureQuery query{
+      "WITH RECURSIVE steps (step) AS (SELECT step FROM (SELECT c.step" + valued +
+          " ORDER BY c.step LIMIT 1) first_step UNION ALL SELECT (SELECT c.step" + valued +
+          " AND c.step > s.step ORDER BY c.step LIMIT 1) FROM steps s WHERE s.step IS NOT NULL),"
+          " keys (step, measurement) AS (SELECT s.step, (SELECT c.measurement" +
+          valued +
+          " AND c.step = s.step ORDER BY c.measurement LIMIT 1) FROM steps s"
+          " WHERE s.step IS NOT NULL UNION ALL SELECT k.step, (SELECT c.measurement" +
+          valued +
+          " AND c.step = k.step AND c.measurement > k.measurement ORDER BY c.measurement LIMIT 1)"
+          " FROM keys k WHERE k.measurement IS NOT NULL)"
+          " SELECT step, measurement FROM keys WHERE measurement IS NOT NULL",
+      {}};
+  std::vector<MeasuredKey> keys;
+  for (const FigureRow& row : store.Figures(query)) {
+    if (row.size() < 2) continue;
+    keys.push_back({FigureText(row[0]), FigureText(row[1])});
+  }
+  std::sort(keys.begin(), keys.end(), [](const MeasuredKey& a, const MeasuredKey& b) {
+    return std::tie(a.step, a.measurement) < std::tie(b.step, b.measurement);
+  });
+  return keys;
+}
+
+// Whether the filter picks some of the runs, not every one.
+bool PicksRuns(const YieldFilter& f) {
+  return f.since_us || f.until_us || f.station || f.unit || f.target || f.slot;
+}
+
+// The conditions on a record_checks row `c` that it is a number of `key`
+// (of every measurement without one) in a run the filter picks, each
+// beginning " AND ". The records are read only when the filter asks which.
+std::string ValuesOf(QueryText& q, const YieldFilter& f, const std::optional<MeasuredKey>& key) {
+  const std::string where = Conditions(q, f);
+  std::string values;
+  if (key) {
+    values += " AND c.step = " + q.Parameter(key->step) +
+              " AND c.measurement = " + q.Parameter(key->measurement);
+  }
+  if (!where.empty()) {
+    values += " AND c.uuid IN (SELECT r.uuid FROM records r WHERE 1 = 1" + where + ")";
+  }
+  return values;
+}
+
+// What `read` gives of every measurement's values. The runs a filter picks
+// lead to their values in one query; without a filter, each measurement's
+// values are read along record_values on their own, several at once with
+// `beside`.
+template <typename Read>
+auto ReadMeasurements(RecordStore& store, const YieldFilter& filter, const StoreOpener& beside,
+                      Read read) -> decltype(read(store, std::optional<MeasuredKey>())) {
+  if (PicksRuns(filter)) return read(store, std::nullopt);
+  std::vector<std::optional<MeasuredKey>> keys;
+  for (MeasuredKey& key : MeasuredKeys(store)) keys.emplace_back(std::move(key));
+  return ReadEachBeside(store, beside, keys, kMeasurementReaders, read);
+}
+
+// The distributions of one measurement (or of all): one for each unit and
+// limits.
+std::vector<MeasurementDistribution> DistributionsOf(RecordStore& store, const YieldFilter& filter,
+                                                     const std::optional<MeasuredKey>& key) {
+  QueryText q(store.Dialect());
+  // The sums are of each value's distance from a point inside the limits,
+  // so that a large value with a small spread keeps its digits.
+  const std::string shift = ShiftOf("low", "high");
+  const std::string values = ValuesOf(q, filter, key);
+  const std::string sql = "SELECT step, measurement, unit, low, high, COUNT(*), SUM(value - " +
+                          shift + "), SUM((value - " + shift + ") * (value - " + shift +
+                          ")), MIN(value), MAX(value)" +
+                          " FROM record_checks c WHERE c.position > 0 AND c.value IS NOT NULL" +
+                          values + " GROUP BY step, measurement, unit, low, high";
+  std::vector<MeasurementDistribution> distributions;
+  for (const FigureRow& row : store.Figures(q.Finish(sql))) {
+    if (row.size() < 10) continue;
+    MeasurementDistribution d;
+    d.step = FigureText(row[0]);
+    d.measurement = FigureText(row[1]);
+    d.unit = FigureText(row[2]);
+    d.low = FigureReal(row[3]);
+    d.high = FigureReal(row[4]);
+    d.count = FigureInteger(row[5]).value_or(0);
+    d.min = FigureReal(row[8]);
+    d.max = FigureReal(row[9]);
+    Summarise(d, FigureReal(row[6]).value_or(0), FigureReal(row[7]).value_or(0));
+    distributions.push_back(std::move(d));
+  }
+  return distributions;
+}
+
+// The histograms of one measurement (or of all): one for each unit and
+// limits.
+std::vector<MeasurementHistogram> HistogramsOf(RecordStore& store, const YieldFilter& filter,
+                                               const std::optional<MeasuredKey>& key, int bins) {
+  QueryText q(store.Dialect());
+  const std::string count = "CAST(" + q.Parameter(int64_t{bins}) + " AS DOUBLE PRECISION)";
+  // The bin's number: its distance from the least value in bins, rounded
+  // down (a cast to a whole number truncates in SQLite, rounds in
+  // PostgreSQL); a value on an edge (5.1 of 4.8 to 5.2 in fourths, 2.9999...
+  // in binary) is the upper bin's, as it reads.
+  const std::string distance =
+      "((value - least_value) * " + count + " / (most_value - least_value) + 1e-9)";
+  const std::string bin = q.dialect() == SqlDialect::Sqlite
+                              ? "CAST(" + distance + " AS INTEGER)"
+                              : "CAST(FLOOR(" + distance + ") AS BIGINT)";
+  // Each range first, numbered, then its values read again and counted by
+  // the range's number and the bin: a short key to sort by. One
+  // measurement's values are read along record_values both times; the
+  // values a filter picks are gathered once.
+  const std::string sql =
+      std::string("WITH picked AS ") + (key ? "NOT MATERIALIZED" : "MATERIALIZED") +
+      " (SELECT c.step, c.measurement, c.unit, c.low, c.high, c.value FROM record_checks c"
+      " WHERE c.position > 0 AND c.value IS NOT NULL" +
+      ValuesOf(q, filter, key) +
+      "), ranges AS (SELECT ROW_NUMBER() OVER () AS range_number, step, measurement, unit, low,"
+      " high, least_value, most_value FROM (SELECT step, measurement, unit, low, high,"
+      " MIN(value) AS least_value, MAX(value) AS most_value FROM picked"
+      " GROUP BY step, measurement, unit, low, high) range_values), ranged AS (SELECT"
+      " ranges.range_number, p.value, ranges.least_value, ranges.most_value FROM ranges"
+      " JOIN picked p ON p.step = ranges.step AND p.measurement = ranges.measurement"
+      " AND p.unit = ranges.unit AND p.low IS NOT DISTINCT FROM ranges.low"
+      " AND p.high IS NOT DISTINCT FROM ranges.high), counted AS (SELECT range_number,"
+      " CASE WHEN most_value > least_value THEN " +
+      bin +
+      " ELSE 0 END AS bin, COUNT(*) AS values_in_bin FROM ranged GROUP BY range_number, bin)"
+      " SELECT ranges.step, ranges.measurement, ranges.unit, ranges.low, ranges.high,"
+      " counted.bin, counted.values_in_bin FROM counted"
+      " JOIN ranges ON ranges.range_number = counted.range_number";
+  std::vector<MeasurementHistogram> histograms;
+  for (const FigureRow& row : store.Figures(q.Finish(sql))) {
+    if (row.size() < 7) continue;
+    MeasurementHistogram key_counts{FigureText(row[0]), FigureText(row[1]), FigureText(row[2]),
+                                    FigureReal(row[3]), FigureReal(row[4]), {}};
+    auto it =
+        std::find_if(histograms.begin(), histograms.end(), [&](const MeasurementHistogram& h) {
+          return std::tie(h.step, h.measurement, h.unit, h.low, h.high) ==
+                 std::tie(key_counts.step, key_counts.measurement, key_counts.unit, key_counts.low,
+                          key_counts.high);
+        });
+    if (it == histograms.end()) {
+      key_counts.counts.assign(static_cast<size_t>(bins), 0);
+      histograms.push_back(std::move(key_counts));
+      it = histograms.end() - 1;
+    }
+    // The greatest value is the last bin's.
+    const int64_t index = std::clamp<int64_t>(FigureInteger(row[5]).value_or(0), 0, bins - 1);
+    it->counts[static_cast<size_t>(index)] += FigureInteger(row[6]).value_or(0);
+  }
+  return histograms;
 }
 
 }  // namespace
@@ -391,36 +567,12 @@ std::vector<FailedAttempt> FailedAttempts(RecordStore& store, const YieldFilter&
 }
 
 std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store,
-                                                              const YieldFilter& filter) {
-  QueryText q(store.Dialect());
-  const std::string where = Conditions(q, filter);
-  // The sums are of each value's distance from a point inside the limits,
-  // so that a large value with a small spread keeps its digits.
-  // The checks are an attempt's alone: the records are read only when
-  // the filter asks which.
-  const std::string picked =
-      where.empty() ? "" : " AND c.uuid IN (SELECT r.uuid FROM records r WHERE 1 = 1" + where + ")";
-  const std::string shift = ShiftOf("low", "high");
-  const std::string sql = "SELECT step, measurement, unit, low, high, COUNT(*), SUM(value - " +
-                          shift + "), SUM((value - " + shift + ") * (value - " + shift +
-                          ")), MIN(value), MAX(value)" +
-                          " FROM record_checks c WHERE c.position > 0 AND c.value IS NOT NULL" +
-                          picked + " GROUP BY step, measurement, unit, low, high";
-  std::vector<MeasurementDistribution> distributions;
-  for (const FigureRow& row : store.Figures(q.Finish(sql))) {
-    if (row.size() < 10) continue;
-    MeasurementDistribution d;
-    d.step = FigureText(row[0]);
-    d.measurement = FigureText(row[1]);
-    d.unit = FigureText(row[2]);
-    d.low = FigureReal(row[3]);
-    d.high = FigureReal(row[4]);
-    d.count = FigureInteger(row[5]).value_or(0);
-    d.min = FigureReal(row[8]);
-    d.max = FigureReal(row[9]);
-    Summarise(d, FigureReal(row[6]).value_or(0), FigureReal(row[7]).value_or(0));
-    distributions.push_back(std::move(d));
-  }
+                                                              const YieldFilter& filter,
+                                                              const StoreOpener& beside) {
+  std::vector<MeasurementDistribution> distributions = ReadMeasurements(
+      store, filter, beside, [&filter](RecordStore& own, const std::optional<MeasuredKey>& key) {
+        return DistributionsOf(own, filter, key);
+      });
   std::sort(distributions.begin(), distributions.end(),
             [](const MeasurementDistribution& a, const MeasurementDistribution& b) {
               return std::tie(a.step, a.measurement, a.unit, a.low, a.high) <
@@ -430,60 +582,13 @@ std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store
 }
 
 std::vector<MeasurementHistogram> MeasurementHistograms(RecordStore& store,
-                                                        const YieldFilter& filter, int bins) {
+                                                        const YieldFilter& filter, int bins,
+                                                        const StoreOpener& beside) {
   if (bins <= 0) return {};
-  QueryText q(store.Dialect());
-  const std::string where = Conditions(q, filter);
-  const std::string count = "CAST(" + q.Parameter(int64_t{bins}) + " AS DOUBLE PRECISION)";
-  // The bin's number: its distance from the least value in bins, rounded
-  // down (a cast to a whole number truncates in SQLite, rounds in
-  // PostgreSQL); a value on an edge (5.1 of 4.8 to 5.2 in fourths, 2.9999...
-  // in binary) is the upper bin's, as it reads.
-  const std::string distance =
-      "((value - least_value) * " + count + " / (most_value - least_value) + 1e-9)";
-  const std::string bin = q.dialect() == SqlDialect::Sqlite
-                              ? "CAST(" + distance + " AS INTEGER)"
-                              : "CAST(FLOOR(" + distance + ") AS BIGINT)";
-  // The checks are an attempt's alone, as for the distributions.
-  const std::string picked =
-      where.empty() ? "" : " AND c.uuid IN (SELECT r.uuid FROM records r WHERE 1 = 1" + where + ")";
-  // Each measurement's range first, then its values found again along
-  // record_values, one range after another.
-  const std::string checks =
-      " FROM record_checks c WHERE c.position > 0 AND c.value IS NOT NULL" + picked;
-  const std::string sql =
-      "WITH ranges AS (SELECT step, measurement, unit, low, high, MIN(value) AS least_value,"
-      " MAX(value) AS most_value" +
-      checks +
-      " GROUP BY step, measurement, unit, low, high), ranged AS (SELECT c.step, c.measurement,"
-      " c.unit, c.low, c.high, c.value, ranges.least_value, ranges.most_value FROM ranges"
-      " JOIN record_checks c ON c.step = ranges.step AND c.measurement = ranges.measurement"
-      " AND c.unit = ranges.unit AND c.low IS NOT DISTINCT FROM ranges.low"
-      " AND c.high IS NOT DISTINCT FROM ranges.high WHERE c.position > 0 AND c.value IS NOT NULL" +
-      picked +
-      ") SELECT step, measurement, unit, low, high, CASE WHEN most_value > least_value THEN " +
-      bin +
-      " ELSE 0 END AS bin, COUNT(*) FROM ranged GROUP BY step, measurement, unit, low, high, bin";
-  std::vector<MeasurementHistogram> histograms;
-  for (const FigureRow& row : store.Figures(q.Finish(sql))) {
-    if (row.size() < 7) continue;
-    MeasurementHistogram key{FigureText(row[0]), FigureText(row[1]), FigureText(row[2]),
-                             FigureReal(row[3]), FigureReal(row[4]), {}};
-    auto it =
-        std::find_if(histograms.begin(), histograms.end(), [&](const MeasurementHistogram& h) {
-          return std::tie(h.step, h.measurement, h.unit, h.low, h.high) ==
-                 std::tie(key.step, key.measurement, key.unit, key.low, key.high);
-        });
-    if (it == histograms.end()) {
-      key.counts.assign(static_cast<size_t>(bins), 0);
-      histograms.push_back(std::move(key));
-      it = histograms.end() - 1;
-    }
-    // The greatest value is the last bin's.
-    const int64_t index = std::clamp<int64_t>(FigureInteger(row[5]).value_or(0), 0, bins - 1);
-    it->counts[static_cast<size_t>(index)] += FigureInteger(row[6]).value_or(0);
-  }
-  return histograms;
+  return ReadMeasurements(store, filter, beside,
+                          [&filter, bins](RecordStore& own, const std::optional<MeasuredKey>& key) {
+                            return HistogramsOf(own, filter, key, bins);
+                          });
 }
 
 YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping,
@@ -492,8 +597,9 @@ YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, Yield
       ReadBeside(store, beside, [filter](RecordStore& own) { return FailuresByStep(own, filter); });
   auto by_measurement = ReadBeside(
       store, beside, [filter](RecordStore& own) { return FailuresByMeasurement(own, filter); });
-  auto measurements = ReadBeside(
-      store, beside, [filter](RecordStore& own) { return MeasurementDistributions(own, filter); });
+  auto measurements = ReadBeside(store, beside, [filter, beside](RecordStore& own) {
+    return MeasurementDistributions(own, filter, beside);
+  });
   YieldReport report;
   if (grouping == YieldGrouping::None) {
     report.whole = Yields(store, filter, YieldGrouping::None).at(0);

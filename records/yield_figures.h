@@ -138,9 +138,11 @@ struct MeasurementDistribution {
 };
 
 // Every numeric measurement's distribution, by step, measurement, unit and
-// limits in byte order.
+// limits in byte order. With `beside`, several measurements at once, each
+// on a connection of its own.
 std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store,
-                                                              const YieldFilter& filter);
+                                                              const YieldFilter& filter,
+                                                              const StoreOpener& beside = {});
 
 // A measurement's values counted in `bins` equal bins from its least value
 // to its greatest (which falls in the last), for each distribution of
@@ -154,8 +156,10 @@ struct MeasurementHistogram {
   std::optional<double> high;
   std::vector<int64_t> counts;  // `bins` of them
 };
+// With `beside`, as for the distributions.
 std::vector<MeasurementHistogram> MeasurementHistograms(RecordStore& store,
-                                                        const YieldFilter& filter, int bins);
+                                                        const YieldFilter& filter, int bins,
+                                                        const StoreOpener& beside = {});
 
 // Every figure of a period, as `volmar50-cli yield` prints it and a report
 // draws it: the whole, its groups (none for YieldGrouping::None), both

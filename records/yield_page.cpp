@@ -144,10 +144,11 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
       ReadBeside(store, beside, [filter](RecordStore& own) { return FailuresByStep(own, filter); });
   auto by_measurement = ReadBeside(
       store, beside, [filter](RecordStore& own) { return FailuresByMeasurement(own, filter); });
-  auto distributions = ReadBeside(
-      store, beside, [filter](RecordStore& own) { return MeasurementDistributions(own, filter); });
-  auto histograms = ReadBeside(store, beside, [filter](RecordStore& own) {
-    return MeasurementHistograms(own, filter, kHistogramBins);
+  auto distributions = ReadBeside(store, beside, [filter, beside](RecordStore& own) {
+    return MeasurementDistributions(own, filter, beside);
+  });
+  auto histograms = ReadBeside(store, beside, [filter, beside](RecordStore& own) {
+    return MeasurementHistograms(own, filter, kHistogramBins, beside);
   });
   YieldPage yield;
   ReportPage& report = yield.page;
