@@ -348,6 +348,82 @@ TEST_P(YieldFigures, FiguresReadAtOnceOnConnectionsOfTheirOwnAreThoseReadInTurn)
                std::runtime_error);
 }
 
+// A distribution's every field, to the last bit of its numbers.
+std::string Described(const records::MeasurementDistribution& d) {
+  std::ostringstream out;
+  out.precision(17);
+  const auto number = [&out](const std::optional<double>& value) -> std::ostream& {
+    return value ? out << *value : out << "-";
+  };
+  out << d.step << "/" << d.measurement << " (" << d.unit << ") ";
+  number(d.low) << "..";
+  number(d.high) << " n " << d.count << " mean ";
+  number(d.mean) << " s ";
+  number(d.standard_deviation) << " ";
+  number(d.min) << "..";
+  number(d.max) << " cpk ";
+  number(d.cpk);
+  return out.str();
+}
+
+TEST_P(YieldFigures, EachMeasurementReadOnAConnectionOfItsOwnGivesWhatOneConnectionGives) {
+  PutAll(Morning());
+  // vcc judged by other limits and in another unit: rows of their own
+  // within the same measurement; a step whose numbers sort between the
+  // others' ("keys", then "loop", then "nvram"), a step with no number, and
+  // a measurement named like one of another step.
+  const json loop = Step("loop", "passed",
+                         {Attempt("passed", {Measurement("bytes", 256, true, 256, 256),
+                                             Measurement("vcc", 4.95, true, 4.5, 5.5, "V"),
+                                             Measurement("name", "loop", true)})});
+  const json quiet = Step("quiet", "passed", {Attempt("passed", {Measurement("id", "x", true)})});
+  PutAll({PlanRun("U9", 30, RecordOutcome::Passed,
+                  {VersionStep(5.01, "passed",
+                               {Measurement("vcc", 5.3, true, 4.5, 5.5, "V"),
+                                Measurement("vcc", 5012, true, 4500, 5500, "mV")}),
+                   loop, quiet}),
+          PlanRun("U10", 31, RecordOutcome::Passed,
+                  {VersionStep(4.97, "passed", {Measurement("vcc", 4.7, true, 4.5, 5.5, "V")}),
+                   loop})});
+  std::atomic<int> opened = 0;
+  const records::StoreOpener beside = [&] {
+    ++opened;
+    return OpenAgain();
+  };
+  const auto at_once = records::MeasurementDistributions(*store, {}, beside);
+  const auto in_turn = records::MeasurementDistributions(*store, {});
+  std::vector<std::string> described_at_once, described_in_turn;
+  for (const auto& d : at_once) described_at_once.push_back(Described(d));
+  for (const auto& d : in_turn) described_in_turn.push_back(Described(d));
+  EXPECT_EQ(described_at_once, described_in_turn);
+  std::vector<std::string> keys;
+  for (const auto& d : in_turn) keys.push_back(d.step + "/" + d.measurement + " " + d.unit);
+  EXPECT_EQ(keys, (std::vector<std::string>{"keys/held ", "loop/bytes ", "loop/vcc V",
+                                            "nvram/errors ", "version/current A", "version/id ",
+                                            "version/vcc V", "version/vcc V", "version/vcc mV"}));
+  // Seven measurements, on six connections: the store's own and five more.
+  EXPECT_EQ(opened, 5);
+
+  const auto histograms_at_once = records::MeasurementHistograms(*store, {}, 5, beside);
+  const auto histograms_in_turn = records::MeasurementHistograms(*store, {}, 5);
+  ASSERT_EQ(histograms_at_once.size(), in_turn.size());
+  ASSERT_EQ(histograms_in_turn.size(), in_turn.size());
+  for (size_t i = 0; i < in_turn.size(); ++i) {
+    const auto& h = histograms_at_once[i];
+    EXPECT_EQ(std::tie(h.step, h.measurement, h.unit, h.low, h.high),
+              std::tie(in_turn[i].step, in_turn[i].measurement, in_turn[i].unit, in_turn[i].low,
+                       in_turn[i].high))
+        << i;
+    EXPECT_EQ(h.counts, histograms_in_turn[i].counts) << i;
+    int64_t sum = 0;
+    for (const int64_t count : h.counts) sum += count;
+    EXPECT_EQ(sum, in_turn[i].count) << i;
+  }
+  EXPECT_EQ(opened, 10);
+  // vcc judged by 4.5 to 5.5: 4.7 and 5.3, at the ends of its five bins.
+  EXPECT_EQ(histograms_in_turn[6].counts, (std::vector<int64_t>{1, 0, 0, 0, 1}));
+}
+
 TEST_P(YieldFigures, TheParetosPutTheMostFailuresFirstAndTiesInNameOrder) {
   PutAll(Morning());
   EXPECT_EQ(records::FailuresByStep(*store, {}),
