@@ -11,7 +11,6 @@
 #include <exception>
 #include <functional>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -36,16 +35,16 @@ auto ReadBeside(RecordStore& store, const StoreOpener& open, Read read)
   });
 }
 
-// The rows `read` gives of each of `parts`, joined in the parts' order.
-// They are read on `store` and, when `open` is given, on up to `readers` - 1
-// more connections at once, each reader taking the next part left as it
+// What `read` gives of each of `parts`, in the parts' order. They are read
+// on `store` and, when `open` is given, on up to `readers` - 1 more
+// connections at once, each reader taking the next part left as it
 // finishes one. A reader that fails ends the others after their part, and
 // its failure is thrown.
 template <typename Part, typename Read>
 auto ReadEachBeside(RecordStore& store, const StoreOpener& open, const std::vector<Part>& parts,
-                    size_t readers, Read read) -> decltype(read(store, parts.front())) {
-  using Rows = decltype(read(store, parts.front()));
-  std::vector<Rows> each(parts.size());
+                    size_t readers, Read read)
+    -> std::vector<decltype(read(store, parts.front()))> {
+  std::vector<decltype(read(store, parts.front()))> each(parts.size());
   std::atomic<size_t> next = 0;
   const auto read_on = [&](RecordStore& on) {
     try {
@@ -81,12 +80,7 @@ auto ReadEachBeside(RecordStore& store, const StoreOpener& open, const std::vect
     }
   }
   if (failure) std::rethrow_exception(failure);
-  Rows joined;
-  for (Rows& rows : each) {
-    joined.insert(joined.end(), std::make_move_iterator(rows.begin()),
-                  std::make_move_iterator(rows.end()));
-  }
-  return joined;
+  return each;
 }
 
 }  // namespace volmar::records

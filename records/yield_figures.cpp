@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -357,11 +358,34 @@ std::string ValuesOf(QueryText& q, const YieldFilter& f, const std::optional<Mea
 // `beside`.
 template <typename Read>
 auto ReadMeasurements(RecordStore& store, const YieldFilter& filter, const StoreOpener& beside,
-                      Read read) -> decltype(read(store, std::optional<MeasuredKey>())) {
-  if (PicksRuns(filter)) return read(store, std::nullopt);
+                      Read read)
+    -> std::vector<decltype(read(store, std::optional<MeasuredKey>()))> {
+  if (PicksRuns(filter)) return {read(store, std::nullopt)};
   std::vector<std::optional<MeasuredKey>> keys;
   for (MeasuredKey& key : MeasuredKeys(store)) keys.emplace_back(std::move(key));
   return ReadEachBeside(store, beside, keys, kMeasurementReaders, read);
+}
+
+template <typename Row>
+void Append(std::vector<Row>& rows, std::vector<Row>&& more) {
+  rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+              std::make_move_iterator(more.end()));
+}
+
+template <typename Row>
+std::vector<Row> Joined(std::vector<std::vector<Row>>&& parts) {
+  std::vector<Row> rows;
+  for (std::vector<Row>& part : parts) Append(rows, std::move(part));
+  return rows;
+}
+
+// By step, measurement, unit and limits in byte order.
+void SortDistributions(std::vector<MeasurementDistribution>& distributions) {
+  std::sort(distributions.begin(), distributions.end(),
+            [](const MeasurementDistribution& a, const MeasurementDistribution& b) {
+              return std::tie(a.step, a.measurement, a.unit, a.low, a.high) <
+                     std::tie(b.step, b.measurement, b.unit, b.low, b.high);
+            });
 }
 
 // The distributions of one measurement (or of all): one for each unit and
@@ -569,15 +593,11 @@ std::vector<FailedAttempt> FailedAttempts(RecordStore& store, const YieldFilter&
 std::vector<MeasurementDistribution> MeasurementDistributions(RecordStore& store,
                                                               const YieldFilter& filter,
                                                               const StoreOpener& beside) {
-  std::vector<MeasurementDistribution> distributions = ReadMeasurements(
+  std::vector<MeasurementDistribution> distributions = Joined(ReadMeasurements(
       store, filter, beside, [&filter](RecordStore& own, const std::optional<MeasuredKey>& key) {
         return DistributionsOf(own, filter, key);
-      });
-  std::sort(distributions.begin(), distributions.end(),
-            [](const MeasurementDistribution& a, const MeasurementDistribution& b) {
-              return std::tie(a.step, a.measurement, a.unit, a.low, a.high) <
-                     std::tie(b.step, b.measurement, b.unit, b.low, b.high);
-            });
+      }));
+  SortDistributions(distributions);
   return distributions;
 }
 
@@ -585,10 +605,28 @@ std::vector<MeasurementHistogram> MeasurementHistograms(RecordStore& store,
                                                         const YieldFilter& filter, int bins,
                                                         const StoreOpener& beside) {
   if (bins <= 0) return {};
-  return ReadMeasurements(store, filter, beside,
-                          [&filter, bins](RecordStore& own, const std::optional<MeasuredKey>& key) {
-                            return HistogramsOf(own, filter, key, bins);
-                          });
+  return Joined(
+      ReadMeasurements(store, filter, beside,
+                       [&filter, bins](RecordStore& own, const std::optional<MeasuredKey>& key) {
+                         return HistogramsOf(own, filter, key, bins);
+                       }));
+}
+
+MeasurementFigures ReadMeasurementFigures(RecordStore& store, const YieldFilter& filter, int bins,
+                                          const StoreOpener& beside) {
+  MeasurementFigures figures;
+  for (MeasurementFigures& part :
+       ReadMeasurements(store, filter, beside,
+                        [&filter, bins](RecordStore&own, const std::optional<MeasuredKey>&key) {
+                          return MeasurementFigures{DistributionsOf(own, filter, key),
+                                                    bins > 0 ? HistogramsOf(own, filter, key, bins)
+                                                             : std::vector<MeasurementHistogram>()};
+                        })) {
+    Append(figures.distributions, std::move(part.distributions));
+    Append(figures.histograms, std::move(part.histograms));
+  }
+  SortDistributions(figures.distributions);
+  return figures;
 }
 
 YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping,

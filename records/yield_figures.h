@@ -161,6 +161,16 @@ std::vector<MeasurementHistogram> MeasurementHistograms(RecordStore& store,
                                                         const YieldFilter& filter, int bins,
                                                         const StoreOpener& beside = {});
 
+// Both of the above: each measurement's distributions and then its
+// histograms read on the same connection, so that a report drawing both
+// takes no more connections than one of them.
+struct MeasurementFigures {
+  std::vector<MeasurementDistribution> distributions;
+  std::vector<MeasurementHistogram> histograms;
+};
+MeasurementFigures ReadMeasurementFigures(RecordStore& store, const YieldFilter& filter, int bins,
+                                          const StoreOpener& beside = {});
+
 // Every figure of a period, as `volmar50-cli yield` prints it and a report
 // draws it: the whole, its groups (none for YieldGrouping::None), both
 // Paretos and every measurement's distribution.

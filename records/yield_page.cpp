@@ -86,12 +86,12 @@ bool SameKey(const MeasurementDistribution& d, const MeasurementHistogram& h) {
 
 // Every distribution in a table; the first ones drawn as histograms with
 // their limits.
-ReportSection Measurements(const std::vector<MeasurementDistribution>& distributions,
-                           std::future<std::vector<MeasurementHistogram>>& reading_histograms,
-                           const YieldPageTexts& texts, const ChartLocale& locale) {
+ReportSection Measurements(const MeasurementFigures& figures, const YieldPageTexts& texts,
+                           const ChartLocale& locale) {
+  const std::vector<MeasurementDistribution>& distributions = figures.distributions;
+  const std::vector<MeasurementHistogram>& histograms = figures.histograms;
   ReportSection section{texts.measurements, {}, {}, texts.no_measurements};
   if (distributions.empty()) return section;
-  const std::vector<MeasurementHistogram> histograms = reading_histograms.get();
   FigureTable table{
       "",
       {texts.step, texts.measurement, texts.unit, texts.low_limit, texts.high_limit, texts.count,
@@ -144,11 +144,8 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
       ReadBeside(store, beside, [filter](RecordStore& own) { return FailuresByStep(own, filter); });
   auto by_measurement = ReadBeside(
       store, beside, [filter](RecordStore& own) { return FailuresByMeasurement(own, filter); });
-  auto distributions = ReadBeside(store, beside, [filter, beside](RecordStore& own) {
-    return MeasurementDistributions(own, filter, beside);
-  });
-  auto histograms = ReadBeside(store, beside, [filter, beside](RecordStore& own) {
-    return MeasurementHistograms(own, filter, kHistogramBins, beside);
+  auto measured = ReadBeside(store, beside, [filter, beside](RecordStore& own) {
+    return ReadMeasurementFigures(own, filter, kHistogramBins, beside);
   });
   YieldPage yield;
   ReportPage& report = yield.page;
@@ -156,12 +153,13 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
   report.title = texts.title;
   report.facts = texts.facts;
 
-  // Every grouping the page shows in one pass; by hour or by day is picked
-  // from the whole's span below.
+  // Every grouping the page shows, at once with `beside`; by hour or by day
+  // is picked from the whole's span below.
   const std::vector<std::vector<YieldRow>> yields =
       YieldsOfEach(store, filter,
                    {YieldGrouping::None, YieldGrouping::Hour, YieldGrouping::Day,
-                    YieldGrouping::Station, YieldGrouping::Slot});
+                    YieldGrouping::Station, YieldGrouping::Slot},
+                   beside);
   const YieldRow& whole = yields[0].front();
   report.key_figures = {
       {texts.units, Whole(whole.units, locale)},
@@ -213,7 +211,7 @@ YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const Yi
                              {GroupTable(yields[3], texts.station, texts, locale),
                               GroupTable(yields[4], texts.slot, texts, locale)},
                              texts.no_runs});
-  report.sections.push_back(Measurements(distributions.get(), histograms, texts, locale));
+  report.sections.push_back(Measurements(measured.get(), texts, locale));
   return yield;
 }
 

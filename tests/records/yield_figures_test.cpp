@@ -420,6 +420,18 @@ TEST_P(YieldFigures, EachMeasurementReadOnAConnectionOfItsOwnGivesWhatOneConnect
     EXPECT_EQ(sum, in_turn[i].count) << i;
   }
   EXPECT_EQ(opened, 10);
+
+  // Both figures of each measurement on the same connection: what each
+  // gives alone, on as many connections as one of them.
+  const records::MeasurementFigures both = records::ReadMeasurementFigures(*store, {}, 5, beside);
+  std::vector<std::string> described_both;
+  for (const auto& d : both.distributions) described_both.push_back(Described(d));
+  EXPECT_EQ(described_both, described_in_turn);
+  ASSERT_EQ(both.histograms.size(), histograms_in_turn.size());
+  for (size_t i = 0; i < both.histograms.size(); ++i) {
+    EXPECT_EQ(both.histograms[i].counts, histograms_in_turn[i].counts) << i;
+  }
+  EXPECT_EQ(opened, 15);
   // vcc judged by 4.5 to 5.5: 4.7 and 5.3, at the ends of its five bins.
   EXPECT_EQ(histograms_in_turn[6].counts, (std::vector<int64_t>{1, 0, 0, 0, 1}));
 }
