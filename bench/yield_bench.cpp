@@ -329,23 +329,25 @@ void MeasureCli(const char* store_name, const std::vector<std::string>& before) 
 }  // namespace volmar
 
 // With an argument, only the store it names: sqlite or postgresql; a second
-// one is the number of records; a third, a data folder kept from one run to
-// the next, whose records file is filled when it does not exist; a fourth,
-// a text that the names of the figures measured hold.
+// one is the number of records; a third, a text that the names of the
+// figures measured hold.
 int main(int argc, char** argv) {
   using namespace volmar;
   const std::string only = argc > 1 ? argv[1] : "";
   if (argc > 2) records_wanted = std::max(1, std::atoi(argv[2]));
-  if (argc > 4) figures_wanted = argv[4];
+  if (argc > 3) figures_wanted = argv[3];
   testing::ScratchFolder scratch;
-  setenv("XDG_DATA_HOME", argc > 3 ? argv[3] : scratch.Path("data").c_str(), 1);
+  // VOLMAR_YIELD_BENCH_DATA keeps the station's file there, to be measured
+  // again without filling it.
+  const char* kept = std::getenv("VOLMAR_YIELD_BENCH_DATA");
+  setenv("XDG_DATA_HOME", kept != nullptr ? kept : scratch.Path("data").c_str(), 1);
   setenv("XDG_CONFIG_HOME", scratch.Path("config").c_str(), 1);
   std::printf("\n%-52s %10s %10s  %s\n", "figure", "measured", "target", "");
   if (only.empty() || only == "sqlite") {
     const std::string path = records::DefaultDatabasePath();
-    const bool fill = !std::filesystem::exists(path);
+    const bool filled = std::filesystem::exists(path);
     records::SqliteStore store(path);
-    if (fill) {
+    if (!filled) {
       const double seconds = Fill(store);
       Row(("sqlite: filling " + std::to_string(records_wanted) + " records (s)").c_str(), seconds,
           "", "PutAll in batches of 20,000");
