@@ -361,8 +361,9 @@ auto ReadMeasurements(RecordStore& store, const YieldFilter& filter, const Store
                       Read read)
     -> std::vector<decltype(read(store, std::optional<MeasuredKey>()))> {
   if (PicksRuns(filter)) return {read(store, std::nullopt)};
-  std::vector<std::optional<MeasuredKey>> keys;
-  for (MeasuredKey& key : MeasuredKeys(store)) keys.emplace_back(std::move(key));
+  std::vector<MeasuredKey> found = MeasuredKeys(store);
+  const std::vector<std::optional<MeasuredKey>> keys(std::make_move_iterator(found.begin()),
+                                                     std::make_move_iterator(found.end()));
   return ReadEachBeside(store, beside, keys, kMeasurementReaders, read);
 }
 
