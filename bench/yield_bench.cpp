@@ -247,6 +247,10 @@ std::vector<Figure> Figures(const records::StoreOpener& beside) {
        [one_day](records::RecordStore& s) { return records::FailuresByStep(s, one_day).size(); }},
       {"failed attempts of the top step",
        [](records::RecordStore& s) { return records::FailedAttempts(s, {}, "nvram").size(); }},
+      {"failed attempts of the top step, the first 500 (a click on its bar)",
+       [](records::RecordStore& s) {
+         return records::FailedAttempts(s, {}, "nvram", "", 500).size();
+       }},
       {"measurement distributions",
        [](records::RecordStore& s) { return records::MeasurementDistributions(s, {}).size(); }},
       {"measurement distributions, one day",
