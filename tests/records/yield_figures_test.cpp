@@ -432,6 +432,14 @@ TEST_P(YieldFigures, EachMeasurementReadOnAConnectionOfItsOwnGivesWhatOneConnect
     EXPECT_EQ(both.histograms[i].counts, histograms_in_turn[i].counts) << i;
   }
   EXPECT_EQ(opened, 15);
+  // A connection that cannot be opened fails the figure, said, after the
+  // others' parts: none is left out unsaid.
+  const records::StoreOpener second_fails = [&]() -> std::unique_ptr<records::RecordStore> {
+    if (++opened % 2 == 0) return nullptr;
+    return OpenAgain();
+  };
+  EXPECT_THROW(records::MeasurementDistributions(*store, {}, second_fails), std::runtime_error);
+  EXPECT_THROW(records::ReadMeasurementFigures(*store, {}, 5, second_fails), std::runtime_error);
   // vcc judged by 4.5 to 5.5: 4.7 and 5.3, at the ends of its five bins.
   EXPECT_EQ(histograms_in_turn[6].counts, (std::vector<int64_t>{1, 0, 0, 0, 1}));
 }
