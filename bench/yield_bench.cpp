@@ -5,6 +5,7 @@
 // yield` whole.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -221,6 +222,8 @@ std::vector<Figure> Figures(const records::StoreOpener& beside) {
   };
   const int64_t day = *records::ParseUtcText("2026-12-01T00:00:00Z");
   const records::YieldFilter one_day = {.since_us = day, .until_us = day + 86'400'000'000};
+  // A since before every run picks them all, from the runs themselves.
+  const records::YieldFilter from_the_runs = {.since_us = *records::ParseUtcText(kStart) - 1};
   return {
       {"yields, whole", yields(YieldGrouping::None)},
       {"yields by station", yields(YieldGrouping::Station)},
@@ -229,6 +232,8 @@ std::vector<Figure> Figures(const records::StoreOpener& beside) {
       {"yields by image", yields(YieldGrouping::Image)},
       {"yields by day", yields(YieldGrouping::Day)},
       {"yields by hour", yields(YieldGrouping::Hour)},
+      {"yields, whole, from the runs", yields(YieldGrouping::None, from_the_runs)},
+      {"yields by station, from the runs", yields(YieldGrouping::Station, from_the_runs)},
       {"yields of one day by hour", yields(YieldGrouping::Hour, one_day)},
       {"yields of the page's five groupings, in one pass",
        [](records::RecordStore& s) {
@@ -329,6 +334,28 @@ void MeasureCli(const char* store_name, const std::vector<std::string>& before) 
   }
 }
 
+// What a store's first start after an update costs: opened at schema 5
+// (the units' yields worked out from every record), then at schema 4 (every
+// plan run's checks too). `older` brings the store back to a schema.
+void MeasureUpgrades(const char* store_name, const std::function<void(int)>& older,
+                     const std::function<void()>& open) {
+  for (const int schema : {5, 4}) {
+    older(schema);
+    const auto start = Clock::now();
+    open();
+    char what[120];
+    std::snprintf(what, sizeof what, "%s: upgrade from schema %d (s)", store_name, schema);
+    Row(what, MsSince(start) / 1000, "", "the first start after an update");
+  }
+}
+
+// The statements that take a store of today back to `schema`.
+std::string Older(int schema, const char* set_version) {
+  std::string sql = "DROP TABLE unit_yields; DROP INDEX records_by_outcome;";
+  if (schema < 5) sql += "DROP TABLE record_checks; DROP INDEX records_for_yield;";
+  return sql + set_version + std::to_string(schema) + ";";
+}
+
 }  // namespace
 }  // namespace volmar
 
@@ -360,7 +387,19 @@ int main(int argc, char** argv) {
       return std::make_unique<records::SqliteStore>(path, records::SqliteStore::Access::Read);
     };
     MeasureFigures("sqlite", store, beside);
-    if (figures_wanted.empty()) MeasureCli("sqlite", {});
+    if (figures_wanted.empty()) {
+      MeasureCli("sqlite", {});
+      MeasureUpgrades(
+          "sqlite",
+          [&path](int schema) {
+            sqlite3* db = nullptr;
+            sqlite3_open(path.c_str(), &db);
+            sqlite3_exec(db, Older(schema, "PRAGMA user_version = ").c_str(), nullptr, nullptr,
+                         nullptr);
+            sqlite3_close(db);
+          },
+          [&path] { records::SqliteStore upgraded(path); });
+    }
   }
   if (only.empty() || only == "postgresql") {
     testing::PostgresServer server;
@@ -381,7 +420,16 @@ int main(int argc, char** argv) {
       return std::make_unique<records::PostgresStore>(url, timeouts);
     };
     MeasureFigures("postgresql", store, beside);
-    if (figures_wanted.empty()) MeasureCli("postgresql", {"--records", url});
+    if (figures_wanted.empty()) {
+      MeasureCli("postgresql", {"--records", url});
+      MeasureUpgrades(
+          "postgresql",
+          [&server](int schema) {
+            server.Query("yield",
+                         Older(schema, "UPDATE schema_version SET version = ") + "SELECT 1");
+          },
+          [&url, &timeouts] { records::PostgresStore upgraded(url, timeouts); });
+    }
   }
   return 0;
 }

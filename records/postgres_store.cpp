@@ -148,25 +148,33 @@ std::string ServerText(const std::string& text) {
   return IsUtf8WithoutZero(text) ? text : ShownText(text);
 }
 
-// A record's checks as a JSON array of arrays, each in RecordChecksColumns'
-// order after the UUID, for the server to unpack in one statement.
-std::string ChecksJson(const std::vector<RecordCheck>& checks) {
-  nlohmann::json rows = nlohmann::json::array();
+// Adds the checks of record `uuid` to `rows`, a JSON array of arrays each
+// in RecordChecksColumns' order, for the server to unpack in one statement
+// however many records they are of.
+void AddChecksJson(const std::string& uuid, const std::vector<RecordCheck>& checks,
+                   nlohmann::json& rows) {
+  const std::string shown = ServerText(uuid);
   for (const RecordCheck& c : checks) {
-    rows.push_back({c.step_position, c.position, ServerText(c.step), ServerText(c.measurement),
-                    c.passed ? 1 : 0, c.value ? nlohmann::json(*c.value) : nlohmann::json(),
+    rows.push_back({shown, c.step_position, c.position, ServerText(c.step),
+                    ServerText(c.measurement), c.passed ? 1 : 0,
+                    c.value ? nlohmann::json(*c.value) : nlohmann::json(),
                     c.low ? nlohmann::json(*c.low) : nlohmann::json(),
                     c.high ? nlohmann::json(*c.high) : nlohmann::json(), ServerText(c.unit)});
   }
+}
+std::string JsonText(const nlohmann::json& rows) {
   return rows.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string InsertChecksSql() {
   return std::string("INSERT INTO record_checks (") + RecordChecksColumns() +
-         ") SELECT $1::text, (c->>0)::integer, (c->>1)::integer, c->>2, c->>3,"
-         " (c->>4)::integer, (c->>5)::double precision, (c->>6)::double precision,"
-         " (c->>7)::double precision, c->>8 FROM jsonb_array_elements($2::jsonb) AS c";
+         ") SELECT c->>0, (c->>1)::integer, (c->>2)::integer, c->>3, c->>4,"
+         " (c->>5)::integer, (c->>6)::double precision, (c->>7)::double precision,"
+         " (c->>8)::double precision, c->>9 FROM jsonb_array_elements($1::jsonb) AS c";
 }
+
+// How many plan records' checks an upgrade reads and writes at once.
+constexpr int kChecksBatch = 5000;
 
 std::optional<int64_t> NumberIn(const char* text) {
   int64_t number = 0;
@@ -594,22 +602,39 @@ void PostgresStore::RefreshUnit(const std::string& unit) {
 }
 
 void PostgresStore::WriteChecks(const std::string& uuid, const std::vector<RecordCheck>& rows) {
+  nlohmann::json checks = nlohmann::json::array();
+  AddChecksJson(uuid, rows, checks);
   const std::string shown = ServerText(uuid);
-  const std::string checks = ChecksJson(rows);
-  const char* params[] = {shown.c_str(), checks.c_str()};
-  ServerCall::Run(*this, "DELETE FROM record_checks WHERE uuid = $1::text", 1, params);
-  ServerCall::Run(*this, InsertChecksSql().c_str(), 2, params);
+  const std::string text = JsonText(checks);
+  const char* remove[] = {shown.c_str()};
+  ServerCall::Run(*this, "DELETE FROM record_checks WHERE uuid = $1::text", 1, remove);
+  const char* insert[] = {text.c_str()};
+  ServerCall::Run(*this, InsertChecksSql().c_str(), 1, insert);
 }
 
 void PostgresStore::FillChecks() {
-  const std::string sql =
-      "SELECT r.uuid, r.plan_steps FROM records r"
+  // Read through a cursor and written in batches: a server's million
+  // records neither held at once nor sent one by one.
+  const std::string declare =
+      "DECLARE plan_steps_to_fill NO SCROLL CURSOR FOR SELECT r.uuid, r.plan_steps FROM records r"
       " WHERE r.plan_steps IS NOT NULL AND " +
       AttemptCondition();
-  const Result plans = ServerCall::Run(*this, sql.c_str(), 0, nullptr);
-  for (int row = 0; row < PQntuples(plans.get()); ++row) {
-    WriteChecks(PQgetvalue(plans.get(), row, 0), ChecksOf(PQgetvalue(plans.get(), row, 1)));
+  ServerCall::Run(*this, declare.c_str(), 0, nullptr);
+  const std::string fetch = "FETCH " + std::to_string(kChecksBatch) + " FROM plan_steps_to_fill";
+  for (;;) {
+    const Result plans = ServerCall::Run(*this, fetch.c_str(), 0, nullptr);
+    const int count = PQntuples(plans.get());
+    if (count == 0) break;
+    nlohmann::json checks = nlohmann::json::array();
+    for (int row = 0; row < count; ++row) {
+      AddChecksJson(PQgetvalue(plans.get(), row, 0), ChecksOf(PQgetvalue(plans.get(), row, 1)),
+                    checks);
+    }
+    const std::string text = JsonText(checks);
+    const char* params[] = {text.c_str()};
+    ServerCall::Run(*this, InsertChecksSql().c_str(), 1, params);
   }
+  ServerCall::Run(*this, "CLOSE plan_steps_to_fill", 0, nullptr);
 }
 
 void PostgresStore::PutAll(const std::vector<Record>& records) {

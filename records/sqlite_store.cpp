@@ -825,7 +825,7 @@ bool SqliteStore::Write(const Record& record, Writing writing, std::set<std::str
 
 void SqliteStore::RefreshUnit(const std::string& unit) {
   Connection& c = *connection_;
-  Statements& s = *statements_;
+  const Statements& s = *statements_;
   {
     Use remove(c, s.remove_unit_yields);
     remove.Text(1, unit);

@@ -792,6 +792,32 @@ TEST(YieldFiguresOfOlderServers, AreReadOnceTheServerIsUpgraded) {
   EXPECT_EQ(records::MeasurementDistributions(store, {}).size(), 5U);
 }
 
+// A server of schema 4 with more plan runs than are read at once: each
+// one's checks are made on upgrade, and the unit's yield of them all.
+TEST(YieldFiguresOfOlderServers, HaveTheChecksOfEveryPlanRunOnceUpgraded) {
+  ASSERT_TRUE(SharedServer().ok());
+  const std::string url = SharedServer().Url("yield_many4");
+  {
+    records::PostgresStore store(url);
+    store.Put(PlanRun("U1", 1, RecordOutcome::Passed, {VersionStep(5.0)}));
+  }
+  ASSERT_EQ(SharedServer().Query("yield_many4",
+                                 "DROP TABLE record_checks; DROP INDEX records_for_yield;"
+                                 " DROP TABLE unit_yields; DROP INDEX records_by_outcome;"
+                                 " UPDATE schema_version SET version = 4;"
+                                 " CREATE TEMP TABLE copies AS SELECT r.* FROM records r,"
+                                 " generate_series(1, 12000) AS i;"
+                                 " UPDATE copies SET uuid = gen_random_uuid()::text;"
+                                 " INSERT INTO records SELECT * FROM copies; SELECT 'older'"),
+            "older");
+  records::PostgresStore store(url);
+  // A step and its three measurements each.
+  EXPECT_EQ(SharedServer().Query("yield_many4", "SELECT count(*) FROM record_checks"),
+            std::to_string(4 * 12001));
+  EXPECT_EQ(CountsOf(records::Yields(store, {}, YieldGrouping::None)),
+            (std::vector<Counts>{{"", 1, 1, 1, 1, 1, 12001, 0, 0}}));
+}
+
 // Two stations' records of one unit at once, each on its own connection:
 // every run is in the unit's kept yield, and its row is there once.
 TEST(UnitsKeptOnAServer, TakeEveryRunOfTwoStationsWritingOneUnitAtOnce) {
