@@ -576,7 +576,7 @@ void PostgresStore::Put(const Record& record) {
   const bool alone = PQtransactionStatus(conn_) == PQTRANS_IDLE;
   if (alone) ServerCall::Run(*this, kBeginWriting, 0, nullptr);
   try {
-    if (const std::optional<std::string> unit = Write(record)) RefreshUnit(*unit);
+    if (std::optional<std::string> unit = Write(record)) RefreshUnits({std::move(*unit)});
     if (alone) ServerCall::Run(*this, "COMMIT", 0, nullptr);
   } catch (...) {
     if (alone) ServerCall::RollBack(*this);
@@ -591,13 +591,33 @@ std::optional<std::string> PostgresStore::Write(const Record& record) {
   return std::string(PQgetvalue(put.get(), 0, 0));
 }
 
-void PostgresStore::RefreshUnit(const std::string& unit) {
-  const char* params[] = {unit.c_str()};
+void PostgresStore::RefreshUnits(const std::set<std::string>& units) {
+  if (units.empty()) return;
+  // As an array's text: each key quoted, its quotes and backslashes escaped.
+  std::string keys = "{";
+  for (const std::string& unit : units) {
+    if (keys.size() > 1) keys += ',';
+    keys += '"';
+    for (const char c : unit) {
+      if (c == '"' || c == '\\') keys += '\\';
+      keys += c;
+    }
+    keys += '"';
+  }
+  keys += '}';
+  const char* params[] = {keys.c_str()};
   // Two stations' records of one unit may arrive at once: the later waits
-  // here until the earlier is committed, and then reads its record.
-  ServerCall::Run(*this, "SELECT pg_advisory_xact_lock(hashtextextended($1::text, 0))", 1, params);
-  static const std::string refresh = "WITH removed AS (" + RemoveUnitYieldsSql("$1::text") + ") " +
-                                     RefreshUnitYieldsSql(SqlDialect::Postgres, "$1::text");
+  // here until the earlier is committed, and then reads its record. The
+  // locks are taken in the keys' order, so that two writers of the same
+  // units never wait on each other.
+  ServerCall::Run(*this,
+                  "SELECT pg_advisory_xact_lock(hashtextextended(key, 0))"
+                  " FROM unnest($1::text[]) WITH ORDINALITY AS unit_keys(key, place)"
+                  " ORDER BY place",
+                  1, params);
+  static const std::string refresh =
+      "WITH removed AS (" + RemoveUnitYieldsSql(" = ANY($1::text[])") + ") " +
+      RefreshUnitYieldsSql(SqlDialect::Postgres, " = ANY($1::text[])");
   ServerCall::Run(*this, refresh.c_str(), 1, params);
 }
 
@@ -640,13 +660,12 @@ void PostgresStore::FillChecks() {
 void PostgresStore::PutAll(const std::vector<Record>& records) {
   ServerCall::Run(*this, kBeginWriting, 0, nullptr);
   try {
-    // Each unit's yield once, when all its records are in; the units in
-    // one order, so that two stations' writes never wait on each other.
+    // Each unit's yield once, when all its records are in.
     std::set<std::string> units;
     for (const Record& record : records) {
       if (std::optional<std::string> unit = Write(record)) units.insert(std::move(*unit));
     }
-    for (const std::string& unit : units) RefreshUnit(unit);
+    RefreshUnits(units);
     ServerCall::Run(*this, "COMMIT", 0, nullptr);
   } catch (...) {
     ServerCall::RollBack(*this);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -97,8 +98,8 @@ class PostgresStore final : public RecordStore {
   // Writes `record` and its checks in the transaction under way: the key of
   // the unit whose yield it changed, none when nothing was written.
   std::optional<std::string> Write(const Record& record);
-  // Works out again, under the unit's lock, the kept yield of unit `unit`.
-  void RefreshUnit(const std::string& unit);
+  // Works out again, under each unit's lock, the kept yield of `units`.
+  void RefreshUnits(const std::set<std::string>& units);
   // Writes the checks of record `uuid`, in place of any it had.
   void WriteChecks(const std::string& uuid, const std::vector<RecordCheck>& checks);
   // The checks of every plan run the server holds, at the upgrade that

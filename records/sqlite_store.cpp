@@ -752,8 +752,8 @@ void SqliteStore::Prepare() {
   s.rollback = Statement(c, "ROLLBACK");
   s.remove_checks = Statement(c, "DELETE FROM record_checks WHERE uuid = ?1");
   s.insert_check = Statement(c, InsertCheckSql());
-  s.remove_unit_yields = Statement(c, RemoveUnitYieldsSql("?1"));
-  s.refresh_unit_yields = Statement(c, RefreshUnitYieldsSql(SqlDialect::Sqlite, "?1"));
+  s.remove_unit_yields = Statement(c, RemoveUnitYieldsSql(" = ?1"));
+  s.refresh_unit_yields = Statement(c, RefreshUnitYieldsSql(SqlDialect::Sqlite, " = ?1"));
 }
 
 bool SqliteStore::KeepsUnitYields() const {
@@ -809,6 +809,9 @@ bool SqliteStore::Write(const Record& record, Writing writing, std::set<std::str
       }
       InsertChecks(c, s.insert_check, record.uuid, ChecksOf(record));
     }
+    // A run that has just started is no attempt yet, and a unit's kept
+    // yield is of its attempts alone.
+    if (writing == Writing::Start && !IsAttempt(record.outcome)) return true;
     if (units_later != nullptr) {
       units_later->insert(*unit);
     } else {

@@ -114,13 +114,13 @@ std::string FillUnitYieldsSql(SqlDialect dialect) {
          UnitYieldsSql(dialect, {});
 }
 
-std::string RemoveUnitYieldsSql(const std::string& key) {
-  return "DELETE FROM unit_yields WHERE unit_key = " + key;
+std::string RemoveUnitYieldsSql(const std::string& keys) {
+  return "DELETE FROM unit_yields WHERE unit_key" + keys;
 }
 
-std::string RefreshUnitYieldsSql(SqlDialect dialect, const std::string& key) {
+std::string RefreshUnitYieldsSql(SqlDialect dialect, const std::string& keys) {
   return std::string("INSERT INTO unit_yields (") + UnitYieldsColumns() + ") " +
-         UnitYieldsSql(dialect, {" AND r.unit = " + key, " AND r.uuid = " + key, ""});
+         UnitYieldsSql(dialect, {" AND r.unit" + keys, " AND r.uuid" + keys, ""});
 }
 
 std::string UnitKeyOf(const std::string& r) {

@@ -49,11 +49,11 @@ const char* UnitYieldsColumns();
 std::string UnitYieldsTableSql(SqlDialect dialect);
 // Fills the empty table from every record there is, in one statement.
 std::string FillUnitYieldsSql(SqlDialect dialect);
-// The two statements that refresh the rows of the unit whose key is the
-// parameter `key` ("?1", "$1::text"): its rows removed, then made again
-// from its runs along records_for_yield.
-std::string RemoveUnitYieldsSql(const std::string& key);
-std::string RefreshUnitYieldsSql(SqlDialect dialect, const std::string& key);
+// The two statements that refresh the rows of the units whose keys
+// `keys` matches (" = ?1", " = ANY($1::text[])"): their rows removed, then
+// made again from their runs along records_for_yield.
+std::string RemoveUnitYieldsSql(const std::string& keys);
+std::string RefreshUnitYieldsSql(SqlDialect dialect, const std::string& keys);
 
 // The unit key of a records row `r`.
 std::string UnitKeyOf(const std::string& r = "r");

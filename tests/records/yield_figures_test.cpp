@@ -635,7 +635,11 @@ TEST_P(YieldFigures, TheUnitsKeptGiveWhatTheRunsGive) {
   Record at_d = Single("U8", 20, RecordOutcome::Failed, "D");
   at_d.slot = records::SlotFacts{"jig 1", 1};
   const Record unlabelled = Single("", 22, RecordOutcome::Failed, "C");
-  for (const Record& r : {at_c, at_d, Single("U8", 21, RecordOutcome::Passed, "D"), unlabelled}) {
+  // A label with what a list of labels is written with.
+  const std::string odd = "U9 \"{a,b}\" \\ NULL";
+  for (const Record& r :
+       {at_c, at_d, Single("U8", 21, RecordOutcome::Passed, "D"), unlabelled,
+        Single(odd, 23, RecordOutcome::Failed), Single(odd, 24, RecordOutcome::Passed)}) {
     records.push_back(r);
   }
   PutAll(records);
@@ -644,12 +648,15 @@ TEST_P(YieldFigures, TheUnitsKeptGiveWhatTheRunsGive) {
         records::YieldFilter{.target = "P"},
         records::YieldFilter{.unit = "U1", .target = "nvram-test"},
         records::YieldFilter{.utc_offset_s = -1800}, records::YieldFilter{.unit = ""},
+        records::YieldFilter{.unit = odd},
         // A run without a label is kept under its UUID, which is no label.
         records::YieldFilter{.unit = unlabelled.uuid}}) {
     ExpectKeptAsLive(*store, filter, "unit " + filter.unit.value_or("-"));
   }
   EXPECT_EQ(CountsOf(records::Yields(*store, {.unit = unlabelled.uuid}, YieldGrouping::None)),
             (std::vector<Counts>{{"", 0, 0, 0, 0, 0, 0, 0, 0}}));
+  EXPECT_EQ(CountsOf(records::Yields(*store, {.unit = odd}, YieldGrouping::None)),
+            (std::vector<Counts>{{"", 1, 1, 0, 1, 1, 2, 0, 0}}));
 }
 
 TEST_P(YieldFigures, TheUnitsKeptFollowEveryWrite) {
