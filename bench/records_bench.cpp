@@ -288,10 +288,38 @@ void MeasureForwarding(const testing::ScratchFolder& scratch) {
   Row("forwarding 10,000 waiting records (s)", seconds, "< 10", detail);
 }
 
+// A record of a unit tried many times (a reference unit tested every
+// shift): each write works out the unit's kept yield from all its runs.
+void MeasureRunsOfOneUnit(const testing::ScratchFolder& scratch) {
+  records::SqliteStore store(scratch.Path("one-unit/records.sqlite"));
+  int minute = 0;
+  int runs = 0;
+  for (const int wanted : {1, 1000, 10000, 100000}) {
+    std::vector<records::Record> earlier;
+    for (; runs + static_cast<int>(earlier.size()) < wanted - 1; ++minute) {
+      earlier.push_back(testing::SampleRecord("REF", minute));
+    }
+    runs += static_cast<int>(earlier.size());
+    if (!earlier.empty()) store.PutAll(earlier);
+    std::vector<double> times;
+    for (int i = 0; i < 21; ++i, ++minute, ++runs) {
+      const records::Record record = testing::SampleRecord("REF", minute);
+      const auto start = Clock::now();
+      store.Put(record);
+      times.push_back(MsSince(start));
+    }
+    char what[120], detail[120];
+    std::snprintf(what, sizeof what, "a record of a unit with %d runs (ms, median)", wanted);
+    std::snprintf(detail, sizeof detail,
+                  "Put of one finished record, one synced commit; 21 of them");
+    Row(what, Median(times), "", detail);
+  }
+}
+
 }  // namespace
 }  // namespace volmar
 
-// With an argument, only the figures it names: cost, forward, stopped, query.
+// With an argument, only the figures it names: cost, forward, stopped, query, unit.
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   volmar::testing::ScratchFolder scratch;
@@ -300,5 +328,6 @@ int main(int argc, char** argv) {
   if (only.empty() || only == "forward") volmar::MeasureForwarding(scratch);
   if (only.empty() || only == "stopped") volmar::MeasureStoppedServer(scratch);
   if (only.empty() || only == "query") volmar::MeasureUnitQuery(scratch);
+  if (only.empty() || only == "unit") volmar::MeasureRunsOfOneUnit(scratch);
   return 0;
 }
