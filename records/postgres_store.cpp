@@ -90,6 +90,10 @@ int SchemaVersion() {
 constexpr int kChecksVersion = 5;
 // Serialises the migrations of stations that connect at once.
 constexpr const char* kMigrationLock = "5641352";
+// The locks that serialise the refreshes of a unit's kept yield: the first
+// of the two numbers that name them, and how many there are (a power of 2).
+constexpr const char* kUnitLocks = "5641353";
+constexpr int kUnitLockCount = 64;
 
 struct ResultDeleter {
   void operator()(PGresult* result) const { PQclear(result); }
@@ -608,13 +612,15 @@ void PostgresStore::RefreshUnits(const std::set<std::string>& units) {
   const char* params[] = {keys.c_str()};
   // Two stations' records of one unit may arrive at once: the later waits
   // here until the earlier is committed, and then reads its record. The
-  // locks are taken in the keys' order, so that two writers of the same
-  // units never wait on each other.
-  ServerCall::Run(*this,
-                  "SELECT pg_advisory_xact_lock(hashtextextended(key, 0))"
-                  " FROM unnest($1::text[]) WITH ORDINALITY AS unit_keys(key, place)"
-                  " ORDER BY place",
-                  1, params);
+  // units share out a few locks, so that a batch of thousands of units
+  // takes no more of the server's lock table than that, and every writer
+  // takes them in their order, so that two never wait on each other.
+  static const std::string lock =
+      "SELECT pg_advisory_xact_lock(" + std::string(kUnitLocks) +
+      ", lock) FROM (SELECT DISTINCT CAST(hashtextextended(key, 0) & " +
+      std::to_string(kUnitLockCount - 1) +
+      " AS integer) AS lock FROM unnest($1::text[]) AS key) AS locks ORDER BY lock";
+  ServerCall::Run(*this, lock.c_str(), 1, params);
   static const std::string refresh =
       "WITH removed AS (" + RemoveUnitYieldsSql(" = ANY($1::text[])") + ") " +
       RefreshUnitYieldsSql(SqlDialect::Postgres, " = ANY($1::text[])");

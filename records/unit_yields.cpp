@@ -50,18 +50,18 @@ std::string UnitYieldsSql(SqlDialect dialect, const UnitRuns& runs,
     labelled_firsts += ", MIN(" + Bytewise(dialect, slot_key) + ") AS slot_key";
     unlabelled_firsts += ", " + slot_key;
   }
-  const std::string attempt = " " + AttemptCondition("r");
+  const std::string attempt = AttemptCondition("r");
   const std::string labelled =
       "SELECT r.unit AS unit_key, r.plan_name, r.procedure, MAX(" + Bytewise(dialect, key) +
       ") AS last_key, COUNT(*) AS attempts, MIN(r.started_utc) AS first_started,"
       " MAX(r.ended_utc) AS last_ended, SUM(r.duration_ms) AS duration_sum,"
       " COUNT(r.duration_ms) AS durations" +
-      labelled_firsts + " FROM records r WHERE" + attempt + " AND r.unit <> ''" + runs.labelled +
+      labelled_firsts + " FROM records r WHERE " + attempt + " AND r.unit <> ''" + runs.labelled +
       " GROUP BY r.unit, r.plan_name, r.procedure";
   const std::string unlabelled = "SELECT r.uuid, r.plan_name, r.procedure, " + key +
                                  ", 1, r.started_utc, r.ended_utc, r.duration_ms,"
                                  " CASE WHEN r.duration_ms IS NULL THEN 0 ELSE 1 END" +
-                                 unlabelled_firsts + " FROM records r WHERE" + attempt +
+                                 unlabelled_firsts + " FROM records r WHERE " + attempt +
                                  " AND r.unit = ''" + runs.unlabelled;
   const std::string second =
       "(SELECT CASE WHEN s.outcome = " + PassedText() +

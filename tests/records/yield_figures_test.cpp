@@ -889,6 +889,21 @@ TEST(UnitsKeptOnAServer, TakeEveryRunOfTwoStationsWritingOneUnitAtOnce) {
   expect_unit(std::to_string(2 * kRuns + 2), "two runs at once");
 }
 
+// A batch of more units than the server has locks for at once, as a
+// station's forwarder sends it after a day off the network.
+TEST(UnitsKeptOnAServer, TakeABatchOfThousandsOfUnits) {
+  ASSERT_TRUE(SharedServer().ok());
+  const std::string url = SharedServer().Url("yield_many_units");
+  records::PostgresStore store(url);
+  std::vector<Record> batch;
+  for (int i = 0; i < 20000; ++i)
+    batch.push_back(Single("M" + std::to_string(i), i % 600, RecordOutcome::Passed));
+  store.PutAll(batch);
+  EXPECT_EQ(CountsOf(records::Yields(store, {}, YieldGrouping::None)),
+            (std::vector<Counts>{{"", 20000, 20000, 20000, 20000, 20000, 20000, 0, 0}}));
+  ExpectKeptAsLive(store, {}, "a large batch");
+}
+
 // A file and a server database of schema 5, as the program before the
 // units were kept left them: U1 programmed, failed once then passed at
 // another station and slot; U2 stopped once, then passed; a run without a
