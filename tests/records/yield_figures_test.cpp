@@ -896,8 +896,13 @@ TEST(UnitsKeptOnAServer, TakeABatchOfThousandsOfUnits) {
   const std::string url = SharedServer().Url("yield_many_units");
   records::PostgresStore store(url);
   std::vector<Record> batch;
-  for (int i = 0; i < 20000; ++i)
-    batch.push_back(Single("M" + std::to_string(i), i % 600, RecordOutcome::Passed));
+  for (int i = 0; i < 20000; ++i) {
+    // Appended rather than summed: GCC 12 warns falsely of an overlap in a
+    // literal plus a string in Release.
+    std::string unit = "M";
+    unit += std::to_string(i);
+    batch.push_back(Single(unit, i % 600, RecordOutcome::Passed));
+  }
   store.PutAll(batch);
   EXPECT_EQ(CountsOf(records::Yields(store, {}, YieldGrouping::None)),
             (std::vector<Counts>{{"", 20000, 20000, 20000, 20000, 20000, 20000, 0, 0}}));
