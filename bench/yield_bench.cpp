@@ -242,12 +242,30 @@ std::vector<Figure> Figures(const records::StoreOpener& beside) {
                                        YieldGrouping::Station, YieldGrouping::Slot})
              .size();
        }},
+      {"yields by day, at once",
+       [beside](records::RecordStore& s) {
+         return records::YieldsOfEach(s, {}, {YieldGrouping::Day}, beside).front().size();
+       }},
+      {"yields of the page's five groupings, at once",
+       [beside](records::RecordStore& s) {
+         return records::YieldsOfEach(s, {},
+                                      {YieldGrouping::None, YieldGrouping::Hour, YieldGrouping::Day,
+                                       YieldGrouping::Station, YieldGrouping::Slot},
+                                      beside)
+             .size();
+       }},
       {"yields of one station and slot",
        yields(YieldGrouping::None, {.station = "line1-st2", .slot = "jig 3"})},
       {"failures by step",
        [](records::RecordStore& s) { return records::FailuresByStep(s, {}).size(); }},
       {"failures by measurement",
        [](records::RecordStore& s) { return records::FailuresByMeasurement(s, {}).size(); }},
+      {"failures by step, at once",
+       [beside](records::RecordStore& s) { return records::FailuresByStep(s, {}, beside).size(); }},
+      {"failures by measurement, at once",
+       [beside](records::RecordStore& s) {
+         return records::FailuresByMeasurement(s, {}, beside).size();
+       }},
       {"failures by step, one day",
        [one_day](records::RecordStore& s) { return records::FailuresByStep(s, one_day).size(); }},
       {"failed attempts of the top step",

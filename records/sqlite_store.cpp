@@ -680,6 +680,10 @@ void SqliteStore::OpenForReading() {
                           SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr));
   c.WaitWhenBusy();
   sqlite3_extended_result_codes(c.db(), 1);
+  // A reader reads the figures along indexes, once: a small cache keeps the
+  // many readers of a report (records/read_beside.h) within the window's
+  // memory.
+  Exec(c, "PRAGMA cache_size = -512");
   const SchemaState state = Transaction(c, "BEGIN", [&c] { return ReadState(c); });
   CheckState(c, state);
   if (state.version == 0) throw RecordStoreError(Kind::Corrupt, path_, "it holds no records table");

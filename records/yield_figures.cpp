@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 
@@ -60,6 +61,61 @@ std::string Conditions(QueryText& q, const YieldFilter& f, const std::string& r 
   }
   if (f.slot) where += " AND " + r + ".slot_name = " + q.Parameter(*f.slot);
   return where;
+}
+
+// A stretch of the units by their key, from `from` up to `to`, either end
+// open. A figure of many units is read in such stretches at once, one on
+// each connection, and summed: each unit lies in one stretch alone, so that
+// even its distinct units add up.
+struct UnitStretch {
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+};
+
+// The condition, beginning " AND ", that `column` lies in the stretch.
+std::string InStretch(QueryText& q, const UnitStretch& stretch, const std::string& column) {
+  std::string where;
+  if (stretch.from) where += " AND " + column + " >= " + q.Parameter(*stretch.from);
+  if (stretch.to) where += " AND " + column + " < " + q.Parameter(*stretch.to);
+  return where;
+}
+
+// With connections beside, the yields are read in this many stretches at
+// once and each Pareto in this many: the page reads the Paretos and the
+// measurements beside the yields, and each connection holds a cache of its
+// own.
+constexpr size_t kYieldStretches = 6;
+constexpr size_t kParetoStretches = 3;
+
+// Stretches of about as many units each, parted at the keys found along the
+// index of the units' kept rows (or of the runs' units, in a file that keeps
+// none): in the order of the store's own comparison, which the conditions
+// of the stretches use too. One open stretch when there is nothing to part.
+std::vector<UnitStretch> Stretches(RecordStore& store, size_t parts) {
+  const bool kept = store.KeepsUnitYields();
+  const std::string table = kept ? "unit_yields" : "records";
+  const std::string column = kept ? "unit_key" : "unit";
+  QueryText count_query(store.Dialect());
+  const std::vector<FigureRow> counted =
+      store.Figures(count_query.Finish("SELECT COUNT(*) FROM " + table));
+  const int64_t count =
+      counted.empty() || counted[0].empty() ? 0 : FigureInteger(counted[0][0]).value_or(0);
+  std::vector<UnitStretch> stretches(1);
+  for (size_t i = 1; i < parts && count >= static_cast<int64_t>(parts); ++i) {
+    QueryText q(store.Dialect());
+    const std::string offset =
+        q.Parameter(count * static_cast<int64_t>(i) / static_cast<int64_t>(parts));
+    const std::vector<FigureRow> key =
+        store.Figures(q.Finish("SELECT " + column + " FROM " + table + " ORDER BY " + column +
+                               " LIMIT 1 OFFSET " + offset));
+    if (key.empty() || key[0].empty()) break;
+    std::string bound = FigureText(key[0][0]);
+    // Many rows of one key part nothing.
+    if (bound == stretches.back().from) continue;
+    stretches.back().to = bound;
+    stretches.push_back({std::move(bound), std::nullopt});
+  }
+  return stretches;
 }
 
 // A start column as its day or hour, moved by the filter's
@@ -134,8 +190,8 @@ bool KeptUnitsAnswer(const RecordStore& store, const YieldFilter& f) {
 }
 
 // The kept rows of the units the filter picks.
-std::string KeptUnits(QueryText& q, const YieldFilter& f) {
-  std::string sql = "SELECT * FROM unit_yields u WHERE 1 = 1";
+std::string KeptUnits(QueryText& q, const YieldFilter& f, const UnitStretch& stretch) {
+  std::string sql = "SELECT * FROM unit_yields u WHERE 1 = 1" + InStretch(q, stretch, "u.unit_key");
   if (f.unit) {
     const std::string unit = q.Parameter(*f.unit);
     // A run without a label is kept under its UUID, which is no label.
@@ -148,15 +204,15 @@ std::string KeptUnits(QueryText& q, const YieldFilter& f) {
 
 // The units of the runs the filter picks, worked out from the runs.
 std::string LiveUnits(QueryText& q, const YieldFilter& f,
-                      const std::vector<YieldGrouping>& groupings) {
+                      const std::vector<YieldGrouping>& groupings, const UnitStretch& stretch) {
   const auto wanted = [&groupings](YieldGrouping grouping) {
     return std::find(groupings.begin(), groupings.end(), grouping) != groupings.end();
   };
   const FirstAttemptColumns columns{wanted(YieldGrouping::Station), wanted(YieldGrouping::Slot),
                                     wanted(YieldGrouping::Image)};
   UnitRuns runs;
-  runs.labelled = Conditions(q, f);
-  runs.unlabelled = Conditions(q, f);
+  runs.labelled = Conditions(q, f) + InStretch(q, stretch, "r.unit");
+  runs.unlabelled = Conditions(q, f) + InStretch(q, stretch, "r.unit");
   runs.second = Conditions(q, f, "s");
   return UnitYieldsSql(q.dialect(), runs, columns);
 }
@@ -167,10 +223,11 @@ std::string LiveUnits(QueryText& q, const YieldFilter& f,
 // are summed up once and then shared out by each grouping in turn; each row
 // begins with its grouping's place.
 FigureQuery YieldQuery(const RecordStore& store, const YieldFilter& f,
-                       const std::vector<YieldGrouping>& groupings) {
+                       const std::vector<YieldGrouping>& groupings,
+                       const UnitStretch& stretch = {}) {
   QueryText q(store.Dialect());
   const std::string units =
-      KeptUnitsAnswer(store, f) ? KeptUnits(q, f) : LiveUnits(q, f, groupings);
+      KeptUnitsAnswer(store, f) ? KeptUnits(q, f, stretch) : LiveUnits(q, f, groupings, stretch);
   std::string unit_groups, run_groups;
   for (size_t i = 0; i < groupings.size(); ++i) {
     const std::string name = " AS grp_" + std::to_string(i) + ", ";
@@ -201,7 +258,7 @@ FigureQuery YieldQuery(const RecordStore& store, const YieldFilter& f,
       "NULL, 0, 0, 0, 0, 0, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Stopped) +
       " THEN 1 ELSE 0 END, CASE WHEN r.outcome = " + Quoted(RecordOutcome::Interrupted) +
       " THEN 1 ELSE 0 END, NULL, NULL, NULL, 0 FROM records r WHERE " + unended + Conditions(q, f) +
-      ") " + sums);
+      InStretch(q, stretch, "r.unit") + ") " + sums);
 }
 
 // The condition on a records row `r` that its run was an attempt that did
@@ -217,10 +274,10 @@ std::string FailedAttemptCondition(const std::string& r) {
 }
 
 // The attempts the filter picks that did not pass.
-std::string FailedRuns(QueryText& q, const YieldFilter& f) {
+std::string FailedRuns(QueryText& q, const YieldFilter& f, const UnitStretch& stretch = {}) {
   return "failed AS (SELECT r.uuid, r.unit, r.station, r.started_utc, " + UnitKey() +
          " AS unit_key, r.procedure, r.plan_name FROM records r WHERE " +
-         FailedAttemptCondition("r") + Conditions(q, f) + ")";
+         FailedAttemptCondition("r") + Conditions(q, f) + InStretch(q, stretch, "r.unit") + ")";
 }
 
 // Each failure of the failed attempts: a plan's failed steps (position 0)
@@ -236,13 +293,39 @@ std::string Failures(bool measurements) {
                          " WHERE f.plan_name IS NULL)");
 }
 
-std::vector<FailureCount> Pareto(RecordStore& store, const FigureQuery& query) {
-  std::vector<FailureCount> bars;
-  for (const FigureRow& row : store.Figures(query)) {
-    if (row.size() < 4) continue;
-    bars.push_back({FigureText(row[0]), FigureText(row[1]), FigureInteger(row[2]).value_or(0),
-                    FigureInteger(row[3]).value_or(0)});
+// A failure Pareto by step or by measurement; with `beside`, read in
+// stretches of units at once and summed.
+std::vector<FailureCount> Pareto(RecordStore& store, const YieldFilter& filter, bool measurements,
+                                 const StoreOpener& beside) {
+  const auto read = [&filter, measurements](RecordStore& on, const UnitStretch& stretch) {
+    QueryText q(on.Dialect());
+    const std::string failed = FailedRuns(q, filter, stretch);
+    return on.Figures(q.Finish("WITH " + failed + ", " + Failures(measurements) +
+                               " SELECT step, measurement, COUNT(*), COUNT(DISTINCT unit_key)"
+                               " FROM failures GROUP BY step, measurement"));
+  };
+  std::map<std::pair<std::string, std::string>, FailureCount> counted;
+  const auto add = [&counted](const std::vector<FigureRow>& rows) {
+    for (const FigureRow& row : rows) {
+      if (row.size() < 4) continue;
+      FailureCount& bar = counted[{FigureText(row[0]), FigureText(row[1])}];
+      bar.step = FigureText(row[0]);
+      bar.measurement = FigureText(row[1]);
+      bar.failures += FigureInteger(row[2]).value_or(0);
+      bar.units += FigureInteger(row[3]).value_or(0);
+    }
+  };
+  if (beside) {
+    const std::vector<UnitStretch> stretches = Stretches(store, kParetoStretches);
+    for (const std::vector<FigureRow>& rows :
+         ReadEachBeside(store, beside, stretches, stretches.size(), read)) {
+      add(rows);
+    }
+  } else {
+    add(read(store, {}));
   }
+  std::vector<FailureCount> bars;
+  for (auto& [key, bar] : counted) bars.push_back(std::move(bar));
   std::sort(bars.begin(), bars.end(), [](const FailureCount& a, const FailureCount& b) {
     return std::tie(b.failures, a.step, a.measurement) <
            std::tie(a.failures, b.step, b.measurement);
@@ -482,6 +565,69 @@ std::vector<MeasurementHistogram> HistogramsOf(RecordStore& store, const YieldFi
   return histograms;
 }
 
+// A group's sums as the yield query gives them, before its mean is taken:
+// what the stretches of units add up to.
+struct YieldSums {
+  YieldRow row;
+  double duration_sum = 0;
+  int64_t durations = 0;
+};
+
+std::optional<int64_t> Least(std::optional<int64_t> a, std::optional<int64_t> b) {
+  if (!a || !b) return a ? a : b;
+  return std::min(*a, *b);
+}
+std::optional<int64_t> Greatest(std::optional<int64_t> a, std::optional<int64_t> b) {
+  if (!a || !b) return a ? a : b;
+  return std::max(*a, *b);
+}
+
+// Adds the sums of one part of a group to those of the whole.
+void AddYieldSums(YieldSums& whole, const YieldSums& part) {
+  YieldRow& y = whole.row;
+  const YieldRow& p = part.row;
+  y.group = p.group;
+  y.units += p.units;
+  y.first_runs += p.first_runs;
+  y.first_pass += p.first_pass;
+  y.second_pass += p.second_pass;
+  y.last_pass += p.last_pass;
+  y.attempts += p.attempts;
+  y.stopped += p.stopped;
+  y.interrupted += p.interrupted;
+  y.first_started_us = Least(y.first_started_us, p.first_started_us);
+  y.last_ended_us = Greatest(y.last_ended_us, p.last_ended_us);
+  whole.duration_sum += part.duration_sum;
+  whole.durations += part.durations;
+}
+
+// Adds each row of YieldQuery to its group in `each`, the sums of the
+// groupings the query was given, in their order.
+void AddYieldRows(std::vector<std::map<std::string, YieldSums>>& each,
+                  const std::vector<FigureRow>& rows) {
+  for (const FigureRow& row : rows) {
+    if (row.size() < 14) continue;
+    const std::optional<int64_t> place = FigureInteger(row[0]);
+    if (!place || *place < 0 || *place >= static_cast<int64_t>(each.size())) continue;
+    YieldSums part;
+    YieldRow& y = part.row;
+    y.group = FigureText(row[1]);
+    y.units = Count(row[2]);
+    y.first_runs = Count(row[3]);
+    y.first_pass = Count(row[4]);
+    y.second_pass = Count(row[5]);
+    y.last_pass = Count(row[6]);
+    y.attempts = Count(row[7]);
+    y.stopped = Count(row[8]);
+    y.interrupted = Count(row[9]);
+    y.first_started_us = FigureTime(row[10]);
+    y.last_ended_us = FigureTime(row[11]);
+    part.duration_sum = FigureReal(row[12]).value_or(0);
+    part.durations = Count(row[13]);
+    AddYieldSums(each[static_cast<size_t>(*place)][y.group], part);
+  }
+}
+
 }  // namespace
 
 std::optional<double> YieldRow::FirstPassYield() const {
@@ -509,43 +655,30 @@ std::vector<std::vector<YieldRow>> YieldsOfEach(RecordStore& store, const YieldF
                                                 const StoreOpener& beside) {
   std::vector<std::vector<YieldRow>> each(groupings.size());
   if (groupings.empty()) return each;
-  if (beside && groupings.size() > 1) {
-    std::vector<std::future<std::vector<YieldRow>>> reading;
-    for (const YieldGrouping grouping : groupings) {
-      reading.push_back(ReadBeside(store, beside, [filter, grouping](RecordStore& own) {
-        return Yields(own, filter, grouping);
-      }));
+  std::vector<std::map<std::string, YieldSums>> sums(groupings.size());
+  if (beside) {
+    // Every grouping in one pass over each stretch.
+    const std::vector<UnitStretch> stretches = Stretches(store, kYieldStretches);
+    const auto read = [&filter, &groupings](RecordStore& own, const UnitStretch& stretch) {
+      return own.Figures(YieldQuery(own, filter, groupings, stretch));
+    };
+    for (const std::vector<FigureRow>& rows :
+         ReadEachBeside(store, beside, stretches, stretches.size(), read)) {
+      AddYieldRows(sums, rows);
     }
-    for (size_t i = 0; i < each.size(); ++i) each[i] = reading[i].get();
-    return each;
+  } else {
+    AddYieldRows(sums, store.Figures(YieldQuery(store, filter, groupings)));
   }
-  for (const FigureRow& row : store.Figures(YieldQuery(store, filter, groupings))) {
-    if (row.size() < 14) continue;
-    const std::optional<int64_t> place = FigureInteger(row[0]);
-    if (!place || *place < 0 || *place >= static_cast<int64_t>(each.size())) continue;
-    YieldRow y;
-    y.group = FigureText(row[1]);
-    y.units = Count(row[2]);
-    y.first_runs = Count(row[3]);
-    y.first_pass = Count(row[4]);
-    y.second_pass = Count(row[5]);
-    y.last_pass = Count(row[6]);
-    y.attempts = Count(row[7]);
-    y.stopped = Count(row[8]);
-    y.interrupted = Count(row[9]);
-    y.first_started_us = FigureTime(row[10]);
-    y.last_ended_us = FigureTime(row[11]);
-    const int64_t durations = Count(row[13]);
-    if (durations > 0) {
-      y.mean_duration_ms = FigureReal(row[12]).value_or(0) / static_cast<double>(durations);
-    }
-    each[static_cast<size_t>(*place)].push_back(std::move(y));
-  }
+  // Each grouping's groups in the order of their text.
   for (size_t i = 0; i < each.size(); ++i) {
-    std::vector<YieldRow>& rows = each[i];
-    std::sort(rows.begin(), rows.end(),
-              [](const YieldRow& a, const YieldRow& b) { return a.group < b.group; });
-    if (groupings[i] == YieldGrouping::None && rows.empty()) rows.emplace_back();
+    for (auto& [group, of_group] : sums[i]) {
+      if (of_group.durations > 0) {
+        of_group.row.mean_duration_ms =
+            of_group.duration_sum / static_cast<double>(of_group.durations);
+      }
+      each[i].push_back(std::move(of_group.row));
+    }
+    if (groupings[i] == YieldGrouping::None && each[i].empty()) each[i].emplace_back();
   }
   return each;
 }
@@ -555,20 +688,14 @@ std::vector<YieldRow> Yields(RecordStore& store, const YieldFilter& filter,
   return YieldsOfEach(store, filter, {grouping}).front();
 }
 
-std::vector<FailureCount> FailuresByStep(RecordStore& store, const YieldFilter& filter) {
-  QueryText q(store.Dialect());
-  const std::string failed = FailedRuns(q, filter);
-  return Pareto(store, q.Finish("WITH " + failed + ", " + Failures(false) +
-                                " SELECT step, measurement, COUNT(*), COUNT(DISTINCT unit_key)"
-                                " FROM failures GROUP BY step, measurement"));
+std::vector<FailureCount> FailuresByStep(RecordStore& store, const YieldFilter& filter,
+                                         const StoreOpener& beside) {
+  return Pareto(store, filter, false, beside);
 }
 
-std::vector<FailureCount> FailuresByMeasurement(RecordStore& store, const YieldFilter& filter) {
-  QueryText q(store.Dialect());
-  const std::string failed = FailedRuns(q, filter);
-  return Pareto(store, q.Finish("WITH " + failed + ", " + Failures(true) +
-                                " SELECT step, measurement, COUNT(*), COUNT(DISTINCT unit_key)"
-                                " FROM failures GROUP BY step, measurement"));
+std::vector<FailureCount> FailuresByMeasurement(RecordStore& store, const YieldFilter& filter,
+                                                const StoreOpener& beside) {
+  return Pareto(store, filter, true, beside);
 }
 
 std::vector<FailedAttempt> FailedAttempts(RecordStore& store, const YieldFilter& filter,
@@ -632,10 +759,12 @@ MeasurementFigures ReadMeasurementFigures(RecordStore& store, const YieldFilter&
 
 YieldReport ReadYieldReport(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping,
                             const StoreOpener& beside) {
-  auto by_step =
-      ReadBeside(store, beside, [filter](RecordStore& own) { return FailuresByStep(own, filter); });
-  auto by_measurement = ReadBeside(
-      store, beside, [filter](RecordStore& own) { return FailuresByMeasurement(own, filter); });
+  auto by_step = ReadBeside(store, beside, [filter, beside](RecordStore& own) {
+    return FailuresByStep(own, filter, beside);
+  });
+  auto by_measurement = ReadBeside(store, beside, [filter, beside](RecordStore& own) {
+    return FailuresByMeasurement(own, filter, beside);
+  });
   auto measurements = ReadBeside(store, beside, [filter, beside](RecordStore& own) {
     return MeasurementDistributions(own, filter, beside);
   });

@@ -84,7 +84,7 @@ struct YieldRow {
 std::vector<YieldRow> Yields(RecordStore& store, const YieldFilter& filter, YieldGrouping grouping);
 // The same for each of `groupings`, in its order: what Yields gives for
 // each. In one pass over the runs, at the cost of little more than one; with
-// `beside`, each grouping at once on a connection of its own.
+// `beside`, in stretches of units at once, each on a connection of its own.
 std::vector<std::vector<YieldRow>> YieldsOfEach(RecordStore& store, const YieldFilter& filter,
                                                 const std::vector<YieldGrouping>& groupings,
                                                 const StoreOpener& beside = {});
@@ -100,9 +100,13 @@ struct FailureCount {
   bool operator==(const FailureCount&) const = default;
 };
 
-// Most failures first; ties by step, then measurement, in byte order.
-std::vector<FailureCount> FailuresByStep(RecordStore& store, const YieldFilter& filter);
-std::vector<FailureCount> FailuresByMeasurement(RecordStore& store, const YieldFilter& filter);
+// Most failures first; ties by step, then measurement, in byte order. With
+// `beside`, read in stretches of units at once, each on a connection of its
+// own.
+std::vector<FailureCount> FailuresByStep(RecordStore& store, const YieldFilter& filter,
+                                         const StoreOpener& beside = {});
+std::vector<FailureCount> FailuresByMeasurement(RecordStore& store, const YieldFilter& filter,
+                                                const StoreOpener& beside = {});
 
 // An attempt in which `step` (and, when given, its `measurement`) failed:
 // what a Pareto bar stands for. Oldest first, and at most `limit` of them:

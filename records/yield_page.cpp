@@ -139,7 +139,8 @@ ReportSection Measurements(const MeasurementFigures& figures, const YieldPageTex
 
 YieldPage BuildYieldPage(RecordStore& store, const YieldFilter& filter, const YieldPageTexts& texts,
                          const ChartLocale& locale, const StoreOpener& beside) {
-  // The figures besides the yields are read while the yields are.
+  // The figures besides the yields are read while the yields are; the
+  // Paretos each on one connection, as they take less time than the yields.
   auto by_step =
       ReadBeside(store, beside, [filter](RecordStore& own) { return FailuresByStep(own, filter); });
   auto by_measurement = ReadBeside(

@@ -317,14 +317,24 @@ TEST_P(YieldFigures, FiguresReadAtOnceOnConnectionsOfTheirOwnAreThoseReadInTurn)
   };
   const std::vector<YieldGrouping> groupings = {YieldGrouping::None, YieldGrouping::Station,
                                                 YieldGrouping::Hour, YieldGrouping::Target};
-  const records::YieldFilter filter{.since_us = At(2)};
-  const auto at_once = records::YieldsOfEach(*store, filter, groupings, beside);
-  const auto in_turn = records::YieldsOfEach(*store, filter, groupings);
-  ASSERT_EQ(at_once.size(), groupings.size());
-  for (size_t i = 0; i < groupings.size(); ++i) {
-    EXPECT_EQ(Described(at_once[i]), Described(in_turn[i])) << "grouping " << i;
+  // Read from the runs, and from the units' kept rows: in six stretches of
+  // the units, five on connections opened again, however many groupings.
+  for (const records::YieldFilter& picked :
+       {records::YieldFilter{.since_us = At(2)}, records::YieldFilter{}}) {
+    for (const auto& [read, connections] :
+         {std::pair{groupings, 5}, std::pair{std::vector{YieldGrouping::Station}, 5}}) {
+      opened = 0;
+      const auto at_once = records::YieldsOfEach(*store, picked, read, beside);
+      const auto in_turn = records::YieldsOfEach(*store, picked, read);
+      ASSERT_EQ(at_once.size(), read.size());
+      for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(Described(at_once[i]), Described(in_turn[i])) << "grouping " << i;
+      }
+      EXPECT_EQ(opened, connections);
+    }
   }
-  EXPECT_EQ(opened, 4);
+  opened = 0;
+  const records::YieldFilter filter{.since_us = At(2)};
 
   const records::YieldReport report =
       records::ReadYieldReport(*store, filter, YieldGrouping::Station, beside);
@@ -340,7 +350,10 @@ TEST_P(YieldFigures, FiguresReadAtOnceOnConnectionsOfTheirOwnAreThoseReadInTurn)
     EXPECT_EQ(report.measurements[i].mean, alone.measurements[i].mean);
     EXPECT_EQ(report.measurements[i].cpk, alone.measurements[i].cpk);
   }
-  EXPECT_EQ(opened, 9);
+  // Each Pareto's reader and two more of its three stretches, the yields'
+  // five, and the measurements' one reader (a period's are read in one
+  // query).
+  EXPECT_EQ(opened, 12);
 
   // Records that cannot be opened again are a failure to read, said.
   const records::StoreOpener none = [] { return std::unique_ptr<records::RecordStore>(); };
