@@ -419,7 +419,7 @@ Result ServerCall::Await(PostgresStore& store, int sent) {
   if (sent == 0) Fail(store);
   // The server's own statement timeout ends a statement it works on; this
   // one, a little later, a server that does not answer.
-  const std::chrono::milliseconds limit = store.limits_.statement + std::chrono::seconds(1);
+  const std::chrono::milliseconds limit = store.statement_limit_ + std::chrono::seconds(1);
   const auto deadline = std::chrono::steady_clock::now() + limit;
   for (int flushed = PQflush(store.conn_); flushed != 0; flushed = PQflush(store.conn_)) {
     if (flushed < 0) Fail(store);
@@ -498,7 +498,7 @@ void ServerCall::RollBack(PostgresStore& store) {
 
 PostgresStore::PostgresStore(const std::string& url, const ServerLimits& limits,
                              const CallStop* stop)
-    : name_(UrlForMessages(url)), limits_(limits), stop_(stop) {
+    : name_(UrlForMessages(url)), limits_(limits), statement_limit_(limits.statement), stop_(stop) {
   if (const UrlFault fault = ServerUrlFault(url); fault != UrlFault::None) {
     throw RecordStoreError(Kind::Other, name_, UrlFaultText(fault));
   }
@@ -529,11 +529,16 @@ PostgresStore::PostgresStore(const std::string& url, const ServerLimits& limits,
         }
         // A new database is made at the newest schema at once, an older one
         // brought on a step. A migration holds several statements: sent as a
-        // simple query.
+        // simple query. It works over every record: a large server's takes
+        // longer than any everyday statement may.
+        const std::string upgrade_ms = std::to_string(limits_.upgrade.count());
+        ServerCall::Run(*this, ("SET LOCAL statement_timeout = " + upgrade_ms).c_str(), 0, nullptr);
+        statement_limit_ = limits_.upgrade;
         const std::string migration =
             version == 0 ? CreateSql() : Upgrades()[static_cast<size_t>(version - 1)];
         ServerCall::Await(*this, PQsendQuery(conn_, migration.c_str()));
         if (version + 1 == kChecksVersion) FillChecks();
+        statement_limit_ = limits_.statement;
         const std::string next = std::to_string(version == 0 ? SchemaVersion() : version + 1);
         const char* params[] = {next.c_str()};
         ServerCall::Run(*this, "DELETE FROM schema_version", 0, nullptr);
@@ -541,6 +546,7 @@ PostgresStore::PostgresStore(const std::string& url, const ServerLimits& limits,
                         params);
         ServerCall::Run(*this, "COMMIT", 0, nullptr);
       } catch (...) {
+        statement_limit_ = limits_.statement;
         ServerCall::RollBack(*this);
         throw;
       }

@@ -40,10 +40,13 @@ const char* UrlFaultText(UrlFault fault);
 
 // How long the server may take: the connection (its answer included), and
 // each statement. The server ends a statement itself at `statement`; a
-// server that does not answer at all is given up a little later.
+// server that does not answer at all is given up a little later. An
+// upgrade of the schema works over every record the server holds, once:
+// each of its statements has `upgrade`.
 struct ServerLimits {
   std::chrono::milliseconds connect{5000};
   std::chrono::milliseconds statement{10000};
+  std::chrono::milliseconds upgrade{std::chrono::minutes(30)};
 };
 
 // Ends the server calls of a store from another thread: the call waiting
@@ -107,6 +110,9 @@ class PostgresStore final : public RecordStore {
   void FillChecks();
   std::string name_;
   ServerLimits limits_;
+  // What a statement sent now may take: the limits' statement, or their
+  // upgrade while the schema is brought up to date.
+  std::chrono::milliseconds statement_limit_;
   const CallStop* stop_ = nullptr;
   pg_conn* conn_ = nullptr;
   // A call that was given up left the connection in the middle of a

@@ -971,5 +971,35 @@ TEST(UnitsKeptOnOlderServers, AreWorkedOutOnUpgrade) {
   ExpectKeptAsLive(store, {}, "upgraded");
 }
 
+// An upgrade works over every record the server holds: on a large server it
+// takes longer than an everyday statement may, and must still end.
+TEST(UnitsKeptOnOlderServers, AreWorkedOutByAnUpgradeThatOutlastsAStatementsLimit) {
+  ASSERT_TRUE(SharedServer().ok());
+  const std::string url = SharedServer().Url("yield_schema5_slow");
+  ASSERT_EQ(SharedServer().Query("yield_schema5_slow",
+                                 FileBytes(VOLMAR_SCHEMA5_SERVER) + "SELECT 'made'"),
+            "made");
+  // Another session holds the records for longer than a statement may take.
+  std::thread holder([] {
+    SharedServer().Query("yield_schema5_slow",
+                         "BEGIN; LOCK TABLE records IN EXCLUSIVE MODE; SELECT pg_sleep(0.8);"
+                         " COMMIT; SELECT 'held'");
+  });
+  const std::string held =
+      "SELECT count(*) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation"
+      " WHERE c.relname = 'records' AND l.mode = 'ExclusiveLock'";
+  for (int i = 0; i < 200 && SharedServer().Query("yield_schema5_slow", held) != "1"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::unique_ptr<records::PostgresStore> store;
+  EXPECT_NO_THROW(store = std::make_unique<records::PostgresStore>(
+                      url, records::ServerLimits{.statement = std::chrono::milliseconds(200)}));
+  holder.join();
+  EXPECT_EQ(SharedServer().Query("yield_schema5_slow", "SELECT max(version) FROM schema_version"),
+            "6");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(CountsOf(records::Yields(*store, {}, YieldGrouping::None)), kSchema5Whole);
+}
+
 }  // namespace
 }  // namespace volmar::testing
