@@ -25,6 +25,7 @@
 #include "records/sqlite_store.h"
 #include "records/yield_figures.h"
 #include "records/yield_page.h"
+#include "tests/support/plan_steps_json.h"
 #include "tests/support/postgres_server.h"
 #include "tests/support/scratch_folder.h"
 
@@ -41,6 +42,7 @@ using nlohmann::json;
 using records::Record;
 using records::RecordOutcome;
 using records::YieldGrouping;
+using testing::Measurement;
 
 // A million, or as many as the second argument says (a quick look).
 int records_wanted = 1'000'000;
@@ -107,16 +109,6 @@ class LineHistory {
     r.port_adapter = "ftdi_sio 0403:6001";
     r.baud = 57600;
     return r;
-  }
-
-  static json Measurement(const char* name, json value, bool ok, json low, json high,
-                          const char* unit) {
-    return {{"name", name},
-            {"value", value},
-            {"unit", unit},
-            {"limit", ""},
-            {"validator", {{"low", low}, {"high", high}, {"comparison", "GELE"}}},
-            {"ok", ok}};
   }
 
   // The plan's five steps, the one that fails (if any) and those after it

@@ -131,43 +131,36 @@ std::string StartBucket(QueryText& q, const YieldFilter& f, const std::string& s
          (hour ? "YYYY-MM-DD\"T\"HH24" : "YYYY-MM-DD") + "')";
 }
 
-// The group of a run that was no attempt, a records row `r`: its own.
-std::string GroupOfRun(QueryText& q, const YieldFilter& f, YieldGrouping grouping) {
-  switch (grouping) {
-    case YieldGrouping::Station:
-      return "r.station";
-    case YieldGrouping::Slot:
-      return "r.slot_name";
-    case YieldGrouping::Target:
-      return kTarget;
-    case YieldGrouping::Image:
-      return ImageOf("r.unit", "r.started_utc");
-    case YieldGrouping::Day:
-      return StartBucket(q, f, "r.started_utc", false);
-    case YieldGrouping::Hour:
-      return StartBucket(q, f, "r.started_utc", true);
-    case YieldGrouping::None:
-      break;
-  }
-  return "''";
+// What a grouping shares out by, as columns of the rows being shared out.
+struct GroupColumns {
+  std::string station, slot, target, image, start;
+};
+// A run that was no attempt, a records row `r`: its own.
+GroupColumns RunGroups() {
+  return {"r.station", "r.slot_name", kTarget, ImageOf("r.unit", "r.started_utc"), "r.started_utc"};
+}
+// A unit at a target, a row of UnitYieldsSql: its first attempt's.
+GroupColumns UnitGroups() {
+  return {"first_station", "first_slot", "COALESCE(plan_name, procedure)", "image",
+          "first_started"};
 }
 
-// The group of a unit at a target, a row of UnitYieldsSql: its first
-// attempt's.
-std::string GroupOfUnit(QueryText& q, const YieldFilter& f, YieldGrouping grouping) {
+// The group of a row by `grouping`.
+std::string GroupOf(QueryText& q, const YieldFilter& f, YieldGrouping grouping,
+                    const GroupColumns& columns) {
   switch (grouping) {
     case YieldGrouping::Station:
-      return "first_station";
+      return columns.station;
     case YieldGrouping::Slot:
-      return "first_slot";
+      return columns.slot;
     case YieldGrouping::Target:
-      return "COALESCE(plan_name, procedure)";
+      return columns.target;
     case YieldGrouping::Image:
-      return "image";
+      return columns.image;
     case YieldGrouping::Day:
-      return StartBucket(q, f, "first_started", false);
+      return StartBucket(q, f, columns.start, false);
     case YieldGrouping::Hour:
-      return StartBucket(q, f, "first_started", true);
+      return StartBucket(q, f, columns.start, true);
     case YieldGrouping::None:
       break;
   }
@@ -231,8 +224,8 @@ FigureQuery YieldQuery(const RecordStore& store, const YieldFilter& f,
   std::string unit_groups, run_groups;
   for (size_t i = 0; i < groupings.size(); ++i) {
     const std::string name = " AS grp_" + std::to_string(i) + ", ";
-    unit_groups += GroupOfUnit(q, f, groupings[i]) + name;
-    run_groups += GroupOfRun(q, f, groupings[i]) + name;
+    unit_groups += GroupOf(q, f, groupings[i], UnitGroups()) + name;
+    run_groups += GroupOf(q, f, groupings[i], RunGroups()) + name;
   }
   const std::string unended = "r.outcome IN (" + Quoted(RecordOutcome::Stopped) + ", " +
                               Quoted(RecordOutcome::Interrupted) + ")";

@@ -124,6 +124,26 @@ struct StoreKind {
       open;
 };
 
+// The morning, with U2 programmed before its first attempt, U8's two first
+// attempts started in the same microsecond on different stations and
+// slots (each grouping picks its own group among them), then passed, and
+// last a run without a label.
+std::vector<Record> MorningWithTies() {
+  std::vector<Record> records = Morning();
+  Record image = SampleRecord("U2", 0, records::procedure::kProgram);
+  image.file->sha256 = std::string(64, '4');
+  records.push_back(image);
+  Record at_c = Single("U8", 20, RecordOutcome::Failed, "C");
+  at_c.slot = records::SlotFacts{"jig 2", 2};
+  Record at_d = Single("U8", 20, RecordOutcome::Failed, "D");
+  at_d.slot = records::SlotFacts{"jig 1", 1};
+  records.push_back(at_c);
+  records.push_back(at_d);
+  records.push_back(Single("U8", 21, RecordOutcome::Passed, "D"));
+  records.push_back(Single("", 22, RecordOutcome::Failed, "C"));
+  return records;
+}
+
 class YieldFigures : public ::testing::TestWithParam<StoreKind> {
  protected:
   void SetUp() override {
@@ -276,21 +296,7 @@ std::vector<std::string> Described(const std::vector<YieldRow>& rows) {
 }
 
 TEST_P(YieldFigures, EveryGroupingInOnePassGivesWhatEachGivesAlone) {
-  std::vector<Record> records = Morning();
-  Record image = SampleRecord("U2", 0, records::procedure::kProgram);
-  image.file->sha256 = std::string(64, '4');
-  records.push_back(image);
-  // U8's two first attempts started in the same microsecond, on different
-  // stations and slots: each grouping picks its own group among them.
-  Record at_c = Single("U8", 20, RecordOutcome::Failed, "C");
-  at_c.slot = records::SlotFacts{"jig 2", 2};
-  Record at_d = Single("U8", 20, RecordOutcome::Failed, "D");
-  at_d.slot = records::SlotFacts{"jig 1", 1};
-  records.push_back(at_c);
-  records.push_back(at_d);
-  records.push_back(Single("U8", 21, RecordOutcome::Passed, "D"));
-  records.push_back(Single("", 22, RecordOutcome::Failed, "C"));
-  PutAll(records);
+  PutAll(MorningWithTies());
   const std::vector<YieldGrouping> groupings = {
       YieldGrouping::Station, YieldGrouping::None, YieldGrouping::Slot, YieldGrouping::Target,
       YieldGrouping::Image,   YieldGrouping::Day,  YieldGrouping::Hour};
@@ -639,22 +645,12 @@ void ExpectKeptAsLive(records::RecordStore& store, const records::YieldFilter& f
 
 TEST_P(YieldFigures, TheUnitsKeptGiveWhatTheRunsGive) {
   ASSERT_TRUE(store->KeepsUnitYields());
-  std::vector<Record> records = Morning();
-  Record image = SampleRecord("U2", 0, records::procedure::kProgram);
-  image.file->sha256 = std::string(64, '4');
-  records.push_back(image);
-  Record at_c = Single("U8", 20, RecordOutcome::Failed, "C");
-  at_c.slot = records::SlotFacts{"jig 2", 2};
-  Record at_d = Single("U8", 20, RecordOutcome::Failed, "D");
-  at_d.slot = records::SlotFacts{"jig 1", 1};
-  const Record unlabelled = Single("", 22, RecordOutcome::Failed, "C");
+  std::vector<Record> records = MorningWithTies();
+  const Record unlabelled = records.back();
   // A label with what a list of labels is written with.
   const std::string odd = "U9 \"{a,b}\" \\ NULL";
-  for (const Record& r :
-       {at_c, at_d, Single("U8", 21, RecordOutcome::Passed, "D"), unlabelled,
-        Single(odd, 23, RecordOutcome::Failed), Single(odd, 24, RecordOutcome::Passed)}) {
-    records.push_back(r);
-  }
+  records.push_back(Single(odd, 23, RecordOutcome::Failed));
+  records.push_back(Single(odd, 24, RecordOutcome::Passed));
   PutAll(records);
   for (const records::YieldFilter& filter :
        {records::YieldFilter{}, records::YieldFilter{.unit = "U2"},
