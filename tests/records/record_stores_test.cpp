@@ -8,6 +8,7 @@
 #include "records/postgres_store.h"
 #include "records/sqlite_store.h"
 #include "tests/records/shared_server.h"
+#include "tests/records/store_kinds.h"
 #include "tests/support/sample_record.h"
 #include "tests/support/scratch_folder.h"
 
@@ -17,14 +18,6 @@ namespace {
 using records::Record;
 using records::RecordFilter;
 using records::RecordOutcome;
-
-struct StoreKind {
-  const char* name;
-  // Opens a store of its own: the file at `path`, or database `name`.
-  std::function<std::unique_ptr<records::RecordStore>(const std::string& path,
-                                                      const std::string& name)>
-      open;
-};
 
 class RecordStores : public ::testing::TestWithParam<StoreKind> {
  protected:
@@ -128,21 +121,7 @@ TEST_P(RecordStores, ASlotsRunKeepsItsNameAndIndexAndARunOnOneLineHasNone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , RecordStores,
-    ::testing::Values(StoreKind{"sqlite",
-                                [](const std::string& path,
-                                   const std::string&) -> std::unique_ptr<records::RecordStore> {
-                                  return std::make_unique<records::SqliteStore>(path);
-                                }},
-                      StoreKind{"postgresql",
-                                [](const std::string&, const std::string& name)
-                                    -> std::unique_ptr<records::RecordStore> {
-                                  if (!SharedServer().ok()) return nullptr;
-                                  return std::make_unique<records::PostgresStore>(
-                                      SharedServer().Url(name));
-                                }}),
-    [](const ::testing::TestParamInfo<StoreKind>& kind) { return kind.param.name; });
+INSTANTIATE_TEST_SUITE_P(, RecordStores, BothStores(), StoreKindName);
 
 }  // namespace
 }  // namespace volmar::testing

@@ -20,6 +20,7 @@
 #include "records/postgres_store.h"
 #include "records/sqlite_store.h"
 #include "tests/records/shared_server.h"
+#include "tests/records/store_kinds.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/plan_steps_json.h"
 #include "tests/support/sample_record.h"
@@ -116,13 +117,6 @@ std::vector<Record> Morning() {
 int64_t At(int minute) {
   return *records::ParseUtcText("2026-12-16T08:00:00Z") + int64_t{minute} * 60'000'000;
 }
-
-struct StoreKind {
-  const char* name;
-  std::function<std::unique_ptr<records::RecordStore>(const std::string& path,
-                                                      const std::string& name)>
-      open;
-};
 
 // The morning, with U2 programmed before its first attempt, U8's two first
 // attempts started in the same microsecond on different stations and
@@ -735,21 +729,7 @@ TEST_P(YieldFigures, TheUnitsKeptFollowEveryWrite) {
             (std::vector<Counts>{{"", 4, 6, 3, 5, 6, 10, 1, 0}}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , YieldFigures,
-    ::testing::Values(StoreKind{"sqlite",
-                                [](const std::string& path,
-                                   const std::string&) -> std::unique_ptr<records::RecordStore> {
-                                  return std::make_unique<records::SqliteStore>(path);
-                                }},
-                      StoreKind{"postgresql",
-                                [](const std::string&, const std::string& name)
-                                    -> std::unique_ptr<records::RecordStore> {
-                                  if (!SharedServer().ok()) return nullptr;
-                                  return std::make_unique<records::PostgresStore>(
-                                      SharedServer().Url(name));
-                                }}),
-    [](const ::testing::TestParamInfo<StoreKind>& kind) { return kind.param.name; });
+INSTANTIATE_TEST_SUITE_P(, YieldFigures, BothStores(), StoreKindName);
 
 }  // namespace
 }  // namespace volmar::testing
