@@ -13,11 +13,11 @@
 #include "link/capture/capture_output.h"
 #include "link/capture/pcapng_blocks.h"
 #include "link/clock.h"
-#include "link/monitor/line_tap.h"
+#include "link/monitor/exchange_row_tap.h"
 
 namespace volmar::capture {
 
-class CaptureTap final : public LineTap {
+class CaptureTap final : public ExchangeRowTap {
  public:
   // Packets are stamped `start_epoch_us` plus the time `clock` has moved on
   // since now: the clock's own origin is arbitrary.
@@ -25,24 +25,15 @@ class CaptureTap final : public LineTap {
 
   const CaptureOutput& output() const { return *output_; }
 
-  // LineTap
-  void FrameWritten(std::span<const uint8_t> frame, int attempt) override;
-  void ReplyRead(std::span<const uint8_t> reply, int attempt, ReplyVerdict verdict) override;
-  void LeftOverDiscarded(std::span<const uint8_t> bytes) override;
-  void AuxWritten(std::span<const uint8_t> bytes) override;
-  void AuxRead(std::span<const uint8_t> bytes) override;
-
  private:
-  void Take(LineRowKind kind, std::span<const uint8_t> bytes, int attempt, ReplyVerdict verdict);
+  void TakeRow(LineRowKind kind, std::span<const uint8_t> bytes, int attempt, ReplyVerdict verdict,
+               uint8_t address, uint8_t command) override;
 
   Clock& clock_;
   const uint64_t start_epoch_us_;
   const uint64_t start_clock_us_;
   std::unique_ptr<CaptureOutput> output_;
   std::array<uint8_t, kMaxPacketBlock> block_{};
-  // The exchange of the last frame written, for the reply rows that follow.
-  uint8_t address_ = 0;
-  uint8_t command_ = 0;
 };
 
 // Microseconds since 1970 now, for a capture's first stamp.

@@ -22,10 +22,6 @@
 namespace volmar::tap {
 namespace {
 
-// Positions of the address and of the command in a request frame.
-constexpr size_t kFrameAddress = 1;
-constexpr size_t kFrameCommand = 5;
-
 int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
              std::chrono::steady_clock::now().time_since_epoch())
@@ -148,41 +144,16 @@ void LineTapServer::Serve(const ServedLine& line) {
   lines_.push_back(line);
 }
 
-void LineTapServer::FrameWritten(std::span<const uint8_t> frame, int attempt) {
-  if (frame.size() > kFrameCommand) {
-    address_ = frame[kFrameAddress];
-    command_ = frame[kFrameCommand];
-  }
-  Take(LineRowKind::Request, frame, attempt, ReplyVerdict::Accepted);
-}
-
-void LineTapServer::ReplyRead(std::span<const uint8_t> reply, int attempt, ReplyVerdict verdict) {
-  Take(LineRowKind::Reply, reply, attempt, verdict);
-}
-
-void LineTapServer::LeftOverDiscarded(std::span<const uint8_t> bytes) {
-  Take(LineRowKind::LeftOver, bytes, 0, ReplyVerdict::Accepted);
-}
-
-void LineTapServer::AuxWritten(std::span<const uint8_t> bytes) {
-  Take(LineRowKind::AuxOut, bytes, 0, ReplyVerdict::Accepted);
-}
-
-void LineTapServer::AuxRead(std::span<const uint8_t> bytes) {
-  Take(LineRowKind::AuxIn, bytes, 0, ReplyVerdict::Accepted);
-}
-
-void LineTapServer::Take(LineRowKind kind, std::span<const uint8_t> bytes, int attempt,
-                         ReplyVerdict verdict) {
+void LineTapServer::TakeRow(LineRowKind kind, std::span<const uint8_t> bytes, int attempt,
+                            ReplyVerdict verdict, uint8_t address, uint8_t command) {
   // Nobody captures: the exchange pays one load.
   if (capturing_.load(std::memory_order_relaxed) == 0) return;
   RingRow* row = ring_.Reserve();
   if (row != nullptr) {
-    const bool of_exchange = kind == LineRowKind::Request || kind == LineRowKind::Reply;
     row->epoch_us = start_epoch_us_ + (clock_.NowUs() - start_clock_us_);
     row->kind = kind;
-    row->address = of_exchange ? address_ : uint8_t{0};
-    row->command = of_exchange ? command_ : uint8_t{0};
+    row->address = address;
+    row->command = command;
     row->attempt = static_cast<uint8_t>(attempt);
     row->verdict = verdict;
     // A longer auxiliary chunk keeps its start, as the line monitor's row does.

@@ -20,13 +20,13 @@
 #include <vector>
 
 #include "link/clock.h"
-#include "link/monitor/line_tap.h"
+#include "link/monitor/exchange_row_tap.h"
 #include "link/tap/packet_ring.h"
 #include "link/tap/tap_protocol.h"
 
 namespace volmar::tap {
 
-class LineTapServer final : public LineTap {
+class LineTapServer final : public ExchangeRowTap {
  public:
   // Rows between the exchange and the serving thread, and the bytes a
   // reader may have waiting before its packets are dropped.
@@ -53,18 +53,12 @@ class LineTapServer final : public LineTap {
   // Readers capturing now.
   int capturing() const { return capturing_.load(); }
 
-  // LineTap
-  void FrameWritten(std::span<const uint8_t> frame, int attempt) override;
-  void ReplyRead(std::span<const uint8_t> reply, int attempt, ReplyVerdict verdict) override;
-  void LeftOverDiscarded(std::span<const uint8_t> bytes) override;
-  void AuxWritten(std::span<const uint8_t> bytes) override;
-  void AuxRead(std::span<const uint8_t> bytes) override;
-
  private:
   struct Reader;
 
   LineTapServer(Clock& clock, std::string path, std::string program, int listener);
-  void Take(LineRowKind kind, std::span<const uint8_t> bytes, int attempt, ReplyVerdict verdict);
+  void TakeRow(LineRowKind kind, std::span<const uint8_t> bytes, int attempt, ReplyVerdict verdict,
+               uint8_t address, uint8_t command) override;
 
   // The serving thread.
   void Run();
@@ -85,9 +79,6 @@ class LineTapServer final : public LineTap {
 
   PacketRing ring_;
   std::atomic<int> capturing_{0};
-  // The exchange of the last frame written, for the replies that follow.
-  uint8_t address_ = 0;
-  uint8_t command_ = 0;
 
   std::mutex lines_mutex_;
   std::vector<ServedLine> lines_;
